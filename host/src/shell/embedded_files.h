@@ -1,0 +1,66 @@
+#pragma once
+// The web application compiled into the program: every file of the web build as one brotli stream, found by its
+// exact key ("/index.html", "/assets/index-xxxx.js"), decompressed anew on every request.
+//
+// World: read-only, any thread.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmo::shell {
+
+struct embedded_file {
+    std::string_view key;         // "/" + path inside the build folder, letter case as written
+    std::size_t offset = 0;       // of the brotli stream within the blob
+    std::size_t stored_size = 0;  // length of the brotli stream
+};
+
+// Plain data, as the build step generates it. `files` is sorted by key (byte order).
+struct embedded_table_data {
+    std::span<const embedded_file> files;
+    const std::uint8_t* blob = nullptr;
+    std::span<const std::string_view> script_hashes;  // "'sha256-<base64>'" per script file
+};
+
+struct served_file {
+    std::string key;
+    std::vector<std::uint8_t> bytes;
+    std::string media_type;
+};
+
+class embedded_files {
+public:
+    static constexpr std::size_t decompress_step = 4096;
+
+    explicit embedded_files(embedded_table_data data) : data_(data) {}
+
+    // The file's plain bytes, or nothing for an unknown key or a stream that does not decompress.
+    std::optional<std::vector<std::uint8_t>> lookup(std::string_view key) const;
+
+    // Script hashes for an HTML key: the table's script hashes (no inline-script hashes are kept).
+    std::span<const std::string_view> script_hashes() const { return data_.script_hashes; }
+
+    // Answers a request path (query and fragment already removed) with its fallbacks: a trailing "/" dropped,
+    // percent-escapes decoded, then the path, path + ".html", path + "/index.html" and finally "index.html".
+    std::optional<served_file> serve(std::string_view request_path) const;
+
+    std::size_t size() const { return data_.files.size(); }
+
+private:
+    embedded_table_data data_;
+};
+
+// Percent-decodes a path; byte sequences that are not valid UTF-8 become U+FFFD.
+std::string percent_decode_path(std::string_view path);
+
+// A media type fitting the file name (extension compared without letter case).
+std::string media_type_for(std::string_view key);
+
+// The web application built into this program (defined by the generated index source).
+const embedded_table_data& program_web_files();
+
+}  // namespace zelmo::shell

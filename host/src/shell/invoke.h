@@ -1,0 +1,32 @@
+#pragma once
+// One call of the page: a name, one JSON arguments value, the calling window, and a reply channel that must be
+// answered exactly once. The reply channel is thread-safe: a transport hands it to its own thread.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/result.h"
+
+namespace zelmo::shell {
+
+using reply_fn = std::function<void(result<nlohmann::json>)>;
+
+struct invoke_request {
+    std::string name;
+    nlohmann::json args;
+    std::string window_label;  // "main"
+    std::string origin;        // the calling page's origin, as the transport saw it
+    reply_fn reply;
+};
+
+// The host's own commands. dispatch() runs on the main thread; it returns false, leaving the request
+// unanswered, when the name is not one of its commands.
+class command_handler {
+public:
+    virtual ~command_handler() = default;
+    virtual bool dispatch(invoke_request& request) = 0;
+};
+
+inline std::string command_not_found_text(const std::string& name) { return "Kommandoen " + name + " finnes ikke."; }
+
+}  // namespace zelmo::shell

@@ -1,0 +1,22 @@
+#include "shell/plugin_registry.h"
+
+#include <stdexcept>
+
+namespace zelmo::shell {
+
+void plugin_registry::add(const std::string& name, handler h) {
+    if (!handlers_.emplace(name, std::move(h)).second)
+        throw std::logic_error("shell service registered twice: " + name);
+}
+
+void plugin_registry::handle(invoke_request& request) const {
+    auto it = handlers_.find(request.name);
+    if (it == handlers_.end()) {
+        request.reply(fail(command_not_found_text(request.name)));
+        return;
+    }
+    if (gate_ && !gate_(request)) return;
+    it->second(request);
+}
+
+}  // namespace zelmo::shell

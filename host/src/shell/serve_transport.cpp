@@ -1,0 +1,305 @@
+#include "shell/serve_transport.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <iostream>
+
+#include "shell/content_policy.h"
+
+namespace zelmo::shell {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto header_read_timeout = 30s;
+constexpr auto idle_timeout = 120s;
+
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+std::string_view cookie_value(std::string_view header, std::string_view name) {
+    while (!header.empty()) {
+        auto semi = header.find(';');
+        auto part = header.substr(0, semi);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+        if (semi == std::string_view::npos) break;
+        header.remove_prefix(semi + 1);
+    }
+    return {};
+}
+
+std::string_view query_value(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        auto part = query.substr(0, amp);
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return {};
+}
+
+template <class Body>
+void common_headers(http::response<Body>& res) {
+    res.set(http::field::server, "zelmo-intern");
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set(http::field::cache_control, "no-store");
+}
+
+http::response<http::string_body> text_response(unsigned version, http::status status, std::string body) {
+    http::response<http::string_body> res{status, version};
+    common_headers(res);
+    res.set(http::field::content_type, "text/plain; charset=utf-8");
+    res.body() = std::move(body);
+    res.prepare_payload();
+    return res;
+}
+
+}  // namespace
+
+// One WebSocket connection of our own page: calls in, replies and events out.
+class seam_client : public std::enable_shared_from_this<seam_client> {
+public:
+    seam_client(serve_transport& owner, websocket::stream<beast::tcp_stream> ws)
+        : owner_(owner), ws_(std::move(ws)) {}
+
+    asio::awaitable<void> run(http::request<http::string_body> upgrade) {
+        ws_.read_message_max(serve_transport::read_message_max);
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        auto [ec] = co_await ws_.async_accept(upgrade, use_tuple);
+        if (ec) co_return;
+        owner_.clients_.insert(shared_from_this());
+        beast::flat_buffer buffer;
+        for (;;) {
+            auto [rec, n] = co_await ws_.async_read(buffer, use_tuple);
+            if (rec) break;
+            std::string text = beast::buffers_to_string(buffer.data());
+            buffer.consume(buffer.size());
+            handle_message(text);
+        }
+        closed_ = true;
+        owner_.clients_.erase(shared_from_this());
+    }
+
+    // Main thread only.
+    void send(std::string message) {
+        if (closed_) return;
+        if (queue_.size() >= serve_transport::max_queued_messages) {
+            // A page that stops reading is cut off rather than let the queue grow without bound.
+            closed_ = true;
+            beast::get_lowest_layer(ws_).close();
+            return;
+        }
+        queue_.push_back(std::move(message));
+        if (!writing_) {
+            writing_ = true;
+            asio::co_spawn(owner_.io_, write_loop(shared_from_this()), asio::detached);
+        }
+    }
+
+private:
+    static asio::awaitable<void> write_loop(std::shared_ptr<seam_client> self) {
+        while (!self->queue_.empty() && !self->closed_) {
+            self->ws_.text(true);
+            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(self->queue_.front()), use_tuple);
+            self->queue_.pop_front();
+            if (ec) {
+                self->closed_ = true;
+                break;
+            }
+        }
+        self->writing_ = false;
+    }
+
+    void handle_message(const std::string& text) {
+        json message = json::parse(text, nullptr, false);
+        if (message.is_discarded() || !message.is_object() || !message.contains("id") || !message["id"].is_number_unsigned() ||
+            !message.contains("cmd") || !message["cmd"].is_string())
+            return;  // not a call of our client: dropped
+        auto id = message["id"].get<std::uint64_t>();
+        invoke_request request;
+        request.name = message["cmd"].get<std::string>();
+        request.args = message.contains("args") ? std::move(message["args"]) : json::object();
+        request.window_label = "main";
+        request.origin = origin_;
+        std::weak_ptr<seam_client> weak = shared_from_this();
+        auto& io = owner_.io_;
+        request.reply = [weak, id, &io](result<json> r) {
+            json reply = r.ok() ? json{{"id", id}, {"ok", true}, {"value", std::move(r.value())}}
+                                : json{{"id", id}, {"ok", false}, {"error", r.error_message()}};
+            asio::post(io, [weak, text = reply.dump(-1, ' ', false, json::error_handler_t::replace)]() mutable {
+                if (auto self = weak.lock()) self->send(std::move(text));
+            });
+        };
+        owner_.seam_.invoke(std::move(request));
+    }
+
+public:
+    std::string origin_;
+
+private:
+    serve_transport& owner_;
+    websocket::stream<beast::tcp_stream> ws_;
+    std::deque<std::string> queue_;
+    bool writing_ = false;
+    bool closed_ = false;
+};
+
+std::string make_launch_secret() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char b : bytes) {
+        s.push_back(hex[b >> 4]);
+        s.push_back(hex[b & 15]);
+    }
+    return s;
+}
+
+serve_transport::serve_transport(asio::io_context& main_io, const embedded_files& files, const seam& seam,
+                                 std::string secret)
+    : io_(main_io), files_(files), seam_(seam), secret_(std::move(secret)) {}
+
+serve_transport::~serve_transport() = default;
+
+status serve_transport::listen(std::uint16_t port) {
+    beast::error_code ec;
+    auto acceptor = std::make_unique<tcp::acceptor>(io_);
+    tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+    acceptor->open(endpoint.protocol(), ec);
+    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor->bind(endpoint, ec);
+    if (ec == asio::error::address_in_use)
+        return fail("Porten " + std::to_string(port) + " på 127.0.0.1 er allerede i bruk.");
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail("Kunne ikke lytte på 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+    port_ = acceptor->local_endpoint().port();
+    acceptor_ = std::move(acceptor);
+    asio::co_spawn(io_, accept_loop(), asio::detached);
+    return ok_v;
+}
+
+std::string serve_transport::start_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(start_path) + "?key=" + secret_;
+}
+
+bool serve_transport::host_allowed(std::string_view host) const {
+    auto p = std::to_string(port_);
+    return host == "127.0.0.1:" + p || host == "localhost:" + p;
+}
+
+bool serve_transport::origin_allowed(std::string_view origin) const {
+    auto p = std::to_string(port_);
+    return origin == "http://127.0.0.1:" + p || origin == "http://localhost:" + p;
+}
+
+bool serve_transport::secret_matches(std::string_view candidate) const {
+    return candidate.size() == secret_.size() && CRYPTO_memcmp(candidate.data(), secret_.data(), secret_.size()) == 0;
+}
+
+void serve_transport::emit(std::string_view event, json payload) {
+    json message{{"event", std::string(event)}, {"payload", std::move(payload)}};
+    asio::post(io_, [this, text = message.dump(-1, ' ', false, json::error_handler_t::replace)] {
+        for (auto& client : clients_) client->send(text);
+    });
+}
+
+asio::awaitable<void> serve_transport::accept_loop() {
+    for (;;) {
+        auto [ec, socket] = co_await acceptor_->async_accept(use_tuple);
+        if (ec == asio::error::operation_aborted) co_return;
+        if (ec) continue;
+        asio::co_spawn(io_, serve_connection(std::move(socket)), asio::detached);
+    }
+}
+
+asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(body_limit);
+        stream.expires_after(header_read_timeout);
+        auto [ec, n] = co_await http::async_read(stream, buffer, parser, use_tuple);
+        if (ec) co_return;
+        auto req = parser.release();
+        const unsigned version = req.version();
+        const bool keep_alive = req.keep_alive();
+        std::string_view target = req.target();
+        auto qpos = target.find('?');
+        std::string_view path = target.substr(0, qpos);
+        std::string_view query = qpos == std::string_view::npos ? std::string_view{} : target.substr(qpos + 1);
+        if (auto hash = path.find('#'); hash != std::string_view::npos) path = path.substr(0, hash);
+
+        http::message_generator reply = text_response(version, http::status::forbidden, "Ingen tilgang.");
+        if (!host_allowed(req[http::field::host])) {
+            // A foreign Host header (DNS rebinding, another site) gets nothing at all.
+        } else if (path == seam_path) {
+            bool allowed = websocket::is_upgrade(req) && origin_allowed(req[http::field::origin]) &&
+                           secret_matches(cookie_value(req[http::field::cookie], cookie_name));
+            if (allowed) {
+                stream.expires_never();
+                websocket::stream<beast::tcp_stream> ws(std::move(stream));
+                auto client = std::make_shared<seam_client>(*this, std::move(ws));
+                client->origin_ = std::string(req[http::field::origin]);
+                co_await client->run(std::move(req));
+                co_return;
+            }
+        } else if (req.method() != http::verb::get && req.method() != http::verb::head) {
+            reply = text_response(version, http::status::method_not_allowed, "Metoden er ikke tillatt.");
+        } else if (path == start_path) {
+            if (secret_matches(query_value(query, "key"))) {
+                http::response<http::empty_body> res{http::status::found, version};
+                common_headers(res);
+                res.set(http::field::location, "/");
+                res.set(http::field::set_cookie,
+                        std::string(cookie_name) + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict");
+                res.keep_alive(keep_alive);
+                res.prepare_payload();
+                reply = std::move(res);
+            }
+        } else if (auto file = files_.serve(path)) {
+            http::response<http::vector_body<std::uint8_t>> res{http::status::ok, version};
+            common_headers(res);
+            res.set(http::field::content_type, file->media_type);
+            if (is_html_key(file->key))
+                res.set("Content-Security-Policy", content_security_policy(files_.script_hashes()));
+            res.body() = std::move(file->bytes);
+            res.prepare_payload();
+            if (req.method() == http::verb::head) res.body().clear();
+            res.keep_alive(keep_alive);
+            reply = std::move(res);
+        } else {
+            reply = text_response(version, http::status::not_found, "Fant ikke filen.");
+        }
+        stream.expires_after(idle_timeout);
+        auto [wec, wn] = co_await beast::async_write(stream, std::move(reply), use_tuple);
+        if (wec || !keep_alive) {
+            beast::error_code ignored;
+            stream.socket().shutdown(tcp::socket::shutdown_send, ignored);  // peer may already be gone
+            co_return;
+        }
+    }
+}
+
+}  // namespace zelmo::shell

@@ -1,0 +1,71 @@
+#pragma once
+// Serve mode: the page and the seam over a loopback HTTP + WebSocket server bound to 127.0.0.1.
+//
+// The command/event endpoint ("/__zelmo/seam", a WebSocket) accepts only our own page: the per-launch secret in
+// the HttpOnly SameSite=Strict cookie that "/__zelmo/start?key=<secret>" sets, a Host header naming our own
+// loopback address and port, and an Origin that is our own origin. Anything else gets 403 and runs nothing.
+//
+// World: everything here runs on the main io_context's single thread; emit() and the reply channels may be
+// called from any thread and post themselves there.
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/events.h"
+#include "app/result.h"
+#include "shell/embedded_files.h"
+#include "shell/seam.h"
+
+namespace zelmo::shell {
+
+namespace asio = boost::asio;
+
+class seam_client;
+
+class serve_transport final : public event_sink {
+public:
+    static constexpr std::size_t body_limit = 64 * 1024;
+    static constexpr std::size_t read_message_max = 4 * 1024 * 1024;
+    static constexpr std::size_t max_queued_messages = 4096;  // per client; past it the client is closed
+    static constexpr std::string_view seam_path = "/__zelmo/seam";
+    static constexpr std::string_view start_path = "/__zelmo/start";
+    static constexpr std::string_view cookie_name = "zelmo-seam";
+
+    serve_transport(asio::io_context& main_io, const embedded_files& files, const seam& seam, std::string secret);
+    ~serve_transport() override;
+
+    // Binds 127.0.0.1:port (0 lets the system choose) and starts accepting. Fails with a readable text.
+    status listen(std::uint16_t port);
+    std::uint16_t port() const { return port_; }
+    std::string start_url() const;
+
+    void emit(std::string_view event, nlohmann::json payload) override;
+
+    // Exposed for the transport's sessions.
+    bool host_allowed(std::string_view host) const;
+    bool origin_allowed(std::string_view origin) const;
+    bool secret_matches(std::string_view candidate) const;
+
+private:
+    asio::awaitable<void> accept_loop();
+    asio::awaitable<void> serve_connection(asio::ip::tcp::socket socket);
+
+    asio::io_context& io_;
+    const embedded_files& files_;
+    const seam& seam_;
+    const std::string secret_;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
+    std::set<std::shared_ptr<seam_client>> clients_;  // main thread only
+
+    friend class seam_client;
+};
+
+// 64 hex digits from the system's random source.
+std::string make_launch_secret();
+
+}  // namespace zelmo::shell

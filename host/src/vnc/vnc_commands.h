@@ -1,0 +1,19 @@
+#pragma once
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/command_context.h"
+#include "app/result.h"
+#include "vnc/vnc_bridges.h"
+
+namespace zelmo::vnc {
+
+// Opens a bridge from a one-time local WebSocket to the HMI's VNC server; answers {id, url}.
+boost::asio::awaitable<result<nlohmann::json>> open_vnc_bridge(const command_context& ctx, std::string ip,
+                                                               std::uint16_t port);
+// Quick: closes the caller's own bridge; an unknown id is no failure.
+result<nlohmann::json> close_vnc_bridge(const command_context& ctx, std::string id);
+
+}  // namespace zelmo::vnc

@@ -1,0 +1,131 @@
+#include "shell/serve_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <thread>
+
+#include "shell/app_config.h"
+#include "shell/core_services.h"
+#include "support/fixture_table.h"
+#include "support/loopback_client.h"
+
+namespace zelmo::shell {
+namespace {
+
+using nlohmann::json;
+
+class ServeTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services_.add("plugin:test|count", [this](invoke_request& r) {
+            ++calls_;
+            r.reply(json(calls_.load()));
+        });
+        register_app_services(services_, *assemble_config());
+        transport_ = std::make_unique<serve_transport>(io_, files_, seam_, secret_);
+        ASSERT_TRUE(transport_->listen(0).ok());
+        port_ = transport_->port();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    void TearDown() override {
+        io_.stop();
+        thread_.join();
+    }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string cookie() const { return std::string(serve_transport::cookie_name) + "=" + secret_; }
+
+    test::ws_exchange call(const std::map<std::string, std::string>& headers, const std::string& cmd) {
+        json message{{"id", 7}, {"cmd", cmd}, {"args", json::object()}};
+        return test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), headers, message.dump());
+    }
+
+    test::fixture_table table_{{{"/index.html", "<!doctype html>"}, {"/assets/app.js", "export {}"}}};
+    embedded_files files_{table_.data()};
+    plugin_registry services_;
+    seam seam_{services_, nullptr};
+    std::string secret_ = make_launch_secret();
+    boost::asio::io_context io_;
+    std::unique_ptr<serve_transport> transport_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+    std::atomic<int> calls_{0};
+};
+
+TEST_F(ServeTransport, StartUrlSetsTheSecretCookieAndRedirects) {
+    auto reply = test::http_get(port_, std::string(serve_transport::start_path) + "?key=" + secret_);
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.headers["location"], "/");
+    auto cookie = reply.headers["set-cookie"];
+    EXPECT_NE(cookie.find(this->cookie()), std::string::npos);
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+
+    auto wrong = test::http_get(port_, std::string(serve_transport::start_path) + "?key=" + std::string(64, '0'));
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(wrong.headers.count("set-cookie"), 0u);
+}
+
+TEST_F(ServeTransport, ServesThePageWithItsPolicy) {
+    auto page = test::http_get(port_, "/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<!doctype html>");
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_NE(page.headers["content-security-policy"].find("script-src 'self' 'sha256-"), std::string::npos);
+    auto script = test::http_get(port_, "/assets/app.js?v=1");
+    EXPECT_EQ(script.body, "export {}");
+    EXPECT_EQ(script.headers.count("content-security-policy"), 0u);
+}
+
+TEST_F(ServeTransport, ForeignHostGetsNothing) {
+    auto reply = test::http_get(port_, "/", {{"Host", "evil.example:" + std::to_string(port_)}});
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(reply.body.find("doctype"), std::string::npos);
+}
+
+TEST_F(ServeTransport, SeamRefusesCallsThatAreNotOurPage) {
+    struct row {
+        const char* what;
+        std::map<std::string, std::string> headers;
+    };
+    const std::string port = std::to_string(port_);
+    const row rows[] = {
+        {"no secret", {{"Origin", origin()}}},
+        {"wrong secret", {{"Origin", origin()}, {"Cookie", "zelmo-seam=" + std::string(64, 'a')}}},
+        {"foreign origin", {{"Origin", "http://evil.example"}, {"Cookie", cookie()}}},
+        {"no origin", {{"Cookie", cookie()}}},
+        {"foreign host", {{"Origin", origin()}, {"Cookie", cookie()}, {"Host", "evil.example:" + port}}},
+    };
+    for (const auto& r : rows) {
+        auto result = call(r.headers, "plugin:test|count");
+        EXPECT_FALSE(result.upgraded) << r.what;
+        EXPECT_EQ(result.handshake_status, 403) << r.what;
+    }
+    EXPECT_EQ(calls_.load(), 0) << "a refused call ran a service";
+}
+
+TEST_F(ServeTransport, OurPageReadsTheVersionThroughTheSeam) {
+    auto result = call({{"Origin", origin()}, {"Cookie", cookie()}}, "plugin:app|version");
+    ASSERT_TRUE(result.upgraded);
+    ASSERT_TRUE(result.reply);
+    EXPECT_EQ(json::parse(*result.reply), (json{{"id", 7}, {"ok", true}, {"value", "1.8.0"}}));
+
+    auto unknown = call({{"Origin", origin()}, {"Cookie", cookie()}}, "no_such_command");
+    ASSERT_TRUE(unknown.reply);
+    auto reply = json::parse(*unknown.reply);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_NE(reply["error"].get<std::string>().find("no_such_command"), std::string::npos);
+}
+
+TEST_F(ServeTransport, PortInUseIsAReadableFailure) {
+    boost::asio::io_context other;
+    serve_transport second(other, files_, seam_, secret_);
+    auto status = second.listen(port_);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error_message().find("allerede i bruk"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,29 @@
+#pragma once
+// Small blocking HTTP and WebSocket clients for tests against servers on 127.0.0.1.
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace zelmo::test {
+
+struct http_reply {
+    int status = 0;
+    std::map<std::string, std::string> headers;  // lower-case names
+    std::string body;
+};
+
+// One request; `headers` may override Host.
+http_reply http_get(std::uint16_t port, const std::string& target, const std::map<std::string, std::string>& headers = {});
+
+// Opens a WebSocket, sends one text message and waits for one text message; nullopt when the handshake fails.
+struct ws_exchange {
+    bool upgraded = false;
+    int handshake_status = 0;
+    std::optional<std::string> reply;
+};
+ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
+                                const std::map<std::string, std::string>& headers, const std::string& message);
+
+}  // namespace zelmo::test
