@@ -14,6 +14,7 @@
 #include "shell/plugin_registry.h"
 #include "shell/seam.h"
 #include "shell/serve_transport.h"
+#include "shell/updater/updater_service.h"
 #include "vnc/vnc_bridges.h"
 
 namespace zelmo {
@@ -25,8 +26,9 @@ bool has_display() {
 }
 
 int run_serve(const launch_options& options, const shell::embedded_files& files, const shell::seam& seam,
-              boost::asio::io_context& main_io) {
+              boost::asio::io_context& main_io, event_relay& events) {
     shell::serve_transport transport(main_io, files, seam, shell::make_launch_secret());
+    events.attach(&transport);
     auto listening = transport.listen(options.port.value_or(build_settings::default_serve_port));
     if (!listening) {
         std::cerr << "zelmo-intern: " << listening.error_message() << "\n";
@@ -36,6 +38,7 @@ int run_serve(const launch_options& options, const shell::embedded_files& files,
     signals.async_wait([&](auto, int) { main_io.stop(); });
     std::cout << "ZELMO Intern kjører. Åpne denne adressen i nettleseren:\n" << transport.start_url() << std::endl;
     main_io.run();
+    events.attach(nullptr);
     return 0;
 }
 
@@ -57,15 +60,20 @@ int run(int argc, char** argv) {
     runtime rt;
     boost::asio::io_context main_io;
 
+    event_relay events;  // to whichever transport runs
+
     shell::plugin_registry services;
     shell::register_app_services(services, *config);
+    shell::updater::updater_service updater(
+        shell::updater::updater_options_from(*config, options->original_args, [&main_io] { main_io.stop(); }), rt, events);
+    updater.register_in(services);
 
     shell::embedded_files files(shell::program_web_files());
     shell::seam seam(services, nullptr);
 
     int status = 0;
-    if (options->serve || !has_display()) status = run_serve(*options, files, seam, main_io);
-    else status = run_serve(*options, files, seam, main_io);  // the window transport takes this branch once built
+    if (options->serve || !has_display()) status = run_serve(*options, files, seam, main_io, events);
+    else status = run_serve(*options, files, seam, main_io, events);  // the window transport takes this branch once built
     rt.stop();
     return status;
 }
