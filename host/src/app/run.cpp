@@ -29,7 +29,7 @@ int run_serve(const launch_options& options, const shell::embedded_files& files,
               boost::asio::io_context& main_io, event_relay& events) {
     shell::serve_transport transport(main_io, files, seam, shell::make_launch_secret());
     events.attach(&transport);
-    auto listening = transport.listen(options.port.value_or(build_settings::default_serve_port));
+    auto listening = transport.listen(options.port.value_or(build_settings().default_serve_port));
     if (!listening) {
         std::cerr << "zelmo-intern: " << listening.error_message() << "\n";
         return 1;

@@ -15,8 +15,11 @@ result<application_config> assemble_config(std::string_view version_text) {
     application_config config;
     config.version_text = std::string(version_text);
     config.version = *version;
-    config.updater.endpoint = update_endpoint_for(build_settings::service_host);
-    config.updater.pubkey = std::string(build_settings::updater_pubkey);
+    const auto& settings = build_settings();
+    config.updater.endpoint = settings.update_endpoint.empty() ? update_endpoint_for(settings.service_host)
+                                                               : std::string(settings.update_endpoint);
+    config.updater.pubkey = std::string(settings.updater_pubkey);
+    config.updater.ca_file = std::string(settings.updater_ca_file);
     return config;
 }
 

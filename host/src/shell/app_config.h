@@ -27,7 +27,7 @@ struct window_settings {
 struct updater_settings {
     std::string endpoint;        // https URL with {{target}}, {{arch}}, {{current_version}}
     std::string pubkey;          // Base64 of the minisign public-key file
-    std::string install_mode = "passive";
+    std::string ca_file;         // extra trust anchor for the update server (test builds only)
 };
 
 struct application_config {

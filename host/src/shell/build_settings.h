@@ -1,19 +1,18 @@
 #pragma once
-// Values fixed when the program is built (see the CMake options of the same names).
+// Values fixed when a program is built (see the CMake cache settings of the same names). Each program links one
+// definition of build_settings() (host/settings/build_settings.cpp, compiled with that program's values).
 #include <string_view>
 
-#ifndef ZELMO_SERVICE_HOST
-#define ZELMO_SERVICE_HOST "api.zelmo.invalid"
-#endif
-#ifndef ZELMO_UPDATER_PUBKEY
-#define ZELMO_UPDATER_PUBKEY ""
-#endif
-#ifndef ZELMO_DEFAULT_SERVE_PORT
-#define ZELMO_DEFAULT_SERVE_PORT 17800
-#endif
+namespace zelmo {
 
-namespace zelmo::build_settings {
-inline constexpr std::string_view service_host = ZELMO_SERVICE_HOST;
-inline constexpr std::string_view updater_pubkey = ZELMO_UPDATER_PUBKEY;
-inline constexpr unsigned short default_serve_port = ZELMO_DEFAULT_SERVE_PORT;
-}  // namespace zelmo::build_settings
+struct build_settings_values {
+    std::string_view service_host;     // the company service's host name
+    std::string_view update_endpoint;  // empty: https://<service_host>:8500/api/v3/app/update/vendra/...
+    std::string_view updater_pubkey;   // Base64 of the minisign public-key file
+    std::string_view updater_ca_file;  // an extra trust anchor for the update server; empty in the product
+    unsigned short default_serve_port;
+};
+
+const build_settings_values& build_settings();
+
+}  // namespace zelmo

@@ -16,6 +16,7 @@ updater_options updater_options_from(const application_config& config, std::vect
     o.endpoint = config.updater.endpoint;
     o.pubkey = config.updater.pubkey;
     o.current_version = config.version_text;
+    o.ca_file = config.updater.ca_file;
     o.target.arch = machine_arch();
     o.program_file = running_program_file();
     o.original_args = std::move(original_args);
