@@ -9,6 +9,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <exception>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -30,14 +33,29 @@ public:
     asio::any_io_executor executor() { return io_.get_executor(); }
     asio::thread_pool& blocking_pool() { return blocking_; }
 
-    // Runs `fn` on the blocking pool and resumes the awaiting coroutine on its own executor afterwards.
+    // Runs `fn` on the blocking pool and resumes the awaiting coroutine on its own executor afterwards. The
+    // result needs no default constructor (result<T> has none); an exception from `fn` is rethrown here.
     template <class F>
     auto run_blocking(F fn) -> asio::awaitable<std::invoke_result_t<F>> {
         using R = std::invoke_result_t<F>;
-        co_return co_await asio::co_spawn(
-            blocking_.get_executor(),
-            [fn = std::move(fn)]() mutable -> asio::awaitable<R> { co_return fn(); },
+        std::optional<R> out;
+        std::exception_ptr error;
+        co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+            [this, &fn, &out, &error](auto handler) {
+                asio::post(blocking_, [&fn, &out, &error, handler = std::move(handler)]() mutable {
+                    try {
+                        out.emplace(fn());
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                    // Back to the awaiting coroutine's own executor.
+                    auto ex = asio::get_associated_executor(handler);
+                    asio::post(ex, std::move(handler));
+                });
+            },
             asio::use_awaitable);
+        if (error) std::rethrow_exception(error);
+        co_return std::move(*out);
     }
 
     // Stops accepting work and joins every thread. Safe to call more than once.
