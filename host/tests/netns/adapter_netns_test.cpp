@@ -3,6 +3,10 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
@@ -185,6 +189,63 @@ TEST_F(AdapterNamespace, ListingAgreesWithIproute) {
     EXPECT_EQ(keys, (std::vector<std::string>{"index", "id", "name", "description", "hidden", "status", "enabled",
                                               "mac", "addresses", "dhcp", "gateway"}));
     ip({"link", "del", "zt2"});
+}
+
+// A real DHCP exchange on a pair of its own (unique names, as dhclient's pid and lease files are machine-wide):
+// dnsmasq serves one end, the helper switches the other to DHCP and back to a static address.
+TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
+    if (!std::filesystem::exists("/usr/sbin/dnsmasq") || !std::filesystem::exists("/usr/sbin/dhclient"))
+        GTEST_SKIP() << "needs dnsmasq and dhclient";
+    const std::string tag = std::to_string(::getpid() % 100000);
+    const std::string client = "ztc" + tag, server = "zts" + tag;
+    const std::string pid_file = "/run/dhclient." + client + ".pid";
+    const std::string lease_file = "/var/lib/dhcp/dhclient." + client + ".leases";
+    const std::string dnsmasq_pid = "/tmp/zelmo-dnsmasq-" + tag + ".pid";
+    // Removed on every way out; the namespace itself (links, processes) goes with the wrapper.
+    struct cleanup {
+        std::vector<std::string> files;
+        std::string dnsmasq_pid;
+        ~cleanup() {
+            run_for_output("/bin/sh", {"-c", "kill $(cat " + dnsmasq_pid + ") 2>/dev/null"});
+            for (const auto& f : files) std::filesystem::remove(f);
+        }
+    } cleanup_files{{pid_file, lease_file, dnsmasq_pid}, dnsmasq_pid};
+    ip({"link", "add", client, "type", "veth", "peer", "name", server});
+    ip({"link", "set", "dev", client, "up"});
+    ip({"link", "set", "dev", server, "up"});
+    ip({"addr", "add", "192.168.251.1/24", "dev", server});
+    ip({"addr", "add", "10.3.3.3/8", "dev", client});
+    // No DNS or domain options: the client's script has nothing to write into resolv.conf.
+    auto started = run_for_output("/bin/sh", {"-c", "/usr/sbin/dnsmasq --keep-in-foreground --conf-file=/dev/null "
+        "--port=0 --bind-interfaces --interface=" + server + " --dhcp-range=192.168.251.100,192.168.251.150,120 "
+        "--dhcp-option=option:router,192.168.251.1 --dhcp-option=option:dns-server --dhcp-leasefile=/dev/null "
+        "--pid-file=" + dnsmasq_pid + " >/dev/null 2>&1 &"});
+    ASSERT_TRUE(started) << started.error_message();
+    std::uint32_t client_index = ::if_nametoindex(client.c_str());
+
+    auto item_of = [&]() {
+        for (const auto& item : json::parse(outcome(list_network_adapters(ctx))))
+            if (item["name"] == client) return item;
+        return json();
+    };
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, client_index, true, "", 0, "")), "null");
+    json item;
+    for (int i = 0; i < 150 && !(item = item_of())["dhcp"].get<bool>(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(item["dhcp"], true);
+    ASSERT_EQ(item["addresses"].size(), 1u);  // the static 10.3.3.3/8 is gone
+    EXPECT_EQ(item["addresses"][0].get<std::string>().rfind("192.168.251.", 0), 0u) << item.dump();
+    EXPECT_EQ(item["gateway"], "192.168.251.1");
+    EXPECT_TRUE(std::filesystem::exists(pid_file));
+
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, client_index, false, "192.168.250.20", 24, "")), "null");
+    item = item_of();
+    EXPECT_EQ(item["dhcp"], false);
+    EXPECT_EQ(item["addresses"], json::array({"192.168.250.20/24"}));
+    EXPECT_EQ(item["gateway"], "");
+    EXPECT_FALSE(std::filesystem::exists(pid_file));
+
+    ip({"link", "del", client});
 }
 
 }  // namespace
