@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/result.h"
-#include "network/elevation.h"
 
 namespace zelmo::network {
 
