@@ -10,7 +10,7 @@ export const routeOf = (page: Page) => decodeURIComponent(new URL(page.url()).ha
 export async function fillSignIn(page: Page, user: TestUser): Promise<void> {
   await page.locator('input[name="username"]').fill(user.email)
   await page.locator('input[name="password"]').fill(user.password)
-  await page.getByRole('button', { name: 'Logg inn' }).click()
+  await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
 }
 
 /** Signs in on the sign-in page and waits until the page has moved on. */

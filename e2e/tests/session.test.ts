@@ -33,6 +33,8 @@ afterAll(async () => {
 const emailField = (page: Page) => page.locator('input[name="username"]')
 const passwordField = (page: Page) => page.locator('input[name="password"]')
 const rememberBox = (page: Page) => page.getByRole('checkbox', { name: 'Husk innlogging på denne enheten' })
+const loginView = (page: Page) => page.locator('.login-view')
+const profileView = (page: Page) => page.locator('.profile-view')
 const storedToken = (page: Page) => page.evaluate(() => localStorage.getItem('zelmo-auth-token'))
 
 /** A fresh browser profile on the program's start address, watched for token leaks. */
@@ -61,7 +63,7 @@ async function reopen(context: BrowserContext, old: Page, store?: FakeCredential
 
 async function signOutFromProfile(page: Page): Promise<void> {
   await page.evaluate(() => (location.hash = '#/profil'))
-  await page.getByRole('button', { name: 'Logg ut' }).click()
+  await profileView(page).getByRole('button', { name: 'Logg ut' }).click()
   await expect.poll(() => routeOf(page)).toBe('/login')
   expect(await storedToken(page)).toBeNull()
 }
@@ -77,8 +79,8 @@ describe.skipIf(!routerReady)('sign-in in serve mode', () => {
     expect(await storedToken(page)).toMatch(/^[\w-]+\.[\w-]+\.[\w-]+$/)
 
     await page.evaluate(() => (location.hash = '#/profil'))
-    await expect.poll(() => page.getByText('Nettleserens passordbehandler styrer lagring').count()).toBe(1)
-    expect(await page.getByRole('button', { name: 'Glem lagret innlogging' }).count()).toBe(0)
+    await expect.poll(() => profileView(page).getByText('Nettleserens passordbehandler styrer lagring').count()).toBe(1)
+    expect(await profileView(page).getByRole('button', { name: 'Glem lagret innlogging' }).count()).toBe(0)
     await signOutFromProfile(page)
 
     const again = await reopen(context, page)
@@ -91,7 +93,7 @@ describe.skipIf(!routerReady)('sign-in in serve mode', () => {
     const user = await createUser()
     const { context, page } = await openProgram()
     await fillSignIn(page, { email: user.email, password: 'feil-passord' })
-    await expect.poll(() => page.getByRole('alert').textContent()).toBe('Feil e-post eller passord.')
+    await expect.poll(() => loginView(page).getByRole('alert').textContent()).toBe('Feil e-post eller passord.')
     expect(routeOf(page)).toBe('/login?redirect=/')
     expect(await passwordField(page).inputValue()).toBe('feil-passord')
     expect(await storedToken(page)).toBeNull()
@@ -116,7 +118,7 @@ describe.skipIf(!routerReady)('remembered sign-in in the desktop shell', () => {
       user.password,
     ])
     await rememberBox(restarted).uncheck()
-    await restarted.getByRole('button', { name: 'Logg inn' }).click()
+    await restarted.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
     await expect.poll(() => routeOf(restarted)).toBe('/')
     expect(store.credentials).toBeNull()
     await signOutFromProfile(restarted)
@@ -134,15 +136,15 @@ describe.skipIf(!routerReady)('remembered sign-in in the desktop shell', () => {
     store.failing = new Set(['load_login_credentials', 'save_login_credentials'])
     const { context, page } = await openProgram(store)
     await expect
-      .poll(() => page.getByRole('status').textContent())
+      .poll(() => loginView(page).getByRole('status').textContent())
       .toBe('Kunne ikke hente lagret innlogging. Skriv inn e-post og passord.')
     await signIn(page, user)
     expect(routeOf(page)).toBe('/profil')
     const warning = 'Du er innlogget, men lagret innlogging kunne ikke oppdateres.'
-    await expect.poll(() => page.getByRole('alert').textContent()).toContain(warning)
-    await page.getByRole('button', { name: 'Glem lagret innlogging' }).click()
+    await expect.poll(() => profileView(page).getByRole('alert').textContent()).toContain(warning)
+    await profileView(page).getByRole('button', { name: 'Glem lagret innlogging' }).click()
     await expect
-      .poll(() => page.getByRole('status').textContent())
+      .poll(() => profileView(page).getByRole('status').textContent())
       .toBe('Lagret e-post og passord er slettet fra appens legitimasjonslager.')
     expect(await page.getByText(warning).count()).toBe(0)
     expect(await storedToken(page)).not.toBeNull()
@@ -166,7 +168,7 @@ describe.skipIf(!routerReady)('a session the service no longer accepts', () => {
     expect(await storedToken(page)).toBeNull()
     await signIn(page, user)
     expect(routeOf(page)).toBe('/profil')
-    await expect.poll(() => page.getByRole('heading', { name: 'Min profil' }).count()).toBe(1)
+    await expect.poll(() => profileView(page).getByRole('heading', { name: 'Min profil' }).count()).toBe(1)
     watch.check()
     await context.close()
   })
