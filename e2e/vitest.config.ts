@@ -8,5 +8,7 @@ export default defineConfig({
     hookTimeout: 60_000,
     // Each file starts its own program on its own port; a few at a time keeps the machine responsive.
     maxWorkers: 4,
+    // One company-service stand-in for the whole run, on the loopback ports the page is built for.
+    globalSetup: ['support/standinSetup.ts'],
   },
 })

@@ -1,0 +1,6 @@
+// Every area of the stand-in; a new group of endpoints adds its file here.
+import type { AreaFactory } from '../area'
+import { sessionArea } from './session'
+import { visitLogsArea } from './visitLogs'
+
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea]

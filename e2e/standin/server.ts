@@ -1,0 +1,107 @@
+// The stand-in of the company's HTTP service: two loopback listeners (sign-in and main API), the areas' routes,
+// CORS for the page's origins, and the test-only control endpoints.
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http'
+import type { AddressInfo } from 'node:net'
+import { applyCors, HttpError, parseJsonBody, readBody, refusal, sendReply, type StandinRequest } from './http'
+import { Router } from './router'
+import { TokenIssuer } from './tokens'
+import { UserStore, type NewUser } from './users'
+import type { AreaFactory } from './area'
+import { standardAreas } from './areas'
+import { installTestControl, type RecordedRequest } from './testControl'
+
+export interface StandinOptions {
+  host?: string
+  authPort: number
+  apiPort: number
+  /** Enables "/__test/" with this secret; without one those endpoints do not exist. */
+  testSecret?: string
+  /** Users present at start and after each reset. */
+  users?: NewUser[]
+  /** Areas beyond the standard ones (tests of the stand-in itself). */
+  areas?: AreaFactory[]
+}
+
+export interface RunningStandin {
+  authBase: string
+  apiBase: string
+  users: UserStore
+  close(): Promise<void>
+}
+
+const MAX_RECORDED_REQUESTS = 5000
+
+export async function startStandin(options: StandinOptions): Promise<RunningStandin> {
+  const host = options.host ?? '127.0.0.1'
+  const users = new UserStore(new TokenIssuer())
+  const routes = { auth: new Router(), api: new Router() }
+  const areas = [...standardAreas, ...(options.areas ?? [])].map((factory) => factory({ users }))
+  for (const area of areas) area.install(routes)
+  const requests: RecordedRequest[] = []
+
+  const reset = () => {
+    users.reset()
+    for (const user of options.users ?? []) users.add(user)
+    for (const area of areas) area.reset?.()
+    requests.length = 0
+  }
+  reset()
+  if (options.testSecret) installTestControl(routes.api, options.testSecret, users, areas, requests, reset)
+
+  const handle = (port: 'auth' | 'api', router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
+    const url = new URL(req.url ?? '/', 'http://standin')
+    const method = req.method ?? 'GET'
+    applyCors(req, res)
+    if (!url.pathname.startsWith('/__test/')) {
+      requests.push({ port, method, path: url.pathname + url.search, origin: req.headers.origin ?? null, bearer: !!req.headers.authorization })
+      if (requests.length > MAX_RECORDED_REQUESTS) requests.shift()
+    }
+    if (method === 'OPTIONS') return void res.writeHead(204).end()
+    try {
+      const found = router.match(method, url.pathname)
+      if (!found) throw new HttpError(404, 'Fant ikke ressursen.')
+      const rawBody = await readBody(req)
+      const request: StandinRequest = {
+        method,
+        path: url.pathname,
+        query: url.searchParams,
+        params: found.params,
+        headers: req.headers,
+        body: parseJsonBody(req, rawBody),
+        rawBody,
+      }
+      sendReply(res, await found.handler(request))
+    } catch (error) {
+      if (error instanceof HttpError) return sendReply(res, refusal(error.status, error.message))
+      console.error('[standin]', error)
+      sendReply(res, refusal(500, 'Intern feil i tjenesten.'))
+    }
+  }
+
+  const listen = (server: Server, port: number) =>
+    new Promise<number>((resolve, reject) => {
+      server.once('error', reject)
+      server.listen(port, host, () => resolve((server.address() as AddressInfo).port))
+    })
+  const authServer = createServer(handle('auth', routes.auth))
+  const apiServer = createServer(handle('api', routes.api))
+  const authPort = await listen(authServer, options.authPort)
+  const apiPort = await listen(apiServer, options.apiPort).catch(async (error) => {
+    authServer.close()
+    throw error
+  })
+  const close = (server: Server) =>
+    new Promise<void>((resolve) => {
+      server.close(() => resolve())
+      server.closeAllConnections()
+    })
+
+  return {
+    authBase: `http://${host}:${authPort}/api`,
+    apiBase: `http://${host}:${apiPort}/api`,
+    users,
+    close: async () => {
+      await Promise.all([close(authServer), close(apiServer)])
+    },
+  }
+}

@@ -1,0 +1,127 @@
+// Users, their sign-ins and the check of a request's bearer token. Rights come from the user record, never from
+// the token's claims: a token whose admin claim the user does not hold in the record gets 403.
+import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto'
+import { HttpError, type StandinRequest } from './http'
+import type { TokenIssuer } from './tokens'
+
+export interface NewUser {
+  email: string
+  password: string
+  name?: string
+  admin?: boolean
+  /** How long a token of this user lasts; eight hours unless given. */
+  tokenLifetimeSeconds?: number
+}
+
+export interface User {
+  id: number
+  email: string
+  name: string
+  admin: boolean
+  tokenLifetimeSeconds: number
+  salt: Buffer
+  passwordHash: Buffer
+}
+
+export const DEFAULT_TOKEN_LIFETIME_S = 8 * 3600
+export const SESSION_REFUSED = 'Innloggingen er ugyldig eller utløpt.'
+export const ADMIN_REQUIRED = 'Du har ikke tilgang til denne funksjonen.'
+
+const hash = (password: string, salt: Buffer) => scryptSync(password, salt, 32, { N: 1024 })
+const normalEmail = (email: string) => email.trim().toLowerCase()
+
+export class UserStore {
+  private users = new Map<string, User>()
+  /** Issued token ids (jti) that are still honoured, with their user's id. */
+  private sessions = new Map<string, number>()
+  private nextId = 1
+
+  constructor(private readonly tokens: TokenIssuer) {}
+
+  add(user: NewUser): User {
+    const email = normalEmail(user.email)
+    if (!email || this.users.has(email)) throw new HttpError(409, 'Brukeren finnes allerede.')
+    const salt = randomBytes(16)
+    const record: User = {
+      id: this.nextId++,
+      email,
+      name: user.name ?? email.split('@')[0],
+      admin: user.admin ?? false,
+      tokenLifetimeSeconds: user.tokenLifetimeSeconds ?? DEFAULT_TOKEN_LIFETIME_S,
+      salt,
+      passwordHash: hash(user.password, salt),
+    }
+    this.users.set(email, record)
+    return record
+  }
+
+  find(email: string): User | undefined {
+    return this.users.get(normalEmail(email))
+  }
+
+  byId(id: number): User | undefined {
+    for (const user of this.users.values()) if (user.id === id) return user
+    return undefined
+  }
+
+  /** The user whose password matches, else undefined. */
+  checkPassword(email: string, password: string): User | undefined {
+    const user = this.find(email)
+    if (!user) return undefined
+    return timingSafeEqual(hash(password, user.salt), user.passwordHash) ? user : undefined
+  }
+
+  /** Issues a token; `extraClaims` may override any claim (tests use it to forge an admin claim). */
+  issueToken(user: User, extraClaims: Record<string, unknown> = {}, lifetimeSeconds = user.tokenLifetimeSeconds): string {
+    const now = Math.floor(Date.now() / 1000)
+    const jti = randomUUID()
+    this.sessions.set(jti, user.id)
+    return this.tokens.mint({
+      sub: String(user.id),
+      id: user.id,
+      email: user.email,
+      username: user.email,
+      name: user.name,
+      ...(user.admin ? { is_admin: true, role: 'admin' } : { role: 'user' }),
+      iat: now,
+      exp: now + lifetimeSeconds,
+      jti,
+      ...extraClaims,
+    })
+  }
+
+  /** Ends every sign-in of the user: their tokens are refused from now on. */
+  revoke(user: User): void {
+    for (const [jti, id] of this.sessions) if (id === user.id) this.sessions.delete(jti)
+  }
+
+  /** The signed-in user of a request, or a 401 refusal. */
+  authenticate(req: StandinRequest): User {
+    const header = req.headers.authorization ?? ''
+    const match = /^Bearer (\S+)$/.exec(header)
+    const claims = match ? this.tokens.verify(match[1]) : null
+    const jti = typeof claims?.jti === 'string' ? claims.jti : ''
+    const userId = this.sessions.get(jti)
+    const expired = typeof claims?.exp !== 'number' || claims.exp * 1000 <= Date.now()
+    const user = userId === undefined || expired ? undefined : this.byId(userId)
+    if (!user) throw new HttpError(401, SESSION_REFUSED)
+    return user
+  }
+
+  /** The signed-in user when the user record holds administrator rights; 401 or 403 otherwise. */
+  requireAdmin(req: StandinRequest): User {
+    const user = this.authenticate(req)
+    if (!user.admin) throw new HttpError(403, ADMIN_REQUIRED)
+    return user
+  }
+
+  reset(): void {
+    this.users.clear()
+    this.sessions.clear()
+    this.nextId = 1
+  }
+
+  list(): Array<Pick<User, 'id' | 'email' | 'name' | 'admin'>> {
+    return [...this.users.values()].map(({ id, email, name, admin }) => ({ id, email, name, admin }))
+  }
+}

@@ -1,0 +1,6 @@
+// Build settings of the company service's addresses (see README.md).
+interface ImportMetaEnv {
+  readonly VITE_AUTH_API_BASE?: string
+  readonly VITE_API_BASE_V3?: string
+  readonly VITE_API_BASE_V1?: string
+}
