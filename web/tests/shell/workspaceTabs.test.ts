@@ -152,6 +152,35 @@ describe('tab pages', () => {
   })
 })
 
+describe('tab bar', () => {
+  it('arrow keys wrap, Ctrl+Tab cycles, and the list of all tabs closes on Escape or an outside click', async () => {
+    await mountWorkspace('/')
+    await router.push('/a')
+    await router.push('/b')
+    const active = () => wrapper.find('[role="tab"][aria-selected="true"]').text()
+    await wrapper.findAll('[role="tab"]')[0]!.trigger('click')
+    await flushPromises()
+    await wrapper.findAll('[role="tab"]')[0]!.trigger('keydown', { key: 'ArrowLeft' })
+    await flushPromises()
+    expect(active()).toBe('Skjema')
+    expect(document.activeElement?.id).toBe('workspace-tab-b%3A%5B%5D')
+    press('Tab')
+    await flushPromises()
+    expect(active()).toBe('Hjem')
+
+    const toggle = wrapper.find('.workspace-tab-list-toggle')
+    await toggle.trigger('click')
+    expect(wrapper.find('#workspace-open-tabs').findAll('li')).toHaveLength(3)
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    await nextTick()
+    expect(wrapper.find('#workspace-open-tabs').exists()).toBe(false)
+    await toggle.trigger('click')
+    await wrapper.find('#workspace-open-tabs button').trigger('keydown', { key: 'Escape' })
+    expect(wrapper.find('#workspace-open-tabs').exists()).toBe(false)
+    expect(document.activeElement).toBe(toggle.element)
+  })
+})
+
 describe('closing dirty tabs', () => {
   it.each([
     [false, ['home', 'b:[]'], 'b:[]'],
