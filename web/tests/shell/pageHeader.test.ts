@@ -10,7 +10,7 @@ const router = createRouter({
   routes: [{ path: '/:any(.*)*', component: { render: () => h('div') } }],
 })
 
-function render(props: Record<string, unknown>, tab?: Partial<WorkspaceTabContext>) {
+function render(props: { title: string } & Record<string, unknown>, tab?: Partial<WorkspaceTabContext>) {
   return mount(PageHeader, {
     props,
     global: { plugins: [router], provide: tab ? { [WORKSPACE_TAB_KEY as symbol]: tab } : {} },
