@@ -2,6 +2,7 @@ import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
+import { invokeFromPage } from '../support/seamProbe'
 
 let program: RunningProgram
 let browser: Browser
@@ -17,15 +18,16 @@ afterAll(async () => {
   await program?.stop()
 })
 
-test('the start-up screen fades and the page reads the version through the seam', async () => {
+test('the start-up screen fades, a signed-out start lands on sign-in, and the seam answers', async () => {
   const page = await browser.newPage()
   const errors: string[] = []
   page.on('pageerror', (e) => errors.push(String(e)))
   await page.goto(program.startUrl)
   expect(new URL(page.url()).pathname).toBe('/')
   await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
-  await expect.poll(() => page.locator('[data-testid="app-version"]').textContent()).toBe('Versjon 1.8.0')
-  expect(await page.title()).toBe('Start – ZELMO Intern')
+  await expect.poll(() => new URL(page.url()).hash).toBe('#/login?redirect=/')
+  expect(await page.title()).toBe('Logg inn – ZELMO Intern')
+  expect(await invokeFromPage(page, 'plugin:app|version')).toEqual({ ok: true, value: '1.8.0' })
   expect(errors).toEqual([])
 })
 
@@ -33,8 +35,7 @@ test('a page without the launch secret cannot reach the seam', async () => {
   const context = await browser.newContext()
   const page = await context.newPage()
   await page.goto(program.origin + '/')
-  // The page itself is served, but its seam is refused: the version call fails.
-  await expect.poll(() => page.locator('.status-error').count(), { timeout: 15_000 }).toBe(1)
-  expect(await page.locator('[data-testid="app-version"]').count()).toBe(0)
+  // The page itself is served, but its seam is refused.
+  expect((await invokeFromPage(page, 'plugin:app|version')).ok).toBe(false)
   await context.close()
 })

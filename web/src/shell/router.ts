@@ -1,15 +1,16 @@
 import { createRouter, createWebHashHistory, type Router } from 'vue-router'
 import type { Pinia } from 'pinia'
+import { appRoutes } from './routes'
+import { installAuthGuards } from './guards'
+import { installVisitTracking } from './tracking/visitTracking'
 
-export function createAppRouter(_pinia: Pinia): Router {
+/** The application's one router: hash history over the document's own path, guards first, visit log after. */
+export function createAppRouter(pinia: Pinia): Router {
   const router = createRouter({
     history: createWebHashHistory(),
-    routes: [{ path: '/', name: 'home', component: () => import('./StartPage.vue'), meta: { title: 'Start' } }],
+    routes: appRoutes,
   })
-  router.onError((error) => console.error('[Router] Navigasjonsfeil:', error))
-  router.afterEach((to) => {
-    const title = to.meta.title as string | undefined
-    document.title = title ? `${title} – ZELMO Intern` : 'ZELMO Intern'
-  })
+  installAuthGuards(router, pinia)
+  installVisitTracking(router)
   return router
 }

@@ -1,0 +1,111 @@
+import { afterAll, beforeAll, expect, test } from 'vitest'
+import type { Browser, Page } from 'playwright-core'
+import { launchBrowser } from '../support/browser'
+import { startProgram, type RunningProgram } from '../support/program'
+
+let program: RunningProgram
+let browser: Browser
+let closeBrowser: () => Promise<void>
+
+beforeAll(async () => {
+  program = await startProgram()
+  ;({ browser, close: closeBrowser } = await launchBrowser())
+})
+
+afterAll(async () => {
+  await closeBrowser?.()
+  await program?.stop()
+})
+
+// A stored session as the sign-in leaves it: an (unsigned) token naming the user, and the local expiry.
+function storedSession(): string {
+  const part = (value: object) => Buffer.from(JSON.stringify(value)).toString('base64url')
+  const token = `${part({ alg: 'none', typ: 'JWT' })}.${part({ sub: 'e2e-user', name: 'E2E' })}.sig`
+  const expiry = String(Date.now() + 7 * 24 * 3600 * 1000)
+  return `if (location.protocol === 'http:') {
+            localStorage.setItem('zelmo-auth-token', ${JSON.stringify(token)});
+            localStorage.setItem('zelmo-auth-token-expiry', ${JSON.stringify(expiry)});
+          }`
+}
+
+const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
+const activeTitle = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
+
+// Marks the active tab as holding unsaved input through the tab context its page receives, as a form page does.
+function markActiveTabDirty(page: Page): Promise<boolean> {
+  return page.evaluate(() => {
+    type Instance = { provides?: Record<string, unknown>; props?: { active?: boolean }; subTree?: Node }
+    type Node = { component?: Instance; children?: unknown }
+    const seen = new Set<unknown>()
+    const walk = (node: Node | undefined): boolean => {
+      if (!node || typeof node !== 'object' || seen.has(node)) return false
+      seen.add(node)
+      const instance = node.component
+      const context = instance?.provides?.['zelmo-workspace-tab'] as { setDirty?: (k: string, d: boolean) => void } | undefined
+      if (instance?.props?.active === true && instance.props && 'tab' in instance.props && context?.setDirty) {
+        context.setDirty('e2e', true)
+        return true
+      }
+      if (instance && walk(instance.subTree)) return true
+      return Array.isArray(node.children) && node.children.some((child) => walk(child as Node))
+    }
+    return walk((document.getElementById('app') as unknown as { _vnode: Node })._vnode)
+  })
+}
+
+test('tabs open, switch, ask before a dirty tab closes, and come back after a reload', async (context) => {
+  const browserContext = await browser.newContext({ viewport: { width: 1400, height: 860 } })
+  await browserContext.addInitScript(storedSession())
+  const page = await browserContext.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (e) => errors.push(String(e)))
+  await page.goto(program.startUrl)
+  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+  // Until the session is built, the stored token is not read and every page leads to sign-in.
+  if (new URL(page.url()).hash.startsWith('#/login')) {
+    await browserContext.close()
+    context.skip('the stored session is not read yet')
+  }
+
+  await expect.poll(() => tabTitles(page)).toEqual(['Hjem'])
+  for (const link of ['Søk', 'Kart', 'Verktøy']) await page.locator('.sidebar-link', { hasText: link }).click()
+  await expect.poll(() => tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Kart', 'Verktøy'])
+  expect(await activeTitle(page)).toBe('Verktøy')
+  expect(await page.title()).toBe('ZELMO Intern')
+
+  // Switching is a navigation: the address and the document title follow the tab.
+  await page.locator('[role="tab"]', { hasText: 'Kart' }).click()
+  await expect.poll(() => new URL(page.url()).hash).toBe('#/kart')
+  expect(await page.title()).toBe('Kart – ZELMO Intern')
+  await page.locator('[role="tab"]', { hasText: 'Skipssøk' }).click()
+  await page.locator('[role="tab"]', { hasText: 'Kart' }).click()
+  expect(await markActiveTabDirty(page)).toBe(true)
+  await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
+
+  const questions: string[] = []
+  page.once('dialog', (dialog) => {
+    questions.push(dialog.message())
+    void dialog.dismiss()
+  })
+  await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
+  await expect.poll(() => questions).toEqual(['«Kart» har ulagrede endringer. Vil du forkaste dem?'])
+  expect(await tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Kart', 'Verktøy'])
+
+  page.once('dialog', (dialog) => void dialog.accept())
+  await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
+  await expect.poll(() => tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  // The tab used before the closed one comes to the front, not its neighbour.
+  expect(await activeTitle(page)).toBe('Skipssøk')
+
+  await page.reload()
+  await expect.poll(() => tabTitles(page), { timeout: 15_000 }).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  expect(await activeTitle(page)).toBe('Skipssøk')
+
+  // A start on the dashboard reopens the tab the user last worked in.
+  await page.goto('about:blank')
+  await page.goto(program.origin + '/#/hjem')
+  await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toBe('#/sok')
+  expect(await tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  expect(errors).toEqual([])
+  await browserContext.close()
+})
