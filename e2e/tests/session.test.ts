@@ -1,27 +1,19 @@
 // Sign-in, the remembered sign-in, sign-out, a session the service ends, and the page-visit log, against the
 // program in serve mode and the company-service stand-in.
-import { readFileSync } from 'node:fs'
-import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
-import { projectRoot, startProgram, type RunningProgram } from '../support/program'
+import { startProgram, type RunningProgram } from '../support/program'
 import { createUser, revokeSessions, visitsOf, type TestUser } from '../support/standin'
 import { fillSignIn, routeOf, signIn, watchTokens, type TokenWatch } from '../support/session'
 import { credentialStore, installDesktopShell, type FakeCredentialStore } from '../support/desktopShell'
 
-// Until the page's router has the sign-in route, its guards and the visit log, these pages cannot be reached.
-// TODO(merge): drop this check once the router lands; from then on a skip here would hide a fault.
-const routerSource = readFileSync(path.join(projectRoot, 'web', 'src', 'shell', 'router.ts'), 'utf8')
-const routerReady = routerSource.includes('installVisitTracking(')
-if (!routerReady) console.warn('session.test.ts skipped: the router has no sign-in route and guards yet')
 
 let program: RunningProgram
 let browser: Browser
 let closeBrowser: () => Promise<void>
 
 beforeAll(async () => {
-  if (!routerReady) return
   program = await startProgram()
   ;({ browser, close: closeBrowser } = await launchBrowser())
 })
@@ -68,7 +60,7 @@ async function signOutFromProfile(page: Page): Promise<void> {
   expect(await storedToken(page)).toBeNull()
 }
 
-describe.skipIf(!routerReady)('sign-in in serve mode', () => {
+describe('sign-in in serve mode', () => {
   it('signs in, keeps nothing remembered outside the desktop shell, and signs out', async () => {
     const user = await createUser()
     const { context, page, watch } = await openProgram()
@@ -101,7 +93,7 @@ describe.skipIf(!routerReady)('sign-in in serve mode', () => {
   })
 })
 
-describe.skipIf(!routerReady)('remembered sign-in in the desktop shell', () => {
+describe('remembered sign-in in the desktop shell', () => {
   it('fills the form after a restart; signing in with the box unchecked forgets it', async () => {
     const user = await createUser()
     const store = credentialStore()
@@ -152,7 +144,7 @@ describe.skipIf(!routerReady)('remembered sign-in in the desktop shell', () => {
   })
 })
 
-describe.skipIf(!routerReady)('a session the service no longer accepts', () => {
+describe('a session the service no longer accepts', () => {
   it.each([
     ['revoked', {}, async (user: TestUser) => revokeSessions(user.email)],
     ['expired', { tokenLifetimeSeconds: 2 }, () => new Promise<void>((r) => setTimeout(r, 2500))],
@@ -174,7 +166,7 @@ describe.skipIf(!routerReady)('a session the service no longer accepts', () => {
   })
 })
 
-describe.skipIf(!routerReady)('page-visit log', () => {
+describe('page-visit log', () => {
   it('records the start and the end of each visit, also when the page is reloaded', async () => {
     const user = await createUser()
     const { context, page } = await openProgram()

@@ -2,6 +2,8 @@ import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
+import { signIn } from '../support/session'
+import { createUser } from '../support/standin'
 
 let program: RunningProgram
 let browser: Browser
@@ -16,17 +18,6 @@ afterAll(async () => {
   await closeBrowser?.()
   await program?.stop()
 })
-
-// A stored session as the sign-in leaves it: an (unsigned) token naming the user, and the local expiry.
-function storedSession(): string {
-  const part = (value: object) => Buffer.from(JSON.stringify(value)).toString('base64url')
-  const token = `${part({ alg: 'none', typ: 'JWT' })}.${part({ sub: 'e2e-user', name: 'E2E' })}.sig`
-  const expiry = String(Date.now() + 7 * 24 * 3600 * 1000)
-  return `if (location.protocol === 'http:') {
-            localStorage.setItem('zelmo-auth-token', ${JSON.stringify(token)});
-            localStorage.setItem('zelmo-auth-token-expiry', ${JSON.stringify(expiry)});
-          }`
-}
 
 const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 const activeTitle = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
@@ -53,19 +44,14 @@ function markActiveTabDirty(page: Page): Promise<boolean> {
   })
 }
 
-test('tabs open, switch, ask before a dirty tab closes, and come back after a reload', async (context) => {
+test('tabs open, switch, ask before a dirty tab closes, and come back after a reload', async () => {
   const browserContext = await browser.newContext({ viewport: { width: 1400, height: 860 } })
-  await browserContext.addInitScript(storedSession())
   const page = await browserContext.newPage()
   const errors: string[] = []
   page.on('pageerror', (e) => errors.push(String(e)))
   await page.goto(program.startUrl)
   await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
-  // Until the session is built, the stored token is not read and every page leads to sign-in.
-  if (new URL(page.url()).hash.startsWith('#/login')) {
-    await browserContext.close()
-    context.skip('the stored session is not read yet')
-  }
+  await signIn(page, await createUser())
 
   await expect.poll(() => tabTitles(page)).toEqual(['Hjem'])
   for (const link of ['Søk', 'Kart', 'Verktøy']) await page.locator('.sidebar-link', { hasText: link }).click()
