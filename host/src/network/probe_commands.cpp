@@ -1,22 +1,19 @@
-#include "app/not_available.h"
+// The monitor's generation counter and start_network_monitor. The port check and the host inspector live in
+// port_check.cpp and host_inspector.cpp.
 #include "network/network_commands.h"
+#include "network/ping_monitor.h"
 
 namespace zelmo::network {
 
 std::atomic<std::uint64_t> monitor_generation{0};
 
-awaitable<result<json>> check_network_port(const command_context&, std::string, std::uint16_t) {
-    co_return fail(not_available_text("check_network_port"));
-}
-
-awaitable<result<json>> inspect_network_host(const command_context&, std::string, std::vector<std::uint16_t>,
-                                             std::uint64_t) {
-    co_return fail(not_available_text("inspect_network_host"));
-}
-
-result<json> start_network_monitor(const command_context&, std::vector<std::string>, std::vector<std::string>,
-                                   std::uint64_t, std::uint64_t, std::uint64_t) {
-    return fail(not_available_text("start_network_monitor"));
+result<json> start_network_monitor(const command_context& ctx, std::vector<std::string> target_ips,
+                                   std::vector<std::string> priority_ips, std::uint64_t timeout_ms,
+                                   std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms) {
+    auto plan = plan_monitor(target_ips, priority_ips, timeout_ms, online_interval_ms, offline_interval_ms);
+    if (!plan) return fail(plan.error_message());
+    plan->events = &ctx.events;
+    return launch_monitor(std::move(*plan));
 }
 
 }  // namespace zelmo::network

@@ -1,0 +1,53 @@
+#pragma once
+// An event sink that keeps every event, for tests of code that emits from its own threads.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/events.h"
+
+namespace zelmo::test {
+
+struct recorded_event {
+    std::string name;
+    nlohmann::json payload;
+};
+
+class recording_sink final : public event_sink {
+public:
+    void emit(std::string_view event, nlohmann::json payload) override {
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back({std::string(event), std::move(payload)});
+        }
+        changed_.notify_all();
+    }
+
+    std::vector<recorded_event> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+    // Waits until `done` holds for the recorded events or the time is up; gives the final answer of `done`.
+    bool wait_until(const std::function<bool(const std::vector<recorded_event>&)>& done,
+                    std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return done(events_); });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<recorded_event> events_;
+};
+
+}  // namespace zelmo::test
