@@ -1,6 +1,6 @@
 #include "network/adapter_args.h"
 
-#include "network/process_runner.h"
+#include "network/utf8_text.h"
 
 namespace zelmo::network {
 

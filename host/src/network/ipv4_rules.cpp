@@ -3,63 +3,6 @@
 #include <arpa/inet.h>
 
 namespace zelmo::network {
-namespace {
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes the well-formed UTF-8 sequence of `len` bytes at `p`; invalid sequences decode to U+FFFD, which is
-// not white space, so trimming stops at them.
-char32_t decode_at(std::string_view s, std::size_t pos, std::size_t& len) {
-    auto b = static_cast<unsigned char>(s[pos]);
-    std::size_t need = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (need == 0 || pos + need > s.size()) {
-        len = 1;
-        return 0xFFFD;
-    }
-    char32_t c = need == 1 ? b : need == 2 ? (b & 0x1F) : need == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t i = 1; i < need; ++i) {
-        auto cont = static_cast<unsigned char>(s[pos + i]);
-        if ((cont & 0xC0) != 0x80) {
-            len = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cont & 0x3F);
-    }
-    len = need;
-    return c;
-}
-
-// Start of the code point that ends just before `end`.
-std::size_t previous_start(std::string_view s, std::size_t end) {
-    std::size_t pos = end - 1;
-    while (pos > 0 && end - pos < 4 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
-    return pos;
-}
-
-}  // namespace
-
-std::string_view trim_unicode_space(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t len = 0;
-        if (!is_white_space(decode_at(text, begin, len))) break;
-        begin += len;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = previous_start(text, end);
-        if (start < begin) start = begin;
-        std::size_t len = 0;
-        char32_t c = decode_at(text, start, len);
-        if (start + len != end || !is_white_space(c)) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
 
 std::optional<ipv4_octets> parse_strict_ipv4(std::string_view text) {
     constexpr std::size_t longest = 15;  // "255.255.255.255"

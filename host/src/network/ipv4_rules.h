@@ -10,13 +10,12 @@
 #include <string_view>
 
 #include "app/result.h"
+#include "network/utf8_text.h"
 
 namespace zelmo::network {
 
 using ipv4_octets = std::array<std::uint8_t, 4>;
 
-// Removes leading and trailing Unicode white space (every White_Space code point, not only blanks) from UTF-8.
-std::string_view trim_unicode_space(std::string_view text);
 
 // Exactly four groups of 1 to 3 decimal digits joined by single dots, each at most 255, no leading zero unless
 // the group is "0", and nothing else around them.

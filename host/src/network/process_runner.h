@@ -27,9 +27,5 @@ result<process_output> run_process(const std::string& program, const std::vector
 // empty error text.
 result<std::string> run_for_output(const std::string& program, const std::vector<std::string>& args);
 
-// Invalid UTF-8 sequences become U+FFFD.
-std::string repair_utf8(std::string_view bytes);
-// Removes leading and trailing Unicode white space from valid UTF-8.
-std::string_view trim_unicode_space(std::string_view utf8);
 
 }  // namespace zelmo::network
