@@ -34,10 +34,10 @@ public:
     template <class F>
     auto run_blocking(F fn) -> asio::awaitable<std::invoke_result_t<F>> {
         using R = std::invoke_result_t<F>;
-        co_return co_await asio::co_spawn(
-            blocking_.get_executor(),
-            [fn = std::move(fn)]() mutable -> asio::awaitable<R> { co_return fn(); },
-            asio::use_awaitable);
+        // The task is a named local: g++ 12 destroys a capturing lambda twice when it is a temporary inside the
+        // co_await expression of a coroutine.
+        auto task = [fn = std::move(fn)]() mutable -> asio::awaitable<R> { co_return fn(); };
+        co_return co_await asio::co_spawn(blocking_.get_executor(), std::move(task), asio::use_awaitable);
     }
 
     // Stops accepting work and joins every thread. Safe to call more than once.

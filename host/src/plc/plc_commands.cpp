@@ -27,16 +27,16 @@ boost::asio::awaitable<result<nlohmann::json>> read_omron_variables(const comman
     auto requests = build_read_requests(names);
     if (!requests) co_return fail(requests.error_message());
 
-    const std::chrono::milliseconds call{t};
-    const plc_endpoint endpoint{*address, enip_port};
+    // The job owns copies of everything it reads: it runs on another thread while this frame is suspended.
+    auto job = [endpoint = plc_endpoint{*address, enip_port}, names, requests = std::move(requests.value()),
+                timing = read_timing{std::chrono::milliseconds{t}, overall_read_time(std::chrono::milliseconds{t})}]()
+        -> std::optional<result<std::vector<variable_value>>> {
+        return read_plc_job(endpoint, names, requests, timing);
+    };
     // The blocking pool hands back a default-constructible value, so the job's result travels in an optional.
     std::optional<result<std::vector<variable_value>>> read;
     try {
-        read = co_await ctx.rt.run_blocking(
-            [endpoint, names, requests = std::move(*requests), call]()
-                -> std::optional<result<std::vector<variable_value>>> {
-                return read_plc_job(endpoint, names, requests, read_timing{call, overall_read_time(call)});
-            });
+        read = co_await ctx.rt.run_blocking(std::move(job));
     } catch (const std::exception& e) {
         co_return fail(e.what());
     }
