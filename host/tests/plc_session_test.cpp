@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "plc/request_path.h"
 #include "plc/session.h"
 #include "support/enip_responder.h"
@@ -183,6 +185,32 @@ TEST(PlcSession, RefusedConnection) {
     ASSERT_FALSE(values);
     EXPECT_EQ(values.error_message(),
               "EtherNet/IP-forbindelsen ble avvist. Kontroller TCP-port 44818 og PLC-oppsettet.");
+}
+
+// A listener whose accept queue is full drops further connection attempts, so the connect gets no answer.
+TEST(PlcSession, UnansweredConnectTimesOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+    std::this_thread::sleep_for(50ms);
+
+    auto requests = build_read_requests({"A"});
+    auto values = read_plc_variables(plc_endpoint{{127, 0, 0, 1}, ntohs(addr.sin_port)}, {"A"}, *requests,
+                                     {300ms, 20000ms});
+    ASSERT_FALSE(values);
+    EXPECT_EQ(values.error_message(), timeout_text);
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
 }
 
 TEST(PlcSession, OverallTime) {
