@@ -127,6 +127,20 @@ TEST(PlcSession, ConnectionFailureFromOneNameOn) {
     }
 }
 
+TEST(PlcSession, PlcClosesAfterTheSecondOfFiveReplies) {
+    enip_responder plc;
+    add_five_variables(plc);
+    plc.set_read_plan([](std::size_t i) {
+        return enip_reply_plan{.what = i == 1 ? enip_reply_plan::action::reply_then_close : enip_reply_plan::action::reply};
+    });
+    auto values = read(plc, five_names);
+    ASSERT_TRUE(values) << values.error_message();
+    EXPECT_EQ(outcomes(*values), (std::vector<std::string>{"DINT 1", "DINT 2", "error: " + closed_text,
+                                                           "error: " + closed_text, "error: " + closed_text}));
+    const auto frames = frames_after_close(plc);
+    EXPECT_EQ(count_command(frames, unregister_session_command), 0u);
+}
+
 TEST(PlcSession, LargestReplyIsAccepted) {
     enip_responder plc;
     // 16 bytes of packet format + 4 of CIP header + 2 of type + 2 of length + 4072 characters = 4096.

@@ -69,6 +69,17 @@ std::string symbol_of(const byte_string& data) {
     return name;
 }
 
+// An orderly close (FIN) as a PLC gives it; then waits for the client to go, reading whatever it still sends.
+void close_orderly(int fd, const std::function<bool()>& stopping) {
+    ::shutdown(fd, SHUT_WR);
+    std::uint8_t sink[256];
+    while (!stopping()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
+    }
+}
+
 }  // namespace
 
 byte_string cip_value(std::uint8_t type_code, const byte_string& value) {
@@ -207,17 +218,7 @@ void enip_responder::serve_connection(int fd) {
         const auto plan = plan_for(frame, frame.command == 0x6F ? reads++ : 0);
         if (plan.delay.count() > 0) std::this_thread::sleep_for(plan.delay);
         if (plan.what == enip_reply_plan::action::silence) continue;
-        if (plan.what == enip_reply_plan::action::close) {
-            // An orderly close (FIN) as a PLC gives it; then wait for the client to go.
-            ::shutdown(fd, SHUT_WR);
-            std::uint8_t sink[256];
-            while (!stopping()) {
-                pollfd p{fd, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
-            }
-            return;
-        }
+        if (plan.what == enip_reply_plan::action::close) return close_orderly(fd, stopping);
         byte_string reply;
         put(reply, frame.command, 2);
         put(reply, plan.length.value_or(static_cast<std::uint16_t>(plan.data->size())), 2);
@@ -227,6 +228,7 @@ void enip_responder::serve_connection(int fd) {
         put(reply, 0, 4);
         reply.insert(reply.end(), plan.data->begin(), plan.data->end());
         write_all(fd, reply);
+        if (plan.what == enip_reply_plan::action::reply_then_close) return close_orderly(fd, stopping);
     }
 }
 

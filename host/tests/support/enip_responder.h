@@ -28,7 +28,7 @@ struct enip_frame {
 };
 
 struct enip_reply_plan {
-    enum class action { reply, close, silence };
+    enum class action { reply, reply_then_close, close, silence };
     action what = action::reply;
     std::chrono::milliseconds delay{0};
     std::optional<byte_string> data;  // the reply's data; default: the answer from the variable table
