@@ -26,6 +26,11 @@ port="$(cat "$work/port")"
 tshark -q -i lo -f "tcp port $port" -w "$work/read.pcapng" 2>"$work/capture.err" &
 capture_pid=$!
 for _ in $(seq 100); do grep -q "Capturing on" "$work/capture.err" && break; sleep 0.1; done
+if ! grep -q "Capturing on" "$work/capture.err"; then
+  echo "tshark cannot capture on the loopback interface here (no capture permission?); skipping"
+  cat "$work/capture.err"
+  exit 77
+fi
 sleep 0.3
 touch "$work/go"
 wait "$reader_pid"
