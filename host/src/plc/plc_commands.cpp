@@ -1,13 +1,50 @@
 #include "plc/plc_commands.h"
 
-#include "app/not_available.h"
+#include <exception>
+
+#include "plc/plc_address.h"
+#include "plc/read_job.h"
+#include "plc/request_path.h"
 
 namespace zelmo::plc {
+namespace {
 
-boost::asio::awaitable<result<nlohmann::json>> read_omron_variables(const command_context&, std::string,
-                                                                    std::vector<std::string>,
-                                                                    std::optional<std::uint64_t>) {
-    co_return fail(not_available_text("read_omron_variables"));
+constexpr std::uint64_t default_timeout_ms = 3000;
+constexpr std::uint64_t min_timeout_ms = 1000;
+constexpr std::uint64_t max_timeout_ms = 60000;
+
+}  // namespace
+
+boost::asio::awaitable<result<nlohmann::json>> read_omron_variables(const command_context& ctx, std::string ip,
+                                                                    std::vector<std::string> names,
+                                                                    std::optional<std::uint64_t> timeout_ms) {
+    const std::uint64_t t = timeout_ms.value_or(default_timeout_ms);
+    if (t < min_timeout_ms || t > max_timeout_ms) co_return fail("Timeout må være mellom 1 og 60 sekunder.");
+    const auto address = parse_dotted_quad(ip);
+    if (!address) co_return fail("Ugyldig IPv4-adresse.");
+    if (!is_private_ipv4(*address)) co_return fail("Bruk en privat IPv4-adresse.");
+    if (names.empty() || names.size() > max_names_per_read) co_return fail("Oppgi mellom 1 og 64 variabler.");
+    auto requests = build_read_requests(names);
+    if (!requests) co_return fail(requests.error_message());
+
+    // The job owns copies of everything it reads: it runs on another thread while this frame is suspended.
+    auto job = [endpoint = plc_endpoint{*address, enip_port}, names, requests = std::move(requests.value()),
+                timing = read_timing{std::chrono::milliseconds{t}, overall_read_time(std::chrono::milliseconds{t})}]()
+        -> std::optional<result<std::vector<variable_value>>> {
+        return read_plc_job(endpoint, names, requests, timing);
+    };
+    // The blocking pool hands back a default-constructible value, so the job's result travels in an optional.
+    std::optional<result<std::vector<variable_value>>> read;
+    try {
+        read = co_await ctx.rt.run_blocking(std::move(job));
+    } catch (const std::exception& e) {
+        co_return fail(e.what());
+    }
+    if (!*read) co_return fail(read->error_message());
+
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& value : read->value()) out.push_back(to_json(value));
+    co_return out;
 }
 
 }  // namespace zelmo::plc
