@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/dispatcher.h"
+#include "app/event_relay.h"
 #include "network/network_commands.h"
 #include "shell/seam.h"
 #include "support/memory_credential_store.h"
@@ -328,6 +329,54 @@ TEST_F(dispatcher_test, a_body_that_throws_still_answers_its_call) {
     ASSERT_TRUE(throwing.dispatch(quick_call));
     EXPECT_EQ(a.get_future().get().error_message(), "Kommandoen check_network_port mislyktes: boom");
     EXPECT_EQ(q.get_future().get().error_message(), "Kommandoen close_vnc_bridge mislyktes: bang");
+}
+
+}  // namespace
+}  // namespace zelmo
+
+namespace zelmo {
+namespace {
+
+// Records events as the transport would deliver them.
+class recording_sink final : public event_sink {
+public:
+    void emit(std::string_view event, nlohmann::json payload) override {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(std::string(event), std::move(payload));
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::string, nlohmann::json>> seen;  // guarded by mutex
+};
+
+TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_thread) {
+    runtime rt{2, 1};
+    event_relay relay;
+    recording_sink page;
+    vnc::vnc_bridges bridges;
+    testing::memory_credential_store store;
+    command_bodies bodies = command_bodies::real();
+    bodies.open_vnc_bridge = [](const command_context& ctx, std::string, std::uint16_t) -> asio::awaitable<result<json>> {
+        for (int i = 0; i < 200; ++i) ctx.events.emit("vnc-bridge-error", {{"id", std::to_string(i)}, {"message", "x"}});
+        co_return json{{"id", "b"}, {"url", "ws://127.0.0.1:1/"}};
+    };
+    dispatcher commands(rt, relay, bridges, store, bodies);
+
+    auto emit_once = [&] {
+        std::promise<void> done;
+        shell::invoke_request r{"open_vnc_bridge", {{"ip", "10.0.0.1"}, {"port", 5900}}, "main", "",
+                                [&](result<json>) { done.set_value(); }};
+        ASSERT_TRUE(commands.dispatch(r));
+        ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    };
+    emit_once();  // nothing connected yet: dropped
+    relay.connect(page);
+    emit_once();
+    relay.disconnect();
+    emit_once();
+    rt.stop();
+
+    ASSERT_EQ(page.seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(page.seen[i].second["id"], std::to_string(i));
 }
 
 }  // namespace

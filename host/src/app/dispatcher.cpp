@@ -12,6 +12,10 @@
 #include "plc/plc_commands.h"
 #include "vnc/vnc_commands.h"
 
+// g++ 12 reports the new/delete pair of Asio's coroutine frames (awaitable_frame_base) as mismatched; it is a
+// known false positive of that compiler with coroutines.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace zelmo {
 
 using json = nlohmann::json;
