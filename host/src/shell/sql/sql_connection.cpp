@@ -144,6 +144,7 @@ status sql_connection::open(const std::filesystem::path& file) {
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_set_authorizer(db, &authorize, this);
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, default_busy_timeout_ms);
     db_ = db;
     return ok_v;
 }

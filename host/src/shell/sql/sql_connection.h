@@ -24,6 +24,9 @@ namespace zelmo::shell::sql {
 class sql_connection {
 public:
     static constexpr std::size_t max_result_rows = 1'000'000;  // a select past this fails rather than exhaust memory
+    // How long a statement (or the migration at load) waits for another process's write lock; the page may set
+    // its own with "PRAGMA busy_timeout".
+    static constexpr int default_busy_timeout_ms = 5000;
 
     sql_connection();
     ~sql_connection();
