@@ -137,6 +137,23 @@ TEST(migration_text, is_frozen_byte_for_byte) {
     EXPECT_EQ(m.kind, migration_kind::up);
 }
 
+TEST(user_data_folder, follows_xdg_data_home_else_the_home_folder) {
+    const char* saved_data = std::getenv("XDG_DATA_HOME");
+    const char* saved_home = std::getenv("HOME");
+    const std::string data = saved_data ? saved_data : "", home = saved_home ? saved_home : "";
+    ::setenv("HOME", "/home/tester", 1);
+    ::setenv("XDG_DATA_HOME", "/data/here", 1);
+    EXPECT_EQ(*user_data_folder("com.fennrik.zelmo-intern-v1"), fs::path("/data/here/com.fennrik.zelmo-intern-v1"));
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(*user_data_folder("id"), fs::path("/home/tester/.local/share/id"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(*user_data_folder("id"), fs::path("/home/tester/.local/share/id"));
+    ::unsetenv("HOME");
+    EXPECT_FALSE(user_data_folder("id").ok());
+    saved_home ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+    saved_data ? ::setenv("XDG_DATA_HOME", data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(sql_service_test, the_first_load_creates_the_folder_the_file_and_books_migration_1) {
     EXPECT_FALSE(fs::exists(root)) << "nothing may be created before the page loads the database";
     auto r = load();

@@ -50,7 +50,7 @@ std::optional<T> whole_number(const json& value) {
     return std::nullopt;
 }
 
-std::optional<std::string> reason_for_list_element(std::size_t index, const json& element, std::string_view expected) {
+std::string reason_for_list_element(std::size_t index, const json& element, std::string_view expected) {
     return "element nr. " + std::to_string(index) + " i listen: " + mismatch(element, expected);
 }
 
@@ -130,7 +130,7 @@ std::vector<std::string> command_args::text_list(std::string_view key) {
     for (std::size_t i = 0; i < v->size(); ++i) {
         const json& e = (*v)[i];
         if (!e.is_string()) {
-            fail(key, *reason_for_list_element(i + 1, e, "en tekst"));
+            fail(key, reason_for_list_element(i + 1, e, "en tekst"));
             return {};
         }
         out.push_back(e.get<std::string>());
@@ -150,7 +150,7 @@ std::vector<std::uint16_t> command_args::u16_list(std::string_view key) {
     for (std::size_t i = 0; i < v->size(); ++i) {
         auto n = whole_number<std::uint16_t>((*v)[i]);
         if (!n) {
-            fail(key, *reason_for_list_element(i + 1, (*v)[i], whole_number_expectation<std::uint16_t>()));
+            fail(key, reason_for_list_element(i + 1, (*v)[i], whole_number_expectation<std::uint16_t>()));
             return {};
         }
         out.push_back(*n);
@@ -169,7 +169,7 @@ login_credentials command_args::credentials(std::string_view key) {
         }
         for (std::size_t i = 0; i < 2; ++i) {
             if (!(*v)[i].is_string()) {
-                fail(key, *reason_for_list_element(i + 1, (*v)[i], "en tekst"));
+                fail(key, reason_for_list_element(i + 1, (*v)[i], "en tekst"));
                 return {};
             }
         }
