@@ -3,7 +3,6 @@
 //
 // World: emit() may be called from any thread; a transport delivers the events of one emitter in the order
 // they were emitted.
-#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -19,19 +18,6 @@ public:
 class null_event_sink final : public event_sink {
 public:
     void emit(std::string_view, nlohmann::json) override {}
-};
-
-// Forwards to a sink attached later (the transport exists only after the services that emit are built).
-// Events emitted before a sink is attached are dropped.
-class event_relay final : public event_sink {
-public:
-    void attach(event_sink* target) { target_.store(target); }
-    void emit(std::string_view event, nlohmann::json payload) override {
-        if (auto* target = target_.load()) target->emit(event, std::move(payload));
-    }
-
-private:
-    std::atomic<event_sink*> target_{nullptr};
 };
 
 }  // namespace zelmo

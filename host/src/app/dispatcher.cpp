@@ -1,0 +1,202 @@
+#include "app/dispatcher.h"
+
+#include <array>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <exception>
+#include <utility>
+
+#include "app/command_args.h"
+#include "app/login/login_commands.h"
+#include "network/network_commands.h"
+#include "plc/plc_commands.h"
+#include "vnc/vnc_commands.h"
+
+// g++ 12 reports the new/delete pair of Asio's coroutine frames (awaitable_frame_base) as mismatched; it is a
+// known false positive of that compiler with coroutines.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace zelmo {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct command_entry {
+    std::string_view name;
+    command_id id;
+    bool quick;
+};
+
+constexpr std::array<command_entry, 13> command_table{{
+    {"list_network_adapters", command_id::list_network_adapters, false},
+    {"set_network_adapter_ipv4", command_id::set_network_adapter_ipv4, false},
+    {"set_network_adapter_enabled", command_id::set_network_adapter_enabled, false},
+    {"check_network_port", command_id::check_network_port, false},
+    {"inspect_network_host", command_id::inspect_network_host, false},
+    {"start_network_monitor", command_id::start_network_monitor, true},
+    {"stop_network_monitor", command_id::stop_network_monitor, true},
+    {"read_omron_variables", command_id::read_omron_variables, false},
+    {"open_vnc_bridge", command_id::open_vnc_bridge, false},
+    {"close_vnc_bridge", command_id::close_vnc_bridge, true},
+    {"load_login_credentials", command_id::load_login_credentials, true},
+    {"save_login_credentials", command_id::save_login_credentials, true},
+    {"forget_login_credentials", command_id::forget_login_credentials, true},
+}};
+
+constexpr bool table_in_enum_order() {
+    for (std::size_t i = 0; i < command_table.size(); ++i)
+        if (static_cast<std::size_t>(command_table[i].id) != i) return false;
+    return true;
+}
+static_assert(table_in_enum_order(), "is_quick_command indexes the table by command_id");
+
+std::string failure_text(std::string_view command, const std::exception& e) {
+    return "Kommandoen " + std::string(command) + " mislyktes: " + e.what();
+}
+
+result<json> stop_network_monitor() {
+    network::monitor_generation.fetch_add(1);
+    return json(nullptr);
+}
+
+// Reads a quick command's arguments in order and runs its body, or answers the first failing argument.
+result<json> run_quick(command_id id, command_args& a, const command_context& ctx, const command_bodies& bodies,
+                       login::credential_store& store) {
+    switch (id) {
+    case command_id::start_network_monitor: {
+        auto targets = a.text_list("targetIps");
+        auto priority = a.text_list("priorityIps");
+        auto timeout = a.u64("timeoutMs");
+        auto online = a.u64("onlineIntervalMs");
+        auto offline = a.u64("offlineIntervalMs");
+        if (a.failed()) return fail(a.failure());
+        return bodies.start_network_monitor(ctx, std::move(targets), std::move(priority), timeout, online, offline);
+    }
+    case command_id::stop_network_monitor: return stop_network_monitor();
+    case command_id::close_vnc_bridge: {
+        auto session_id = a.text("id");
+        if (a.failed()) return fail(a.failure());
+        return bodies.close_vnc_bridge(ctx, std::move(session_id));
+    }
+    case command_id::load_login_credentials: return login::load_login_credentials(store);
+    case command_id::save_login_credentials: {
+        auto credentials = a.credentials("credentials");
+        if (a.failed()) return fail(a.failure());
+        return login::save_login_credentials(store, credentials);
+    }
+    case command_id::forget_login_credentials: return login::forget_login_credentials(store);
+    default: return fail("Kommandoen kjøres ikke på hovedtråden.");  // unreachable: the table marks the kinds
+    }
+}
+
+// The same for an async command, inside its task.
+asio::awaitable<result<json>> run_async(command_id id, command_args& a, const command_context& ctx,
+                                        const command_bodies& bodies) {
+    switch (id) {
+    case command_id::list_network_adapters: co_return co_await bodies.list_network_adapters(ctx);
+    case command_id::set_network_adapter_ipv4: {
+        auto index = a.u32("index");
+        auto dhcp = a.boolean("dhcp");
+        auto ip = a.text("ip");
+        auto prefix = a.u8("prefix");
+        auto gateway = a.text("gateway");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.set_network_adapter_ipv4(ctx, index, dhcp, std::move(ip), prefix,
+                                                             std::move(gateway));
+    }
+    case command_id::set_network_adapter_enabled: {
+        auto index = a.u32("index");
+        auto enabled = a.boolean("enabled");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.set_network_adapter_enabled(ctx, index, enabled);
+    }
+    case command_id::check_network_port: {
+        auto ip = a.text("ip");
+        auto port = a.u16("port");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.check_network_port(ctx, std::move(ip), port);
+    }
+    case command_id::inspect_network_host: {
+        auto ip = a.text("ip");
+        auto ports = a.u16_list("ports");
+        auto timeout = a.u64("timeoutMs");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.inspect_network_host(ctx, std::move(ip), std::move(ports), timeout);
+    }
+    case command_id::read_omron_variables: {
+        auto ip = a.text("ip");
+        auto names = a.text_list("names");
+        auto timeout = a.optional_u64("timeoutMs");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.read_omron_variables(ctx, std::move(ip), std::move(names), timeout);
+    }
+    case command_id::open_vnc_bridge: {
+        auto ip = a.text("ip");
+        auto port = a.u16("port");
+        if (a.failed()) co_return fail(a.failure());
+        co_return co_await bodies.open_vnc_bridge(ctx, std::move(ip), port);
+    }
+    default: co_return fail("Kommandoen kjøres ikke som oppgave.");  // unreachable: the table marks the kinds
+    }
+}
+
+// One async call from handover to reply. The request lives in this frame, so the reply is sent exactly once
+// unless the runtime ends first (then the call stays unanswered, as the process is ending).
+asio::awaitable<void> async_task(command_id id, shell::invoke_request request, runtime& rt, event_sink& events,
+                                 vnc::vnc_bridges& bridges, std::shared_ptr<const command_bodies> bodies) {
+    const command_context ctx{rt, events, request.window_label, bridges};
+    std::optional<result<json>> outcome;
+    try {
+        command_args args(request.args, request.name);
+        outcome.emplace(co_await run_async(id, args, ctx, *bodies));
+    } catch (const std::exception& e) {
+        outcome.emplace(fail(failure_text(request.name, e)));
+    }
+    request.reply(std::move(*outcome));
+}
+
+}  // namespace
+
+command_bodies command_bodies::real() {
+    return {
+        .list_network_adapters = network::list_network_adapters,
+        .set_network_adapter_ipv4 = network::set_network_adapter_ipv4,
+        .set_network_adapter_enabled = network::set_network_adapter_enabled,
+        .check_network_port = network::check_network_port,
+        .inspect_network_host = network::inspect_network_host,
+        .start_network_monitor = network::start_network_monitor,
+        .read_omron_variables = plc::read_omron_variables,
+        .open_vnc_bridge = vnc::open_vnc_bridge,
+        .close_vnc_bridge = vnc::close_vnc_bridge,
+    };
+}
+
+std::optional<command_id> match_command(std::string_view name) {
+    for (const auto& entry : command_table)
+        if (entry.name == name) return entry.id;
+    return std::nullopt;
+}
+
+bool is_quick_command(command_id id) { return command_table[static_cast<std::size_t>(id)].quick; }
+
+bool dispatcher::dispatch(shell::invoke_request& request) {
+    auto id = match_command(request.name);
+    if (!id) return false;
+    if (!is_quick_command(*id)) {
+        asio::co_spawn(rt_.executor(), async_task(*id, std::move(request), rt_, events_, bridges_, bodies_), asio::detached);
+        return true;
+    }
+    const command_context ctx{rt_, events_, request.window_label, bridges_};
+    std::optional<result<json>> outcome;
+    try {
+        command_args args(request.args, request.name);
+        outcome.emplace(run_quick(*id, args, ctx, *bodies_, credentials_));
+    } catch (const std::exception& e) {
+        outcome.emplace(fail(failure_text(request.name, e)));
+    }
+    request.reply(std::move(*outcome));
+    return true;
+}
+
+}  // namespace zelmo

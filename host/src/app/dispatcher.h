@@ -1,0 +1,89 @@
+#pragma once
+// The host's thirteen commands, matched by name byte for byte. Quick commands read their arguments and run on
+// the calling (main) thread before dispatch() returns; async commands move the whole request into a task on the
+// shared runtime, which reads the arguments there and answers when the body ends, so their replies come in the
+// order they finish. A name that is none of the thirteen is left unanswered for the seam's not-found reply.
+//
+// World: dispatch() runs on the main thread. Constant after construction; the only shared state it touches is
+// network::monitor_generation (atomic).
+#include <boost/asio/awaitable.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_context.h"
+#include "app/events.h"
+#include "app/login/credential_store.h"
+#include "app/runtime.h"
+#include "shell/invoke.h"
+#include "vnc/vnc_bridges.h"
+
+namespace zelmo {
+
+enum class command_id {
+    list_network_adapters,
+    set_network_adapter_ipv4,
+    set_network_adapter_enabled,
+    check_network_port,
+    inspect_network_host,
+    start_network_monitor,
+    stop_network_monitor,
+    read_omron_variables,
+    open_vnc_bridge,
+    close_vnc_bridge,
+    load_login_credentials,
+    save_login_credentials,
+    forget_login_credentials,
+};
+
+// The exact name match: case matters, nothing is trimmed, no prefix counts. Allocates nothing.
+std::optional<command_id> match_command(std::string_view name);
+bool is_quick_command(command_id id);
+
+// The one place where the bodies of the network, PLC and VNC commands plug in. Each gets its arguments already
+// read and converted; the defaults are the real bodies (tests put recording fakes here).
+struct command_bodies {
+    using json = nlohmann::json;
+    template <class... A>
+    using async_body = std::function<boost::asio::awaitable<result<json>>(const command_context&, A...)>;
+    template <class... A>
+    using quick_body = std::function<result<json>(const command_context&, A...)>;
+
+    async_body<> list_network_adapters;
+    async_body<std::uint32_t, bool, std::string, std::uint8_t, std::string> set_network_adapter_ipv4;
+    async_body<std::uint32_t, bool> set_network_adapter_enabled;
+    async_body<std::string, std::uint16_t> check_network_port;
+    async_body<std::string, std::vector<std::uint16_t>, std::uint64_t> inspect_network_host;
+    quick_body<std::vector<std::string>, std::vector<std::string>, std::uint64_t, std::uint64_t, std::uint64_t>
+        start_network_monitor;
+    async_body<std::string, std::vector<std::string>, std::optional<std::uint64_t>> read_omron_variables;
+    async_body<std::string, std::uint16_t> open_vnc_bridge;
+    quick_body<std::string> close_vnc_bridge;
+
+    static command_bodies real();
+};
+
+class dispatcher final : public shell::command_handler {
+public:
+    dispatcher(runtime& rt, event_sink& events, vnc::vnc_bridges& bridges, login::credential_store& credentials,
+               command_bodies bodies = command_bodies::real())
+        : rt_(rt), events_(events), bridges_(bridges), credentials_(credentials),
+          bodies_(std::make_shared<const command_bodies>(std::move(bodies))) {}
+
+    bool dispatch(shell::invoke_request& request) override;
+
+private:
+    runtime& rt_;
+    event_sink& events_;
+    vnc::vnc_bridges& bridges_;
+    login::credential_store& credentials_;
+    std::shared_ptr<const command_bodies> bodies_;  // shared with running tasks
+};
+
+}  // namespace zelmo

@@ -1,0 +1,126 @@
+#include "app/login/login_json.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace zelmo::login {
+
+using json = nlohmann::json;
+
+std::optional<std::string> write_login_json(const login_credentials& credentials) {
+    try {
+        // Written by hand so the member order is fixed whatever the JSON library's object order is.
+        return "{\"email\":" + json(credentials.email).dump() + ",\"password\":" + json(credentials.password).dump() +
+               "}";
+    } catch (const json::type_error&) {
+        return std::nullopt;  // not valid UTF-8
+    }
+}
+
+std::optional<login_credentials> read_login_json(std::string_view text) {
+    // The parsed object keeps one value per name, so repeated members are counted while parsing.
+    int email_count = 0, password_count = 0;
+    auto count_top_level_keys = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1) {
+            const auto& name = parsed.get_ref<const std::string&>();
+            if (name == "email") ++email_count;
+            else if (name == "password") ++password_count;
+        }
+        return true;
+    };
+    json value;
+    try {
+        value = json::parse(text.begin(), text.end(), count_top_level_keys, true, false);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+    if (value.is_array()) {
+        if (value.size() != 2 || !value[0].is_string() || !value[1].is_string()) return std::nullopt;
+        return login_credentials{value[0].get<std::string>(), value[1].get<std::string>()};
+    }
+    if (!value.is_object() || email_count != 1 || password_count != 1) return std::nullopt;
+    const json& email = value["email"];
+    const json& password = value["password"];
+    if (!email.is_string() || !password.is_string()) return std::nullopt;
+    return login_credentials{email.get<std::string>(), password.get<std::string>()};
+}
+
+namespace {
+
+void put_unit(std::string& out, std::uint16_t unit) {
+    out.push_back(static_cast<char>(unit & 0xff));
+    out.push_back(static_cast<char>(unit >> 8));
+}
+
+void put_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> utf8_to_utf16le(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto b0 = static_cast<unsigned char>(utf8[i]);
+        int extra = b0 < 0x80 ? 0 : (b0 & 0xe0) == 0xc0 ? 1 : (b0 & 0xf0) == 0xe0 ? 2 : (b0 & 0xf8) == 0xf0 ? 3 : -1;
+        if (extra < 0 || i + extra >= utf8.size()) return std::nullopt;
+        char32_t cp = extra == 0 ? b0 : b0 & (0x3f >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            auto b = static_cast<unsigned char>(utf8[i + k]);
+            if ((b & 0xc0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (b & 0x3f);
+        }
+        static constexpr char32_t min_for_length[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < min_for_length[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
+        if (cp < 0x10000) {
+            put_unit(out, static_cast<std::uint16_t>(cp));
+        } else {
+            cp -= 0x10000;
+            put_unit(out, static_cast<std::uint16_t>(0xd800 | (cp >> 10)));
+            put_unit(out, static_cast<std::uint16_t>(0xdc00 | (cp & 0x3ff)));
+        }
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::optional<std::string> utf16le_to_utf8(std::string_view bytes) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    auto unit_at = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string out;
+    out.reserve(units * 3);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t u = unit_at(i);
+        if (u >= 0xdc00 && u <= 0xdfff) return std::nullopt;  // a low surrogate without its high half
+        if (u >= 0xd800 && u <= 0xdbff) {
+            if (i + 1 >= units) return std::nullopt;
+            char32_t low = unit_at(i + 1);
+            if (low < 0xdc00 || low > 0xdfff) return std::nullopt;
+            u = 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00);
+            ++i;
+        }
+        put_utf8(out, u);
+    }
+    return out;
+}
+
+}  // namespace zelmo::login

@@ -1,0 +1,196 @@
+#include "shell/sql/sql_connection.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace zelmo::shell::sql {
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr const char* attach_refused = "ATTACH og DETACH er ikke tillatt.";
+constexpr const char* extension_refused = "Utvidelser kan ikke lastes.";
+constexpr const char* one_statement_only = "Bare én SQL-setning er tillatt per kall.";
+
+int authorize(void* self, int action, const char*, const char* detail, const char*, const char*) {
+    auto& connection = *static_cast<sql_connection*>(self);
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+        connection.refusal = attach_refused;
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_FUNCTION && detail && strcasecmp(detail, "load_extension") == 0) {
+        connection.refusal = extension_refused;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+using statement_ptr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// Parameters are written $1, $2, … (or ?, ?N) and take the values in order.
+status bind_values(sqlite3_stmt* stmt, const json& values) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        std::size_t value_index = static_cast<std::size_t>(i - 1);
+        if (name && name[0] == '$') {
+            std::string digits(name + 1);
+            if (digits.empty() || digits.size() > 6 ||
+                !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+                std::stoul(digits) == 0)
+                return fail(std::string("Parameteren ") + name + " støttes ikke; bruk $1, $2, …");
+            value_index = std::stoul(digits) - 1;
+        } else if (name && name[0] != '?') {
+            return fail(std::string("Parameteren ") + name + " støttes ikke; bruk $1, $2, …");
+        }
+        if (value_index >= values.size())
+            return fail("SQL-setningen trenger verdi nr. " + std::to_string(value_index + 1) + ", men fikk " +
+                        std::to_string(values.size()) + ".");
+        const json& v = values[value_index];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case json::value_t::null: rc = sqlite3_bind_null(stmt, i); break;
+        case json::value_t::boolean: rc = sqlite3_bind_int(stmt, i, v.get<bool>() ? 1 : 0); break;
+        case json::value_t::number_integer: rc = sqlite3_bind_int64(stmt, i, v.get<std::int64_t>()); break;
+        case json::value_t::number_unsigned: {
+            auto n = v.get<std::uint64_t>();
+            rc = n <= static_cast<std::uint64_t>(INT64_MAX) ? sqlite3_bind_int64(stmt, i, static_cast<std::int64_t>(n))
+                                                            : sqlite3_bind_double(stmt, i, static_cast<double>(n));
+            break;
+        }
+        case json::value_t::number_float: rc = sqlite3_bind_double(stmt, i, v.get<double>()); break;
+        case json::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            rc = sqlite3_bind_text64(stmt, i, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        default: {  // lists and objects are stored as their JSON text
+            std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+            rc = sqlite3_bind_text64(stmt, i, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+        if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    }
+    return ok_v;
+}
+
+json column_value(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(stmt, column);
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+        return json(std::vector<unsigned>(bytes, bytes + sqlite3_column_bytes(stmt, column)));
+    }
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+sql_connection::sql_connection() : queue_(std::make_shared<queue_state>()) {
+    worker_ = std::thread([queue = queue_] {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(queue->mutex);
+                queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
+                if (queue->jobs.empty()) return;  // stopping, and every queued call answered
+                job = std::move(queue->jobs.front());
+                queue->jobs.pop_front();
+            }
+            job();
+        }
+    });
+}
+
+sql_connection::~sql_connection() {
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->stopping = true;
+    }
+    queue_->wake.notify_one();
+    worker_.join();
+    close();
+}
+
+void sql_connection::post(std::function<void(sql_connection&)> job) {
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->jobs.push_back([this, job = std::move(job)] { job(*this); });
+    }
+    queue_->wake.notify_one();
+}
+
+status sql_connection::open(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    // No URI names and no shared cache: the file name is used as it is.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+        std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return fail("Kunne ikke åpne databasen " + file.string() + ": " + reason);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(db, &authorize, this);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, default_busy_timeout_ms);
+    db_ = db;
+    return ok_v;
+}
+
+void sql_connection::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+result<json> sql_connection::execute(const std::string& query, const json& values) { return run(query, values, false); }
+result<json> sql_connection::select(const std::string& query, const json& values) { return run(query, values, true); }
+
+result<json> sql_connection::run(const std::string& query, const json& values, bool keep_rows) {
+    refusal.clear();
+    auto sqlite_failure = [&]() -> error { return fail(!refusal.empty() ? refusal : std::string(sqlite3_errmsg(db_))); };
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, query.c_str(), static_cast<int>(query.size()), &raw, &tail) != SQLITE_OK)
+        return sqlite_failure();
+    statement_ptr stmt(raw, &sqlite3_finalize);
+    // Anything but blanks and comments after the first statement is a second statement.
+    if (tail && tail < query.c_str() + query.size()) {
+        sqlite3_stmt* next = nullptr;
+        const char* ignored = nullptr;
+        int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(query.c_str() + query.size() - tail), &next, &ignored);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) return fail(one_statement_only);
+    }
+    const sqlite3_int64 changes_before = sqlite3_total_changes64(db_);
+    json rows = json::array();
+    if (stmt) {
+        if (auto bound = bind_values(stmt.get(), values); !bound) return fail(bound.error_message());
+        const int columns = sqlite3_column_count(stmt.get());
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            if (!keep_rows) continue;
+            if (rows.size() >= max_result_rows) return fail("Spørringen ga for mange rader.");
+            json row = json::object();
+            for (int c = 0; c < columns; ++c) row[sqlite3_column_name(stmt.get(), c)] = column_value(stmt.get(), c);
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) return sqlite_failure();
+    }
+    if (keep_rows) return rows;
+    return json{{"rowsAffected", sqlite3_total_changes64(db_) - changes_before},
+                {"lastInsertId", sqlite3_last_insert_rowid(db_)}};
+}
+
+}  // namespace zelmo::shell::sql

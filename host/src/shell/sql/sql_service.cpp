@@ -1,0 +1,170 @@
+#include "shell/sql/sql_service.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "app/command_args.h"
+
+namespace zelmo::shell::sql {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view url_scheme = "sqlite:";
+
+std::string not_loaded(const std::string& url) { return "Databasen " + url + " er ikke lastet."; }
+
+// The file name of "sqlite:NAME" when NAME is a bare file name.
+std::optional<std::string> bare_file_name(const std::string& url) {
+    if (!url.starts_with(url_scheme)) return std::nullopt;
+    std::string name = url.substr(url_scheme.size());
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        return std::nullopt;
+    return name;
+}
+
+struct statement_args {
+    std::string db;
+    std::string query;
+    json values;
+};
+
+result<statement_args> read_statement_args(const invoke_request& request) {
+    command_args a(request.args, request.name);
+    statement_args out;
+    out.db = a.text("db");
+    out.query = a.text("query");
+    if (a.failed()) return fail(a.failure());
+    out.values = json::array();
+    if (auto it = request.args.find("values"); it != request.args.end() && !it->is_null()) {
+        if (!it->is_array())
+            return fail(invalid_argument_text(request.name, "values", "ventet en liste med verdier"));
+        out.values = *it;
+    }
+    return out;
+}
+
+}  // namespace
+
+result<fs::path> user_data_folder(std::string_view identifier) {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home == '/') return fs::path(data_home) / identifier;
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return fs::path(home) / ".local" / "share" / identifier;
+    return fail("Fant ingen datamappe for brukeren (verken XDG_DATA_HOME eller HOME er satt).");
+}
+
+sql_service::sql_service(result<fs::path> folder, migration_lists migrations)
+    : folder_(std::move(folder)), pending_(std::move(migrations)) {}
+
+sql_service::~sql_service() = default;
+
+std::shared_ptr<sql_connection> sql_service::find(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    auto it = connections_.find(url);
+    return it == connections_.end() ? nullptr : it->second;
+}
+
+void sql_service::load(invoke_request& request) {
+    command_args a(request.args, request.name);
+    std::string url = a.text("db");
+    if (a.failed()) return request.reply(fail(a.failure()));
+    auto name = bare_file_name(url);
+    if (!name) return request.reply(fail("Ugyldig database «" + url + "»: oppgi «sqlite:» og et filnavn uten mappe."));
+    if (!folder_) return request.reply(fail(folder_.error_message()));
+    const fs::path folder = *folder_;
+
+    std::shared_ptr<sql_connection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = connections_[url];
+        if (!slot) slot = std::make_shared<sql_connection>();
+        connection = slot;
+    }
+    connection->post([this, url, folder, file = folder / *name, reply = std::move(request.reply)](sql_connection& c) {
+        if (!c.is_open()) {
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (ec) return reply(fail("Kunne ikke opprette mappen " + folder.string() + ": " + ec.message()));
+            if (auto opened = c.open(file); !opened) return reply(fail(opened.error_message()));
+        }
+        // The list stays registered until it has been applied, so a failed load fails again the same way.
+        std::optional<migration_list> migrations;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = pending_.find(url); it != pending_.end()) migrations = it->second;
+        }
+        if (migrations) {
+            if (auto applied = apply_migrations(c.handle(), *migrations); !applied) {
+                c.close();
+                return reply(fail(applied.error_message()));
+            }
+            std::lock_guard lock(mutex_);
+            pending_.erase(url);
+        }
+        reply(json(url));
+    });
+}
+
+void sql_service::execute(invoke_request& request) {
+    auto args = read_statement_args(request);
+    if (!args) return request.reply(fail(args.error_message()));
+    auto connection = find(args->db);
+    if (!connection) return request.reply(fail(not_loaded(args->db)));
+    connection->post([args = std::move(*args), reply = std::move(request.reply)](sql_connection& c) {
+        if (!c.is_open()) return reply(fail(not_loaded(args.db)));
+        reply(c.execute(args.query, args.values));
+    });
+}
+
+void sql_service::select(invoke_request& request) {
+    auto args = read_statement_args(request);
+    if (!args) return request.reply(fail(args.error_message()));
+    auto connection = find(args->db);
+    if (!connection) return request.reply(fail(not_loaded(args->db)));
+    connection->post([args = std::move(*args), reply = std::move(request.reply)](sql_connection& c) {
+        if (!c.is_open()) return reply(fail(not_loaded(args.db)));
+        reply(c.select(args.query, args.values));
+    });
+}
+
+void sql_service::close(invoke_request& request) {
+    std::optional<std::string> url;
+    if (auto it = request.args.find("db"); request.args.is_object() && it != request.args.end() && !it->is_null()) {
+        if (!it->is_string())
+            return request.reply(fail(invalid_argument_text(request.name, "db", "ventet en tekst eller null")));
+        url = it->get<std::string>();
+    }
+    std::vector<std::shared_ptr<sql_connection>> closing;
+    {
+        std::lock_guard lock(mutex_);
+        if (url) {
+            auto it = connections_.find(*url);
+            if (it == connections_.end()) return request.reply(fail(not_loaded(*url)));
+            closing.push_back(std::move(it->second));
+            connections_.erase(it);
+        } else {
+            for (auto& [key, c] : connections_) closing.push_back(std::move(c));
+            connections_.clear();
+        }
+    }
+    // Statements queued before the close still run and are answered; then each worker ends.
+    for (auto& c : closing) c->post([](sql_connection& self) { self.close(); });
+    closing.clear();
+    request.reply(json(true));
+}
+
+}  // namespace zelmo::shell::sql
+
+namespace zelmo::shell {
+
+void register_sql_service(plugin_registry& registry, sql::sql_service& service) {
+    registry.add("plugin:sql|load", [&service](invoke_request& r) { service.load(r); });
+    registry.add("plugin:sql|execute", [&service](invoke_request& r) { service.execute(r); });
+    registry.add("plugin:sql|select", [&service](invoke_request& r) { service.select(r); });
+    registry.add("plugin:sql|close", [&service](invoke_request& r) { service.close(r); });
+}
+
+}  // namespace zelmo::shell

@@ -1,0 +1,54 @@
+#pragma once
+// The shell's SQL service as the page reaches it: "plugin:sql|load", "|execute", "|select" and "|close".
+//
+//   load    {db: "sqlite:NAME"}            -> "sqlite:NAME"  (opens or creates NAME in the data folder, applies
+//                                                            the migrations registered for that exact URL text)
+//   execute {db, query, values?}           -> {rowsAffected, lastInsertId}
+//   select  {db, query, values?}           -> [{column: value, …}, …]
+//   close   {db?}                          -> true           (without db: every open database)
+//
+// NAME must be a bare file name: no folder, no "..". Each open database has one worker thread; the reply comes
+// from it. Nothing is opened or created before the page's first load.
+//
+// World: the handlers run on the main thread and only queue work; the map of open databases is guarded by mutex_.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/result.h"
+#include "shell/plugin_registry.h"
+#include "shell/sql/migration.h"
+#include "shell/sql/sql_connection.h"
+
+namespace zelmo::shell::sql {
+
+class sql_service {
+public:
+    // `folder`: where database files live (created at the first load), or the reason why there is none.
+    sql_service(result<std::filesystem::path> folder, migration_lists migrations);
+    ~sql_service();
+
+    void load(invoke_request& request);
+    void execute(invoke_request& request);
+    void select(invoke_request& request);
+    void close(invoke_request& request);
+
+private:
+    std::shared_ptr<sql_connection> find(const std::string& url);
+
+    const result<std::filesystem::path> folder_;
+    std::mutex mutex_;
+    migration_lists pending_;                                            // guarded by mutex_
+    std::map<std::string, std::shared_ptr<sql_connection>> connections_;  // guarded by mutex_
+};
+
+// The per-user data folder of the application: $XDG_DATA_HOME (or ~/.local/share), then the identifier.
+result<std::filesystem::path> user_data_folder(std::string_view identifier);
+
+}  // namespace zelmo::shell::sql
+
+namespace zelmo::shell {
+void register_sql_service(plugin_registry& registry, sql::sql_service& service);
+}  // namespace zelmo::shell

@@ -1,0 +1,335 @@
+// The shell's SQL service with the ship cache migration: the frozen migration text, what the first load of a
+// database creates and books, the loads that must fail and leave the database as it was, which URLs are accepted,
+// and the safe form of the page's statements.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <random>
+
+#include "app/cache_migration.h"
+#include "shell/sql/sql_service.h"
+
+namespace zelmo::shell::sql {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view url = "sqlite:zelmo-intern.db";
+
+// The migration text as it is described line by line: 18 lines, 653 bytes, no line end after the last.
+std::string described_migration_text() {
+    const std::string s12(12, ' '), s16(16, ' '), s20(20, ' ');
+    const std::string lines[] = {
+        "",
+        s16 + "CREATE TABLE IF NOT EXISTS ship_general_cache (",
+        s20 + "ship_id INTEGER PRIMARY KEY NOT NULL,",
+        s20 + "data TEXT NOT NULL,",
+        s20 + "synced_at INTEGER NOT NULL",
+        s16 + ");",
+        "",
+        s16 + "CREATE TABLE IF NOT EXISTS ship_position_cache (",
+        s20 + "ship_id INTEGER PRIMARY KEY NOT NULL,",
+        s20 + "data TEXT NOT NULL,",
+        s20 + "synced_at INTEGER NOT NULL",
+        s16 + ");",
+        "",
+        s16 + "CREATE TABLE IF NOT EXISTS sync_metadata (",
+        s20 + "sync_key TEXT PRIMARY KEY NOT NULL,",
+        s20 + "synced_at INTEGER NOT NULL",
+        s16 + ");",
+        s12,
+    };
+    std::string text;
+    for (std::size_t i = 0; i < std::size(lines); ++i) text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+std::string hex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+// Opens a database file directly, as a tool (or the sqlite3 shell) would.
+struct raw_db {
+    sqlite3* db = nullptr;
+    explicit raw_db(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK); }
+    ~raw_db() { sqlite3_close(db); }
+    void exec(const std::string& sql) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+    }
+    // Every row the query gives, as text, one line per row.
+    std::string dump(const std::string& sql) {
+        std::string out;
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* target, int n, char** values, char**) {
+                auto& s = *static_cast<std::string*>(target);
+                for (int i = 0; i < n; ++i) s += std::string(values[i] ? values[i] : "NULL") + "|";
+                s += "\n";
+                return 0;
+            },
+            &out, nullptr);
+        return out;
+    }
+    std::string schema_and_bookkeeping() {
+        // The bookkeeping table itself is created before any check, so only its rows count.
+        return dump(std::string("SELECT type, name, sql FROM sqlite_master WHERE tbl_name <> '") + bookkeeping_table +
+                    "' ORDER BY name") +
+               dump(std::string("SELECT version, description, success, hex(checksum), execution_time FROM ") +
+                    bookkeeping_table + " ORDER BY version");
+    }
+};
+
+class sql_service_test : public ::testing::Test {
+protected:
+    fs::path root = fs::temp_directory_path() / ("zelmo-sql-" + std::to_string(std::random_device{}()));
+    fs::path folder = root / "com.fennrik.zelmo-intern-v1";
+    fs::path file = folder / "zelmo-intern.db";
+    std::unique_ptr<sql_service> service = make_service(app_migrations());
+
+    ~sql_service_test() override {
+        service.reset();
+        fs::remove_all(root);
+    }
+
+    std::unique_ptr<sql_service> make_service(migration_lists migrations) {
+        return std::make_unique<sql_service>(folder, std::move(migrations));
+    }
+
+    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
+        plugin_registry registry;
+        register_sql_service(registry, on ? *on : *service);
+        auto promise = std::make_shared<std::promise<result<json>>>();
+        auto reply = promise->get_future();
+        invoke_request request{"plugin:sql|" + operation, std::move(args), "main", "",
+                               [promise](result<json> r) { promise->set_value(std::move(r)); }};
+        registry.handle(request);
+        if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
+        return reply.get();
+    }
+
+    result<json> load(std::string_view which = url) { return call("load", {{"db", which}}); }
+};
+
+TEST(migration_text, is_frozen_byte_for_byte) {
+    const std::string_view text = create_ship_cache_tables_sql();
+    EXPECT_EQ(text.size(), 653u);
+    EXPECT_EQ(text, described_migration_text());
+    EXPECT_EQ(hex(sha384(text)),
+              "5e41cfc8952b8c0ce25993e309e8521a65b807b6641813e11eeb19c0db8a694711aad71e2690858e0362faa6bdb46aee");
+    auto lists = app_migrations();
+    ASSERT_EQ(lists.size(), 1u);
+    const auto& m = lists.at("sqlite:zelmo-intern.db").at(0);
+    EXPECT_EQ(m.version, 1);
+    EXPECT_EQ(m.description, "create_ship_cache_tables");
+    EXPECT_EQ(m.kind, migration_kind::up);
+}
+
+TEST(user_data_folder, follows_xdg_data_home_else_the_home_folder) {
+    const char* saved_data = std::getenv("XDG_DATA_HOME");
+    const char* saved_home = std::getenv("HOME");
+    const std::string data = saved_data ? saved_data : "", home = saved_home ? saved_home : "";
+    ::setenv("HOME", "/home/tester", 1);
+    ::setenv("XDG_DATA_HOME", "/data/here", 1);
+    EXPECT_EQ(*user_data_folder("com.fennrik.zelmo-intern-v1"), fs::path("/data/here/com.fennrik.zelmo-intern-v1"));
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(*user_data_folder("id"), fs::path("/home/tester/.local/share/id"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(*user_data_folder("id"), fs::path("/home/tester/.local/share/id"));
+    ::unsetenv("HOME");
+    EXPECT_FALSE(user_data_folder("id").ok());
+    saved_home ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+    saved_data ? ::setenv("XDG_DATA_HOME", data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(sql_service_test, the_first_load_creates_the_folder_the_file_and_books_migration_1) {
+    EXPECT_FALSE(fs::exists(root)) << "nothing may be created before the page loads the database";
+    auto r = load();
+    ASSERT_TRUE(r.ok()) << r.error_message();
+    EXPECT_EQ(r.value(), json(url));
+    ASSERT_TRUE(fs::exists(file));
+
+    raw_db db(file);
+    EXPECT_EQ(db.dump("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              std::string(bookkeeping_table) + "|\nship_general_cache|\nship_position_cache|\nsync_metadata|\n");
+    EXPECT_EQ(db.dump(std::string("SELECT version, description, success, length(checksum), hex(checksum), "
+                                  "execution_time >= 0, installed_on IS NOT NULL FROM ") + bookkeeping_table),
+              "1|create_ship_cache_tables|1|48|" + [] {
+                  std::string h = hex(sha384(create_ship_cache_tables_sql()));
+                  for (auto& c : h) c = static_cast<char>(std::toupper(c));
+                  return h;
+              }() + "|1|1|\n");
+
+    // The next start of the program (a new service over the same folder) finds migration 1 booked and runs nothing.
+    const std::string before = db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table);
+    service = make_service(app_migrations());
+    ASSERT_TRUE(load().ok());
+    EXPECT_EQ(db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table), before);
+}
+
+TEST_F(sql_service_test, tables_made_by_hand_are_kept_and_migration_1_is_booked) {
+    fs::create_directories(folder);
+    {
+        raw_db db(file);
+        db.exec("CREATE TABLE ship_general_cache (ship_id INTEGER PRIMARY KEY, data TEXT, synced_at INTEGER, extra TEXT);"
+                "INSERT INTO ship_general_cache VALUES (7, 'x', 1, 'kept')");
+    }
+    ASSERT_TRUE(load().ok());
+    raw_db db(file);
+    EXPECT_EQ(db.dump("SELECT * FROM ship_general_cache"), "7|x|1|kept|\n");
+    EXPECT_EQ(db.dump(std::string("SELECT version FROM ") + bookkeeping_table), "1|\n");
+}
+
+TEST_F(sql_service_test, a_load_that_fails_leaves_the_database_as_it_was) {
+    struct failing_case {
+        const char* label;
+        std::string prepare;  // run on a database that has applied migration 1 (empty: a fresh database)
+        std::string planted;  // run on a fresh database instead
+        std::string expected;
+        migration_lists migrations = app_migrations();
+    };
+    std::string crlf_text(create_ship_cache_tables_sql());
+    for (std::size_t at = 0; (at = crlf_text.find('\n', at)) != std::string::npos; at += 2) crlf_text.insert(at, "\r");
+    migration_lists crlf = app_migrations();
+    crlf.begin()->second[0].sql = crlf_text;
+    migration_lists one_blank_more = app_migrations();
+    one_blank_more.begin()->second[0].sql += " ";
+
+    const std::string table = bookkeeping_table;
+    std::vector<failing_case> cases = {
+        {"checksum changed", "UPDATE " + table + " SET checksum = zeroblob(48)", "",
+         "migration 1 was previously applied but has been modified"},
+        {"a newer build booked version 2",
+         "INSERT INTO " + table + " (version, description, success, checksum, execution_time) VALUES (2, 'later', 1, zeroblob(48), 5)",
+         "", "migration 2 was previously applied but is missing in the resolved migrations"},
+        {"a row left unfinished", "UPDATE " + table + " SET success = 0", "",
+         "migration 1 is partially applied; fix and remove row from `" + table + "` table"},
+        {"carriage-return line ends", "", "", "migration 1 was previously applied but has been modified", crlf},
+        {"one blank more", "", "", "migration 1 was previously applied but has been modified", one_blank_more},
+        {"an index in the way of the second table", "", "CREATE TABLE t (x); CREATE INDEX ship_position_cache ON t (x)",
+         "while executing migration 1: there is already an index named ship_position_cache"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        service.reset();
+        fs::remove_all(root);
+        fs::create_directories(folder);
+        if (!c.planted.empty()) {
+            raw_db(file).exec(c.planted);
+        } else {
+            service = make_service(app_migrations());
+            ASSERT_TRUE(load().ok());
+            service.reset();
+            if (!c.prepare.empty()) raw_db(file).exec(c.prepare);
+        }
+        const std::string before = raw_db(file).schema_and_bookkeeping();
+        service = make_service(c.migrations);
+        auto r = load();
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error_message(), c.expected);
+        EXPECT_EQ(raw_db(file).schema_and_bookkeeping(), before);
+        // The page's statements fail too, and a second load fails the same way rather than skip the checks.
+        EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT 1"}}).error_message(),
+                  "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+        EXPECT_EQ(load().error_message(), c.expected);
+    }
+}
+
+TEST_F(sql_service_test, only_a_bare_file_name_is_accepted_and_only_the_exact_url_migrates) {
+    for (const char* refused : {"sqlite:../x.db", "sqlite:/tmp/x.db", "sqlite:a/b.db", "sqlite:a\\b.db", "sqlite:",
+                                "sqlite:..", "zelmo-intern.db", "SQLITE:zelmo-intern.db"}) {
+        auto r = load(refused);
+        ASSERT_FALSE(r.ok()) << refused;
+        EXPECT_EQ(r.error_message(), std::string("Ugyldig database «") + refused +
+                                         "»: oppgi «sqlite:» og et filnavn uten mappe.");
+    }
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_EQ(load(std::string("sqlite:x\0y", 10)).ok(), false);
+
+    ASSERT_TRUE(load("sqlite:Zelmo-Intern.db").ok());
+    raw_db other(folder / "Zelmo-Intern.db");
+    EXPECT_EQ(other.dump("SELECT name FROM sqlite_master WHERE name LIKE 'ship%'"), "");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(sql_service_test, statements_bind_their_values_and_run_one_at_a_time) {
+    ASSERT_TRUE(load().ok());
+    const json db = url;
+    auto pragma = call("select", {{"db", db}, {"query", "PRAGMA journal_mode = WAL"}, {"values", json::array()}});
+    EXPECT_EQ(pragma.value(), (json::array({{{"journal_mode", "wal"}}})));
+    EXPECT_TRUE(call("execute", {{"db", db}, {"query", "PRAGMA busy_timeout = 15000"}, {"values", json::array()}}).ok());
+
+    const std::string upsert = "INSERT INTO ship_general_cache (ship_id, data, synced_at) VALUES ($1, $2, $3) "
+                               "ON CONFLICT(ship_id) DO UPDATE SET data = excluded.data, synced_at = excluded.synced_at";
+    const std::string hostile = "x'); DROP TABLE ship_general_cache; --";
+    auto inserted = call("execute", {{"db", db}, {"query", upsert}, {"values", {42, hostile, 1700000000000}}});
+    ASSERT_TRUE(inserted.ok()) << inserted.error_message();
+    EXPECT_EQ(inserted.value(), (json{{"rowsAffected", 1}, {"lastInsertId", 42}}));
+    ASSERT_TRUE(call("execute", {{"db", db}, {"query", upsert}, {"values", {42, "second", 5}}}).ok());
+
+    auto rows = call("select", {{"db", db},
+                                {"query", "SELECT ship_id, data, synced_at, NULL AS absent, 1.5 AS half FROM "
+                                          "ship_general_cache WHERE ship_id = $1"},
+                                {"values", json::array({42})}});
+    ASSERT_TRUE(rows.ok()) << rows.error_message();
+    EXPECT_EQ(rows.value(), (json::array({{{"ship_id", 42}, {"data", "second"}, {"synced_at", 5}, {"absent", nullptr},
+                                           {"half", 1.5}}})));
+    auto hostile_row = call("select", {{"db", db}, {"query", "SELECT count(*) AS n FROM ship_general_cache WHERE data = $1"},
+                                       {"values", json::array({hostile})}});
+    EXPECT_EQ(hostile_row.value()[0]["n"], 0);
+
+    struct refused_case {
+        const char* query;
+        json values;
+        const char* text;
+    } refused[] = {
+        {"ATTACH DATABASE '/tmp/zelmo-attached.db' AS other", json::array(), "ATTACH og DETACH er ikke tillatt."},
+        {"DETACH DATABASE main", json::array(), "ATTACH og DETACH er ikke tillatt."},
+        {"VACUUM INTO '/tmp/zelmo-vacuum-copy.db'", json::array(), "ATTACH og DETACH er ikke tillatt."},
+        {"SELECT load_extension('/tmp/libnothing.so')", json::array(), "Utvidelser kan ikke lastes."},
+        {"SELECT 1; DROP TABLE sync_metadata", json::array(), "Bare én SQL-setning er tillatt per kall."},
+        {"SELECT $1, $2", json::array({1}), "SQL-setningen trenger verdi nr. 2, men fikk 1."},
+        {"SELECT :name", json::array({1}), "Parameteren :name støttes ikke; bruk $1, $2, …"},
+    };
+    for (const auto& c : refused) {
+        auto r = call("execute", {{"db", db}, {"query", c.query}, {"values", c.values}});
+        ASSERT_FALSE(r.ok()) << c.query;
+        EXPECT_EQ(r.error_message(), c.text) << c.query;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/zelmo-attached.db"));
+    EXPECT_FALSE(fs::exists("/tmp/zelmo-vacuum-copy.db"));
+    EXPECT_TRUE(call("select", {{"db", db}, {"query", "SELECT 1 AS one; -- a trailing comment\n"}}).ok());
+    EXPECT_EQ(call("select", {{"db", db}, {"query", "SELECT name FROM sqlite_master WHERE name = 'sync_metadata'"}})
+                  .value()
+                  .size(),
+              1u);
+    EXPECT_EQ(call("select", {{"db", db}, {"query", "SELEC 1"}}).error_message(), "near \"SELEC\": syntax error");
+    EXPECT_EQ(call("execute", {{"db", db}, {"query", 5}}).error_message(),
+              "Ugyldig argument «query» for kommandoen plugin:sql|execute: fant tallet 5, ventet en tekst.");
+}
+
+TEST_F(sql_service_test, statements_need_a_loaded_database_and_close_ends_it) {
+    EXPECT_EQ(call("execute", {{"db", url}, {"query", "SELECT 1"}}).error_message(),
+              "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+    ASSERT_TRUE(load().ok());
+    ASSERT_TRUE(load().ok()) << "a second load of an open database answers its URL again";
+    EXPECT_EQ(call("close", {{"db", url}}).value(), json(true));
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT 1"}}).error_message(),
+              "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+    EXPECT_EQ(call("close", {{"db", url}}).error_message(), "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+}
+
+}  // namespace
+}  // namespace zelmo::shell::sql
