@@ -2,10 +2,9 @@
 import { AUTH_API_BASE, requireBase } from '../service/baseUrls'
 import { fetchWithReplyTimeout } from '../service/replyTimeout'
 
-export interface LoginCredentials {
-  email: string
-  password: string
-}
+import type { LoginCredentials } from '@/host/credentials'
+
+export type { LoginCredentials }
 
 export const LOGIN_REFUSED_MESSAGE = 'Innlogging feilet. Sjekk e-post og passord.'
 export const LOGIN_NO_TOKEN_MESSAGE = 'Backend returnerte ikke et gyldig innloggingstoken.'
