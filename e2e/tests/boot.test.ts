@@ -1,28 +1,14 @@
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser } from 'playwright-core'
-import { launchBrowser } from '../support/browser'
-import { startProgram, type RunningProgram } from '../support/program'
+import { expect, test } from 'vitest'
+import { useProgramAndBrowser } from '../support/suite'
 import { invokeFromPage } from '../support/seamProbe'
 
-let program: RunningProgram
-let browser: Browser
-let closeBrowser: () => Promise<void>
-
-beforeAll(async () => {
-  program = await startProgram()
-  ;({ browser, close: closeBrowser } = await launchBrowser())
-})
-
-afterAll(async () => {
-  await closeBrowser?.()
-  await program?.stop()
-})
+const suite = useProgramAndBrowser()
 
 test('the start-up screen fades, a signed-out start lands on sign-in, and the seam answers', async () => {
-  const page = await browser.newPage()
+  const page = await suite.browser.newPage()
   const errors: string[] = []
   page.on('pageerror', (e) => errors.push(String(e)))
-  await page.goto(program.startUrl)
+  await page.goto(suite.program.startUrl)
   expect(new URL(page.url()).pathname).toBe('/')
   await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
   await expect.poll(() => new URL(page.url()).hash).toBe('#/login?redirect=/')
@@ -32,9 +18,9 @@ test('the start-up screen fades, a signed-out start lands on sign-in, and the se
 })
 
 test('a page without the launch secret cannot reach the seam', async () => {
-  const context = await browser.newContext()
+  const context = await suite.browser.newContext()
   const page = await context.newPage()
-  await page.goto(program.origin + '/')
+  await page.goto(suite.program.origin + '/')
   // The page itself is served, but its seam is refused.
   expect((await invokeFromPage(page, 'plugin:app|version')).ok).toBe(false)
   await context.close()

@@ -1,26 +1,14 @@
 // Sign-in, the remembered sign-in, sign-out, a session the service ends, and the page-visit log, against the
 // program in serve mode and the company-service stand-in.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchBrowser } from '../support/browser'
-import { startProgram, type RunningProgram } from '../support/program'
+import { describe, expect, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import { useProgramAndBrowser } from '../support/suite'
 import { createUser, revokeSessions, visitsOf, type TestUser } from '../support/standin'
 import { fillSignIn, routeOf, signIn, watchTokens, type TokenWatch } from '../support/session'
 import { credentialStore, installDesktopShell, type FakeCredentialStore } from '../support/desktopShell'
 
 
-let program: RunningProgram
-let browser: Browser
-let closeBrowser: () => Promise<void>
-
-beforeAll(async () => {
-  program = await startProgram()
-  ;({ browser, close: closeBrowser } = await launchBrowser())
-})
-afterAll(async () => {
-  await closeBrowser?.()
-  await program?.stop()
-})
+const suite = useProgramAndBrowser()
 
 const emailField = (page: Page) => page.locator('input[name="username"]')
 const passwordField = (page: Page) => page.locator('input[name="password"]')
@@ -33,11 +21,11 @@ const storedToken = (page: Page) => page.evaluate(() => localStorage.getItem('ze
 async function openProgram(
   store?: FakeCredentialStore,
 ): Promise<{ context: BrowserContext; page: Page; watch: TokenWatch }> {
-  const context = await browser.newContext()
+  const context = await suite.browser.newContext()
   const page = await context.newPage()
   if (store) await installDesktopShell(page, store)
   const watch = watchTokens(page)
-  await page.goto(program.startUrl)
+  await page.goto(suite.program.startUrl)
   await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe('/login?redirect=/')
   return { context, page, watch }
 }

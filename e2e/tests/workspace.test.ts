@@ -1,23 +1,10 @@
-import { afterAll, beforeAll, expect, test } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser } from '../support/browser'
-import { startProgram, type RunningProgram } from '../support/program'
+import { expect, test } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useProgramAndBrowser } from '../support/suite'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
 
-let program: RunningProgram
-let browser: Browser
-let closeBrowser: () => Promise<void>
-
-beforeAll(async () => {
-  program = await startProgram()
-  ;({ browser, close: closeBrowser } = await launchBrowser())
-})
-
-afterAll(async () => {
-  await closeBrowser?.()
-  await program?.stop()
-})
+const suite = useProgramAndBrowser()
 
 const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 const activeTitle = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
@@ -45,11 +32,11 @@ function markActiveTabDirty(page: Page): Promise<boolean> {
 }
 
 test('tabs open, switch, ask before a dirty tab closes, and come back after a reload', async () => {
-  const browserContext = await browser.newContext({ viewport: { width: 1400, height: 860 } })
+  const browserContext = await suite.browser.newContext({ viewport: { width: 1400, height: 860 } })
   const page = await browserContext.newPage()
   const errors: string[] = []
   page.on('pageerror', (e) => errors.push(String(e)))
-  await page.goto(program.startUrl)
+  await page.goto(suite.program.startUrl)
   await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
   await signIn(page, await createUser())
 
@@ -89,7 +76,7 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
 
   // A start on the dashboard reopens the tab the user last worked in.
   await page.goto('about:blank')
-  await page.goto(program.origin + '/#/hjem')
+  await page.goto(suite.program.origin + '/#/hjem')
   await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toBe('#/sok')
   expect(await tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
   expect(errors).toEqual([])

@@ -1,6 +1,7 @@
 #include "network/adapter_args.h"
 
-#include "network/utf8_text.h"
+#include "network/ipv4_rules.h"
+#include "app/utf8_text.h"
 
 namespace zelmo::network {
 
@@ -14,23 +15,10 @@ bool is_blank(std::string_view s) { return trim_unicode_space(s).empty(); }
 }  // namespace
 
 std::optional<std::uint32_t> parse_ipv4_strict(std::string_view text) {
-    std::uint32_t value = 0;
-    std::size_t pos = 0;
-    for (int group = 0; group < 4; ++group) {
-        if (group > 0) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-            ++pos;
-        }
-        std::size_t start = pos;
-        unsigned number = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
-            number = number * 10 + unsigned(text[pos++] - '0');
-        std::size_t digits = pos - start;
-        if (digits == 0 || number > 255 || (digits > 1 && text[start] == '0')) return std::nullopt;
-        value = (value << 8) | number;
-    }
-    if (pos != text.size()) return std::nullopt;
-    return value;
+    auto octets = parse_strict_ipv4(text);
+    if (!octets) return std::nullopt;
+    return (std::uint32_t((*octets)[0]) << 24) | (std::uint32_t((*octets)[1]) << 16) | (std::uint32_t((*octets)[2]) << 8) |
+           std::uint32_t((*octets)[3]);
 }
 
 std::string ipv4_text(std::uint32_t a) {

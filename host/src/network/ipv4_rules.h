@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/result.h"
-#include "network/utf8_text.h"
+#include "app/utf8_text.h"
 
 namespace zelmo::network {
 

@@ -1,6 +1,6 @@
 #include "network/process_runner.h"
 
-#include "network/utf8_text.h"
+#include "app/utf8_text.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,7 +8,7 @@
 
 #include "app/result.h"
 #include "plc/frames.h"
-#include "plc/plc_address.h"
+#include "network/ipv4_rules.h"
 #include "plc/plc_socket.h"
 #include "plc/variable_value.h"
 
@@ -21,7 +21,7 @@ inline constexpr std::chrono::seconds min_overall_read_time{20};
 inline constexpr int overall_read_time_factor = 7;
 
 struct plc_endpoint {
-    ipv4_octets address{};
+    network::ipv4_octets address{};
     std::uint16_t port = enip_port;
 };
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace zelmo::network {
+namespace zelmo {
 
 // Invalid UTF-8 sequences become U+FFFD.
 std::string repair_utf8(std::string_view bytes);
 // Removes leading and trailing Unicode white space (every White_Space code point, not only blanks).
 std::string_view trim_unicode_space(std::string_view utf8);
 
-}  // namespace zelmo::network
+}  // namespace zelmo

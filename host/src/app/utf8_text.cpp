@@ -1,6 +1,6 @@
-#include "network/utf8_text.h"
+#include "app/utf8_text.h"
 
-namespace zelmo::network {
+namespace zelmo {
 namespace {
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 with `bad` set to the bytes that make up the maximal
@@ -91,4 +91,4 @@ std::string_view trim_unicode_space(std::string_view s) {
     return s.substr(begin, end - begin);
 }
 
-}  // namespace zelmo::network
+}  // namespace zelmo
