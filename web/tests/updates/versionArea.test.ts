@@ -1,0 +1,104 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+
+const host = vi.hoisted(() => ({
+  getAppVersion: vi.fn(),
+  checkForAppUpdate: vi.fn(),
+  downloadAndInstallUpdate: vi.fn(),
+  fetchVersionReply: vi.fn(),
+  postClientReport: vi.fn(),
+}))
+vi.mock('@/host/app', () => ({ getAppVersion: host.getAppVersion }))
+vi.mock('@/host/updater', () => ({
+  checkForAppUpdate: host.checkForAppUpdate,
+  downloadAndInstallUpdate: host.downloadAndInstallUpdate,
+}))
+vi.mock('@/features/updates/versionApi', () => ({
+  fetchVersionReply: host.fetchVersionReply,
+  postClientReport: host.postClientReport,
+}))
+
+import { useVersionArea } from '@/features/updates/useVersionArea'
+
+beforeEach(() => {
+  vi.clearAllMocks()
+  vi.spyOn(console, 'error').mockImplementation(() => undefined)
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+  host.getAppVersion.mockResolvedValue('1.8.0')
+  host.fetchVersionReply.mockResolvedValue({ success: true, isAdmin: true, data: { latest_version: '1.9.0', minimum_version: '' } })
+  host.postClientReport.mockResolvedValue(undefined)
+})
+
+describe('version area', () => {
+  it('reads "Oppdatert" with a muted dot before the first updater check, and "–" until the version is known', () => {
+    const area = useVersionArea()
+    expect(area.statusLine.value).toBe('Oppdatert')
+    expect(area.state.versionStatus).toBe('checking')
+    expect(area.state.installedVersion).toBe('')
+  })
+
+  it('takes the updater’s word over the record, and reports the installed version', async () => {
+    host.checkForAppUpdate.mockResolvedValue(null)
+    const area = useVersionArea()
+    await area.refreshVersionInfo()
+    expect(area.state.versionStatus).toBe('current')
+    expect(area.state.latestVersion).toBe('1.9.0')
+    expect(area.state.offeredUpdate).toBeNull()
+    expect(area.state.isAdmin).toBe(true)
+    expect(host.postClientReport).toHaveBeenCalledWith('1.8.0')
+  })
+
+  it('falls back to "utvikling" when the shell gives no version', async () => {
+    host.getAppVersion.mockRejectedValue('nei')
+    host.checkForAppUpdate.mockResolvedValue(null)
+    const area = useVersionArea()
+    await area.refreshVersionInfo()
+    expect(area.state.installedVersion).toBe('utvikling')
+    expect(host.postClientReport).toHaveBeenCalledWith('utvikling')
+  })
+
+  it('a failed check stays a failure after the dialog clears its text', async () => {
+    host.checkForAppUpdate.mockRejectedValue(new Error('ingen forbindelse'))
+    const area = useVersionArea()
+    await area.refreshVersionInfo()
+    expect(area.state.versionStatus).toBe('error')
+    expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
+    area.openDialog()
+    expect(area.state.updateError).toBe('')
+    expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
+  })
+
+  it('counts progress, never past 100 %, and words a failed install as an install failure', async () => {
+    host.checkForAppUpdate.mockResolvedValue({ version: '1.9.0', currentVersion: '1.8.0', date: null, body: null })
+    const area = useVersionArea()
+    await area.refreshVersionInfo()
+    expect(area.statusLine.value).toBe('Versjon 1.9.0 tilgjengelig')
+    let percents: number[] = []
+    host.downloadAndInstallUpdate.mockImplementation(async (onProgress: (m: unknown) => void) => {
+      onProgress({ event: 'Started', data: { contentLength: 100 } })
+      onProgress({ event: 'Progress', data: { chunkLength: 60 } })
+      percents.push(area.state.installPercent)
+      onProgress({ event: 'Progress', data: { chunkLength: 60 } })
+      percents.push(area.state.installPercent)
+      throw new Error('Signaturen passer ikke til den nedlastede filen.')
+    })
+    await area.installUpdate()
+    expect(percents).toEqual([60, 100])
+    expect(area.state.updateError).toBe('Signaturen passer ikke til den nedlastede filen.')
+    expect(area.statusLine.value).toBe('Oppdateringen feilet')
+    expect(area.state.versionStatus).toBe('outdated')
+    expect(area.state.offeredUpdate?.version).toBe('1.9.0')
+
+    percents = []
+    host.downloadAndInstallUpdate.mockImplementation(async (onProgress: (m: unknown) => void) => {
+      onProgress({ event: 'Started', data: {} })
+      onProgress({ event: 'Progress', data: { chunkLength: 60 } })
+      percents.push(area.state.installPercent)
+      onProgress({ event: 'Finished', data: {} })
+      percents.push(area.state.installPercent)
+      throw 'tekst'
+    })
+    await area.installUpdate()
+    expect(percents).toEqual([0, 100])
+    expect(area.state.updateError).toBe('Kunne ikke installere oppdateringen.')
+  })
+})
