@@ -10,7 +10,7 @@ import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { projectRoot, startProgram, type RunningProgram } from '../support/program'
 import { seamCall } from '../support/seam'
-import { signIn } from '../support/session'
+import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_API_PORT, DEFAULT_AUTH_PORT, type TestUser } from '../support/standin'
 import { otherKey, sign, updateBuild, updateBuildProblem, writeNewVersion } from '../support/updateBuild'
 
@@ -155,11 +155,17 @@ if (!buildProblem && !pageShellReady) {
 describe.skipIf(!!buildProblem || !pageShellReady)('update through the page', () => {
   let scene: UpdateScene
   let page: Page
+  let signedIn = false
 
   const status = () => page.getByTestId('version-status').first().textContent()
   const dialog = () => page.getByRole('dialog')
 
   async function publishOnReleasePage(signature: string): Promise<void> {
+    if (!signedIn) {
+      await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(/^\/login/)
+      await signIn(page, admin)
+      signedIn = true
+    }
     await page.evaluate(() => (location.hash = '#/admin/updates'))
     const version = page.getByLabel('Nyeste versjon')
     await version.waitFor({ timeout: 15_000 })
@@ -185,7 +191,6 @@ describe.skipIf(!!buildProblem || !pageShellReady)('update through the page', ()
     await scene.start()
     page = await (await browser.newContext()).newPage()
     await page.goto(scene.program.startUrl)
-    await signIn(page, admin)
   })
   afterAll(() => scene?.close())
 
