@@ -15,7 +15,6 @@ import { createUser, DEFAULT_API_PORT, DEFAULT_AUTH_PORT, type TestUser } from '
 import { otherKey, sign, updateBuild, updateBuildProblem, writeNewVersion } from '../support/updateBuild'
 
 const buildProblem = updateBuildProblem()
-if (buildProblem) console.warn(`update.test.ts cannot run: ${buildProblem}`)
 
 const REFUSED = 'Signaturen er laget med en annen nøkkel enn den programmet stoler på.'
 
@@ -98,13 +97,13 @@ let closeBrowser: () => Promise<void>
 let admin: TestUser
 
 beforeAll(async () => {
-  if (buildProblem) return
+  if (buildProblem) throw new Error(buildProblem)
   admin = await createUser({ admin: true })
   ;({ browser, close: closeBrowser } = await launchBrowser())
 })
 afterAll(() => closeBrowser?.())
 
-describe.skipIf(!!buildProblem)('update through the seam', () => {
+describe('update through the seam', () => {
   let scene: UpdateScene
   let page: Page
 
@@ -148,14 +147,38 @@ function pageUses(component: string): boolean {
   )
 }
 const pageShellReady = pageUses('AdminUpdatesView') && pageUses('VersionBadge')
-if (!buildProblem && !pageShellReady) {
+if (!pageShellReady) {
   console.warn('update.test.ts: the page part is skipped until the page shell has the release page and the version badge')
 }
 
-describe.skipIf(!!buildProblem || !pageShellReady)('update through the page', () => {
+describe.skipIf(!pageShellReady)('update through the page', () => {
   let scene: UpdateScene
   let page: Page
   let signedIn = false
+
+  let checksAnswered = 0
+
+  /** Counts the page's own updater checks whose answer has come back over the seam. */
+  function countUpdaterChecks(): void {
+    const asked = new Set<number>()
+    const parse = (payload: string | Buffer) => {
+      try {
+        return JSON.parse(String(payload)) as { id?: number; cmd?: string }
+      } catch {
+        return {}
+      }
+    }
+    page.on('websocket', (socket) => {
+      socket.on('framesent', ({ payload }) => {
+        const message = parse(payload)
+        if (message.cmd === 'plugin:updater|check' && typeof message.id === 'number') asked.add(message.id)
+      })
+      socket.on('framereceived', ({ payload }) => {
+        const id = parse(payload).id
+        if (typeof id === 'number' && asked.delete(id)) checksAnswered++
+      })
+    })
+  }
 
   const status = () => page.getByTestId('version-status').first().textContent()
   const dialog = () => page.getByRole('dialog')
@@ -180,7 +203,10 @@ describe.skipIf(!!buildProblem || !pageShellReady)('update through the page', ()
     await page.evaluate(() => (location.hash = '#/'))
     const refresh = page.getByTitle('Kontroller versjon på nytt').first()
     await expect.poll(() => refresh.isEnabled(), { timeout: 15_000 }).toBe(true)
+    // The badge may still offer what an earlier check found; only a check answered after this refresh counts.
+    const before = checksAnswered
     await refresh.click()
+    await expect.poll(() => checksAnswered, { timeout: 15_000 }).toBeGreaterThan(before)
     await expect.poll(status, { timeout: 15_000 }).toBe('Versjon 1.9.0 tilgjengelig')
     await page.getByTitle('Vis versjonsinformasjon').first().click()
     await page.getByRole('button', { name: 'Oppdater til 1.9.0' }).click()
@@ -190,6 +216,7 @@ describe.skipIf(!!buildProblem || !pageShellReady)('update through the page', ()
     scene = new UpdateScene()
     await scene.start()
     page = await (await browser.newContext()).newPage()
+    countUpdaterChecks()
     await page.goto(scene.program.startUrl)
   })
   afterAll(() => scene?.close())
