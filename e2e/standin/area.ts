@@ -5,6 +5,8 @@ import type { UserStore } from './users'
 
 export interface StandinContext {
   users: UserStore
+  /** The HTTPS update listener's origin ("https://127.0.0.1:18443") once it listens; empty without one. */
+  updateOrigin: () => string
 }
 
 export interface StandinRoutes {
@@ -12,6 +14,8 @@ export interface StandinRoutes {
   auth: Router
   /** The main service (API_BASE_V3's and API_BASE_V1's port); paths start with "/api/v3" or "/api/v1". */
   api: Router
+  /** The update server, HTTPS only (the program's updater speaks nothing else); paths start with "/api/v3". */
+  update: Router
 }
 
 export interface StandinArea {

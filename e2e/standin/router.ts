@@ -3,27 +3,33 @@ import type { Reply, StandinRequest } from './http'
 
 export type Handler = (req: StandinRequest) => Reply | Promise<Reply>
 
+export interface RouteOptions {
+  /** The largest body the route takes (uploads); MAX_BODY_BYTES unless given. */
+  maxBodyBytes?: number
+}
+
 interface Route {
   method: string
   segments: string[]
   handler: Handler
+  options: RouteOptions
 }
 
 export class Router {
   private readonly routes: Route[] = []
 
-  add(method: string, pattern: string, handler: Handler): this {
-    this.routes.push({ method: method.toUpperCase(), segments: pattern.split('/').filter(Boolean), handler })
+  add(method: string, pattern: string, handler: Handler, options: RouteOptions = {}): this {
+    this.routes.push({ method: method.toUpperCase(), segments: pattern.split('/').filter(Boolean), handler, options })
     return this
   }
-  get = (pattern: string, handler: Handler) => this.add('GET', pattern, handler)
-  post = (pattern: string, handler: Handler) => this.add('POST', pattern, handler)
-  put = (pattern: string, handler: Handler) => this.add('PUT', pattern, handler)
-  patch = (pattern: string, handler: Handler) => this.add('PATCH', pattern, handler)
-  delete = (pattern: string, handler: Handler) => this.add('DELETE', pattern, handler)
+  get = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('GET', pattern, handler, options)
+  post = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('POST', pattern, handler, options)
+  put = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('PUT', pattern, handler, options)
+  patch = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('PATCH', pattern, handler, options)
+  delete = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('DELETE', pattern, handler, options)
 
   /** The handler and parameters for a request, or null; a parameter that is not valid percent-encoding fails. */
-  match(method: string, path: string): { handler: Handler; params: Record<string, string> } | null {
+  match(method: string, path: string): { handler: Handler; params: Record<string, string>; options: RouteOptions } | null {
     const parts = path.split('/').filter(Boolean)
     for (const route of this.routes) {
       if (route.method !== method || route.segments.length !== parts.length) continue
@@ -37,7 +43,7 @@ export class Router {
           return false
         }
       })
-      if (fits) return { handler: route.handler, params }
+      if (fits) return { handler: route.handler, params, options: route.options }
     }
     return null
   }

@@ -1,6 +1,7 @@
-// The stand-in of the company's HTTP service: two loopback listeners (sign-in and main API), the areas' routes,
-// CORS for the page's origins, and the test-only control endpoints.
+// The stand-in of the company's HTTP service: two loopback listeners (sign-in and main API), optionally a third on
+// HTTPS for the update server, the areas' routes, CORS for the page's origins, and the test-only control endpoints.
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http'
+import { createServer as createHttpsServer } from 'node:https'
 import type { AddressInfo } from 'node:net'
 import { applyCors, HttpError, parseJsonBody, readBody, refusal, sendReply, type StandinRequest } from './http'
 import { Router } from './router'
@@ -20,11 +21,22 @@ export interface StandinOptions {
   users?: NewUser[]
   /** Areas beyond the standard ones (tests of the stand-in itself). */
   areas?: AreaFactory[]
+  /** The update server's HTTPS listener; without it the update endpoint does not exist. */
+  update?: UpdateListenerOptions
+}
+
+export interface UpdateListenerOptions {
+  port: number
+  /** PEM certificate and key; the certificate must name the listening address (IP:127.0.0.1). */
+  cert: string | Buffer
+  key: string | Buffer
 }
 
 export interface RunningStandin {
   authBase: string
   apiBase: string
+  /** "https://127.0.0.1:<port>" when the update listener runs, else undefined. */
+  updateOrigin?: string
   users: UserStore
   close(): Promise<void>
 }
@@ -34,8 +46,9 @@ const MAX_RECORDED_REQUESTS = 5000
 export async function startStandin(options: StandinOptions): Promise<RunningStandin> {
   const host = options.host ?? '127.0.0.1'
   const users = new UserStore(new TokenIssuer())
-  const routes = { auth: new Router(), api: new Router() }
-  const areas = [...standardAreas, ...(options.areas ?? [])].map((factory) => factory({ users }))
+  const routes = { auth: new Router(), api: new Router(), update: new Router() }
+  let updateOrigin = ''
+  const areas = [...standardAreas, ...(options.areas ?? [])].map((factory) => factory({ users, updateOrigin: () => updateOrigin }))
   for (const area of areas) area.install(routes)
   const requests: RecordedRequest[] = []
 
@@ -48,7 +61,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   reset()
   if (options.testSecret) installTestControl(routes.api, options.testSecret, users, areas, requests, reset)
 
-  const handle = (port: 'auth' | 'api', router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
+  const handle = (port: RecordedRequest['port'], router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
     const url = new URL(req.url ?? '/', 'http://standin')
     const method = req.method ?? 'GET'
     applyCors(req, res)
@@ -60,7 +73,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
     try {
       const found = router.match(method, url.pathname)
       if (!found) throw new HttpError(404, 'Fant ikke ressursen.')
-      const rawBody = await readBody(req)
+      const rawBody = await readBody(req, found.options.maxBodyBytes)
       const request: StandinRequest = {
         method,
         path: url.pathname,
@@ -90,6 +103,18 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
     authServer.close()
     throw error
   })
+  const servers: Server[] = [authServer, apiServer]
+  if (options.update) {
+    const { cert, key, port } = options.update
+    const updateServer = createHttpsServer({ cert, key }, handle('update', routes.update))
+    const updatePort = await listen(updateServer, port).catch(async (error) => {
+      authServer.close()
+      apiServer.close()
+      throw error
+    })
+    servers.push(updateServer)
+    updateOrigin = `https://${host}:${updatePort}`
+  }
   const close = (server: Server) =>
     new Promise<void>((resolve) => {
       server.close(() => resolve())
@@ -99,9 +124,10 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   return {
     authBase: `http://${host}:${authPort}/api`,
     apiBase: `http://${host}:${apiPort}/api`,
+    updateOrigin: updateOrigin || undefined,
     users,
     close: async () => {
-      await Promise.all([close(authServer), close(apiServer)])
+      await Promise.all(servers.map(close))
     },
   }
 }

@@ -7,7 +7,7 @@ import type { StandinArea } from './area'
 import type { NewUser, UserStore } from './users'
 
 export interface RecordedRequest {
-  port: 'auth' | 'api'
+  port: 'auth' | 'api' | 'update'
   method: string
   path: string
   origin: string | null

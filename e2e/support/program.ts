@@ -1,10 +1,11 @@
-// Starts the built program in serve mode on a port the system chooses and hands back its start URL.
+// Starts the built program (or a variant of it) in serve mode on a port the system chooses and hands back its start URL.
 import { spawn, type ChildProcess } from 'node:child_process'
 import { fileURLToPath } from 'node:url'
 import path from 'node:path'
 
 export const projectRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..')
-export const programPath = process.env.ZELMO_PROGRAM ?? path.join(projectRoot, 'host', 'build', 'zelmo-intern')
+export const buildDir = process.env.ZELMO_BUILD_DIR ?? path.join(projectRoot, 'host', 'build')
+export const programPath = process.env.ZELMO_PROGRAM ?? path.join(buildDir, 'zelmo-intern')
 
 export interface RunningProgram {
   process: ChildProcess
@@ -14,8 +15,12 @@ export interface RunningProgram {
   stop: () => Promise<void>
 }
 
-export async function startProgram(extraArgs: string[] = [], env: NodeJS.ProcessEnv = {}): Promise<RunningProgram> {
-  const child = spawn(programPath, ['--serve', '--port', '0', ...extraArgs], {
+export async function startProgram(
+  extraArgs: string[] = [],
+  env: NodeJS.ProcessEnv = {},
+  program = programPath,
+): Promise<RunningProgram> {
+  const child = spawn(program, ['--serve', '--port', '0', ...extraArgs], {
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   })

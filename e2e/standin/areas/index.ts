@@ -1,6 +1,7 @@
 // Every area of the stand-in; a new group of endpoints adds its file here.
 import type { AreaFactory } from '../area'
+import { appVersionArea } from './appVersion'
 import { sessionArea } from './session'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea]

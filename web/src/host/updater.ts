@@ -13,9 +13,17 @@ export type UpdateProgress =
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished'; data: Record<string, never> }
 
+// The seam rejects with the updater's message as a bare text; as an Error it reaches the version dialog, which
+// shows an error's message (a signature that does not verify, for one) and a generic text for anything else.
+const asError = (failure: unknown) => (typeof failure === 'string' ? new Error(failure) : failure)
+
 /** Asks the update endpoint; null when no newer version is offered. */
-export function checkForAppUpdate(): Promise<OfferedUpdate | null> {
-  return invoke<OfferedUpdate | null>('plugin:updater|check')
+export async function checkForAppUpdate(): Promise<OfferedUpdate | null> {
+  try {
+    return await invoke<OfferedUpdate | null>('plugin:updater|check')
+  } catch (failure) {
+    throw asError(failure)
+  }
 }
 
 /** Downloads, verifies and installs the offered update; on success the program restarts and this never settles. */
@@ -23,6 +31,8 @@ export async function downloadAndInstallUpdate(onProgress: (message: UpdateProgr
   const stop = listen<UpdateProgress>('updater-progress', onProgress)
   try {
     await invoke('plugin:updater|download_and_install')
+  } catch (failure) {
+    throw asError(failure)
   } finally {
     stop()
   }
