@@ -2,13 +2,13 @@
 // program (a temporary copy of it is the program file that the updater replaces) is offered it by the stand-in's
 // HTTPS update server, installs it and starts the new version with its own arguments; a release signed by another
 // key is refused and changes nothing. First through the seam as the page calls it, then through the page itself.
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
-import { projectRoot, startProgram, type RunningProgram } from '../support/program'
+import { startProgram, type RunningProgram } from '../support/program'
 import { seamCall } from '../support/seam'
 import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_API_PORT, DEFAULT_AUTH_PORT, type TestUser } from '../support/standin'
@@ -136,22 +136,7 @@ describe('update through the seam', () => {
   })
 })
 
-// The page's part needs the page shell: a route to the release page and the main layout with the version badge.
-// TODO(merge): drop this check once the page shell lands; from then on a skip here would hide a fault.
-function pageUses(component: string): boolean {
-  const src = path.join(projectRoot, 'web', 'src')
-  const files = readdirSync(src, { recursive: true, encoding: 'utf8' })
-  return files.some(
-    (file) => /\.(ts|vue)$/.test(file) && !file.startsWith(path.join('features', 'updates')) &&
-      readFileSync(path.join(src, file), 'utf8').includes(component),
-  )
-}
-const pageShellReady = pageUses('AdminUpdatesView') && pageUses('VersionBadge')
-if (!pageShellReady) {
-  console.warn('update.test.ts: the page part is skipped until the page shell has the release page and the version badge')
-}
-
-describe.skipIf(!pageShellReady)('update through the page', () => {
+describe('update through the page', () => {
   let scene: UpdateScene
   let page: Page
   let signedIn = false
