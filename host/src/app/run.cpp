@@ -14,6 +14,11 @@
 #include "shell/plugin_registry.h"
 #include "shell/seam.h"
 #include "shell/serve_transport.h"
+#include "shell/shell_services.h"
+#ifdef ZELMO_HAVE_WINDOW
+#include "shell/window/gtk_dialogs.h"
+#include "shell/window/window_transport.h"
+#endif
 #include "vnc/vnc_bridges.h"
 
 namespace zelmo {
@@ -25,8 +30,9 @@ bool has_display() {
 }
 
 int run_serve(const launch_options& options, const shell::embedded_files& files, const shell::seam& seam,
-              boost::asio::io_context& main_io) {
+              boost::asio::io_context& main_io, shell::serve_transport*& serve_slot) {
     shell::serve_transport transport(main_io, files, seam, shell::make_launch_secret());
+    serve_slot = &transport;
     auto listening = transport.listen(options.port.value_or(build_settings::default_serve_port));
     if (!listening) {
         std::cerr << "zelmo-intern: " << listening.error_message() << "\n";
@@ -38,6 +44,29 @@ int run_serve(const launch_options& options, const shell::embedded_files& files,
     main_io.run();
     return 0;
 }
+
+#ifdef ZELMO_HAVE_WINDOW
+// The desktop window. Closing it ends the process with status 0 at once, even while command tasks, the monitor
+// thread or bridges still run: nothing of theirs may hold the program open.
+[[noreturn]] void run_window(const shell::application_config& config, const shell::embedded_files& files,
+                             const shell::seam& seam, shell::plugin_registry& services,
+                             shell::shell_service_state& service_state, window::gtk_dialogs& dialogs,
+                             window::window_transport*& window_slot) {
+    window::window_transport transport(config, files, seam, service_state.listeners, window::default_data_dir(config));
+    window_slot = &transport;
+    shell::register_window_operations(services, transport);
+    auto opened = transport.open();
+    if (!opened) {
+        std::cerr << "zelmo-intern: " << opened.error_message() << "\n";
+        std::exit(1);
+    }
+    dialogs.set_parent(GTK_WINDOW(transport.gtk_window()));
+    int status = transport.run();
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+}
+#endif
 
 }  // namespace
 
@@ -63,9 +92,40 @@ int run(int argc, char** argv) {
     shell::embedded_files files(shell::program_web_files());
     shell::seam seam(services, nullptr);
 
+    const bool windowed = !options->serve && has_display();
+    shell::shell_service_state service_state;
+    shell::no_dialogs serve_dialogs;
+    shell::serve_transport* serve_slot = nullptr;  // the serve transport's own origin check decides "local" there
+#ifdef ZELMO_HAVE_WINDOW
+    window::gtk_dialogs window_dialogs;
+    window::window_transport* window_slot = nullptr;
+    shell::dialog_backend& dialogs = windowed ? static_cast<shell::dialog_backend&>(window_dialogs) : serve_dialogs;
+#else
+    shell::dialog_backend& dialogs = serve_dialogs;
+#endif
+    shell::shell_service_setup setup;
+    setup.original_args = options->original_args;
+    setup.quit = [&] {
+#ifdef ZELMO_HAVE_WINDOW
+        if (window_slot) return window_slot->quit();
+#endif
+        main_io.stop();
+    };
+    setup.is_local_origin = [&, windowed](std::string_view origin) {
+#ifdef ZELMO_HAVE_WINDOW
+        if (windowed) return window::window_transport::is_app_origin(origin);
+#endif
+        return serve_slot && serve_slot->origin_allowed(origin);
+    };
+    shell::register_shell_services(services, service_state, dialogs, std::move(setup));
+
     int status = 0;
-    if (options->serve || !has_display()) status = run_serve(*options, files, seam, main_io);
-    else status = run_serve(*options, files, seam, main_io);  // the window transport takes this branch once built
+#ifdef ZELMO_HAVE_WINDOW
+    if (windowed) run_window(*config, files, seam, services, service_state, window_dialogs, window_slot);
+#else
+    if (windowed) std::cerr << "zelmo-intern: programmet er bygd uten vindu; det kjører i nettlesermodus i stedet\n";
+#endif
+    status = run_serve(*options, files, seam, main_io, serve_slot);
     rt.stop();
     return status;
 }

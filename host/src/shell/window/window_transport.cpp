@@ -1,0 +1,426 @@
+#include "shell/window/window_transport.h"
+
+#include <libsoup/soup.h>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+#include "shell/content_policy.h"
+#include "shell/permissions.h"
+#include "shell/window/gtk_compat.h"
+#include "shell/window/page_scripts.h"
+
+namespace zelmo::window {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Work handed to the main loop from any thread, run in the order it was handed over.
+class main_loop_mailbox {
+public:
+    void post(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        queue_.push_back(std::move(work));
+        if (scheduled_) return;
+        scheduled_ = true;
+        keep_ = self_.lock();
+        g_idle_add(&main_loop_mailbox::drain, this);
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        queue_.clear();
+    }
+    static std::shared_ptr<main_loop_mailbox> make() {
+        auto box = std::make_shared<main_loop_mailbox>();
+        box->self_ = box;
+        return box;
+    }
+
+private:
+    static gboolean drain(gpointer data) {
+        auto* box = static_cast<main_loop_mailbox*>(data);
+        std::deque<std::function<void()>> work;
+        std::shared_ptr<main_loop_mailbox> keep;
+        {
+            std::lock_guard lock(box->mutex_);
+            work.swap(box->queue_);
+            box->scheduled_ = false;
+            keep.swap(box->keep_);  // the box lives until this drain has run
+        }
+        for (auto& w : work) w();
+        return G_SOURCE_REMOVE;
+    }
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
+    bool scheduled_ = false;
+    bool closed_ = false;
+    std::weak_ptr<main_loop_mailbox> self_;
+    std::shared_ptr<main_loop_mailbox> keep_;
+};
+
+bool starts_with_app_origin(std::string_view uri) {
+    return uri.starts_with(std::string(app_origin) + "/") || uri == app_origin;
+}
+
+bool is_web_link(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+
+// Frames may load what is ours and nothing that leaves it.
+bool stays_inside(std::string_view uri) {
+    return starts_with_app_origin(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
+           uri.starts_with("blob:" + std::string(app_origin) + "/");
+}
+
+}  // namespace
+
+struct window_state {
+    const shell::application_config& config;
+    const shell::embedded_files& files;
+    const shell::seam& seam;
+    shell::event_listeners& listeners;
+    std::string data_dir;
+
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool maximized = false;
+    bool loaded_once = false;
+    int status = 0;
+    int last_width = 0, last_height = 0;
+    std::shared_ptr<main_loop_mailbox> mailbox = main_loop_mailbox::make();
+
+    void deliver(const std::string& message_text) {
+        if (!view) return;
+        json literal = message_text;
+        std::string script = "window.__zelmoSeamDeliver && window.__zelmoSeamDeliver(" + literal.dump(-1, ' ', true) + ")";
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // A reply channel usable from any thread.
+    shell::reply_fn reply_channel(std::optional<std::uint64_t> id) {
+        if (!id) return [](result<json>) {};
+        std::weak_ptr<main_loop_mailbox> weak = mailbox;
+        return [this, weak, id = *id](result<json> r) {
+            json reply = r.ok() ? json{{"id", id}, {"ok", true}, {"value", std::move(r.value())}}
+                                : json{{"id", id}, {"ok", false}, {"error", r.error_message()}};
+            auto text = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+            if (auto box = weak.lock()) box->post([this, text = std::move(text)] { deliver(text); });
+        };
+    }
+
+    void open_outside(const std::string& uri) {
+        shell::invoke_request request{"plugin:opener|open_url", json{{"url", uri}}, "main", std::string(app_origin),
+                                      [](result<json>) {}};
+        seam.invoke(std::move(request));
+    }
+
+    void on_message(const std::string& raw) {
+        json envelope = json::parse(raw, nullptr, false);
+        if (!envelope.is_object() || !envelope["origin"].is_string() || !envelope["text"].is_string()) return;
+        json message = json::parse(envelope["text"].get<std::string>(), nullptr, false);
+        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) return;
+        std::optional<std::uint64_t> id;
+        if (message.contains("id")) {
+            if (!message["id"].is_number_unsigned()) return;
+            id = message["id"].get<std::uint64_t>();
+        }
+        shell::invoke_request request;
+        request.name = message["cmd"].get<std::string>();
+        request.args = message.contains("args") ? std::move(message["args"]) : json::object();
+        request.window_label = "main";
+        request.origin = envelope["origin"].get<std::string>();
+        request.reply = reply_channel(id);
+        // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
+        // current document.
+        const char* current = webkit_web_view_get_uri(view);
+        if (request.origin != app_origin || !current || !starts_with_app_origin(current)) {
+            request.reply(fail(shell::acl_refusal_text(request.name)));
+            return;
+        }
+        seam.invoke(std::move(request));
+    }
+
+    void close_requested() {
+        if (listeners.any(shell::close_requested_event)) {
+            emit(std::string(shell::close_requested_event), nullptr);
+            return;
+        }
+        destroy_window();
+    }
+
+    void emit(const std::string& event, json payload) {
+        deliver(json{{"event", event}, {"payload", std::move(payload)}}.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+
+    void destroy_window() {
+        if (window) gtk_widget_destroy(window);  // "destroy" ends the main loop
+    }
+};
+
+namespace {
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    auto file = uri && starts_with_app_origin(uri) ? s->files.serve(webkit_uri_scheme_request_get_path(request))
+                                                   : std::nullopt;
+    if (!file) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Fant ikke filen.");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto size = static_cast<gint64>(file->bytes.size());
+    GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    std::string media_type = file->media_type.substr(0, file->media_type.find(';'));
+    webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", file->media_type.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    if (shell::is_html_key(file->key))
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    shell::content_security_policy(s->files.script_hashes()).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* js, gpointer data) {
+    static_cast<window_state*>(data)->on_message(compat::value_text(webkit_javascript_result_get_js_value(js)));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && stays_inside(target)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    // The page never leaves our origin; an outside web link the user followed opens in the system's browser.
+    if (is_web_link(target) &&
+        (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || webkit_navigation_action_is_user_gesture(action)))
+        s->open_outside(target);
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<window_state*>(data)->close_requested();
+    return TRUE;  // close_requested() destroys the window itself when nobody asks the page
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    s->window = nullptr;
+    s->view = nullptr;
+    gtk_main_quit();
+}
+
+gboolean on_configure(GtkWidget* window, GdkEventConfigure*, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+    if (width != s->last_width || height != s->last_height) {
+        s->last_width = width;
+        s->last_height = height;
+        s->emit(std::string(shell::resized_event), json{{"width", width}, {"height", height}});
+    }
+    return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    static_cast<window_state*>(data)->maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<window_state*>(data)->loaded_once = true;
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return FALSE;
+    if (!s->loaded_once) {
+        std::cerr << "zelmo-intern: siden kunne ikke lastes (" << (uri ? uri : "") << "): " << error->message << "\n";
+        s->status = 1;
+        s->destroy_window();
+    }
+    return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    std::cerr << "zelmo-intern: nettleserprosessen stoppet (" << static_cast<int>(reason) << ")\n";
+    if (!s->loaded_once) {
+        s->status = 1;
+        s->destroy_window();
+    } else if (s->view) {
+        webkit_web_view_reload(s->view);
+    }
+}
+
+void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+    std::string text(source);
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+window_transport::window_transport(const shell::application_config& config, const shell::embedded_files& files,
+                                   const shell::seam& seam, shell::event_listeners& listeners, std::string data_dir)
+    : state_(new window_state{config, files, seam, listeners, std::move(data_dir)}) {}
+
+window_transport::~window_transport() {
+    state_->mailbox->close();
+    if (state_->window) {
+        g_signal_handlers_disconnect_by_data(state_->window, state_.get());
+        gtk_widget_destroy(state_->window);
+    }
+}
+
+std::string default_data_dir(const shell::application_config& config) {
+    return std::string(g_get_user_data_dir()) + "/" + config.identifier + "/webview";
+}
+
+status window_transport::open() {
+    if (!gtk_init_check(nullptr, nullptr)) return fail("Kan ikke åpne vinduet: ingen skjerm er tilgjengelig.");
+    auto& s = *state_;
+    const auto& settings = s.config.window;
+
+    std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_register_uri_scheme(context, std::string(app_scheme).c_str(), on_scheme_request, &s, nullptr);
+    auto* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (!webkit_user_content_manager_register_script_message_handler_in_world(content, handler_name, isolated_world))
+        return fail("Kan ikke åpne vinduet: meldingskanalen til siden kunne ikke settes opp.");
+    g_signal_connect(content, "script-message-received::zelmo", G_CALLBACK(on_script_message), &s);
+    add_script(content, relay_script, isolated_world);
+    add_script(content, page_bridge_script, nullptr);
+    add_script(content, drag_region_script, nullptr);
+
+    s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                          content, nullptr));
+    g_object_unref(context);
+    g_object_unref(content);
+    WebKitSettings* web_settings = webkit_web_view_get_settings(s.view);
+    webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+    webkit_settings_set_enable_developer_extras(web_settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
+    g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
+    g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
+    g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
+    g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
+    compat::track_presses(GTK_WIDGET(s.view));
+
+    s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(s.window), settings.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(s.window), settings.width, settings.height);
+    gtk_window_set_decorated(GTK_WINDOW(s.window), settings.decorations);
+    gtk_window_set_resizable(GTK_WINDOW(s.window), settings.resizable);
+    GdkPixbuf* icon = compat::propeller_icon();
+    gtk_window_set_icon(GTK_WINDOW(s.window), icon);
+    g_object_unref(icon);
+    compat::set_background(s.window, s.view, settings.background_rgba);
+    if (settings.maximized) gtk_window_maximize(GTK_WINDOW(s.window));
+    gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
+    g_signal_connect(s.window, "delete-event", G_CALLBACK(on_delete), &s);
+    g_signal_connect(s.window, "destroy", G_CALLBACK(on_destroy), &s);
+    g_signal_connect(s.window, "configure-event", G_CALLBACK(on_configure), &s);
+    g_signal_connect(s.window, "window-state-event", G_CALLBACK(on_window_state), &s);
+
+    std::string start = std::string(app_origin) + "/" + settings.url;
+    webkit_web_view_load_uri(s.view, start.c_str());
+    gtk_widget_show_all(s.window);
+    gtk_widget_grab_focus(GTK_WIDGET(s.view));
+    return ok_v;
+}
+
+int window_transport::run() {
+    if (state_->window) gtk_main();
+    return state_->status;
+}
+
+void window_transport::quit() { state_->destroy_window(); }
+
+void window_transport::emit(std::string_view event, nlohmann::json payload) {
+    auto* s = state_.get();
+    state_->mailbox->post([s, event = std::string(event), payload = std::move(payload)]() mutable {
+        s->emit(event, std::move(payload));
+    });
+}
+
+bool window_transport::is_maximized() { return state_->maximized; }
+
+void window_transport::minimize() {
+    if (state_->window) gtk_window_iconify(GTK_WINDOW(state_->window));
+}
+
+void window_transport::toggle_maximize() {
+    if (!state_->window) return;
+    if (state_->maximized) gtk_window_unmaximize(GTK_WINDOW(state_->window));
+    else gtk_window_maximize(GTK_WINDOW(state_->window));
+}
+
+void window_transport::start_dragging() {
+    if (state_->window) compat::begin_move(state_->window, GTK_WIDGET(state_->view));
+}
+
+void window_transport::request_close() { state_->close_requested(); }
+
+void window_transport::destroy() {
+    // After the reply has gone out: the page's promise settles before the window goes.
+    auto* s = state_.get();
+    state_->mailbox->post([s] { s->destroy_window(); });
+}
+
+void window_transport::evaluate(const std::string& script, std::function<void(result<std::string>)> done) {
+    if (!state_->view) return done(fail("no window"));
+    std::string body = "const value = await (async () => {" + script +
+                       "})(); return JSON.stringify(value === undefined ? null : value);";
+    auto* boxed = new std::function<void(result<std::string>)>(std::move(done));
+    webkit_web_view_call_async_javascript_function(
+        state_->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* res, gpointer data) {
+            std::unique_ptr<std::function<void(result<std::string>)>> done(
+                static_cast<std::function<void(result<std::string>)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+            if (!value) {
+                std::string message = error ? error->message : "script failed";
+                if (error) g_error_free(error);
+                return (*done)(fail(message));
+            }
+            std::string text = compat::value_text(value);
+            g_object_unref(value);
+            (*done)(text);
+        },
+        boxed);
+}
+
+void* window_transport::gtk_window() const { return state_->window; }
+
+}  // namespace zelmo::window
