@@ -34,10 +34,12 @@ void file_scope::admit(const std::string& path) {
     admitted_.insert(normalised(path));
 }
 
-bool file_scope::admits(const std::string& path) const {
-    if (!fs::path(path).is_absolute()) return false;
+std::optional<std::string> file_scope::admitted(const std::string& path) const {
+    if (!fs::path(path).is_absolute()) return std::nullopt;
+    auto normal = normalised(path);
     std::lock_guard lock(mutex_);
-    return admitted_.count(normalised(path)) != 0;
+    if (!admitted_.count(normal)) return std::nullopt;
+    return normal;
 }
 
 status write_file_replacing(const std::string& path, const std::string& bytes) {
@@ -67,10 +69,11 @@ void register_file_write_services(plugin_registry& registry, file_scope& scope) 
         if (!path) return r.reply(fail(path.error_message()));
         auto data = required_text(r.args, "base64");
         if (!data) return r.reply(fail(data.error_message()));
-        if (!scope.admits(*path)) return r.reply(fail("forbidden path: " + *path));
+        auto target = scope.admitted(*path);
+        if (!target) return r.reply(fail("forbidden path: " + *path));
         auto bytes = decode_base64(*data);
         if (!bytes) return r.reply(fail(bytes.error_message()));
-        auto written = write_file_replacing(*path, *bytes);
+        auto written = write_file_replacing(*target, *bytes);
         if (!written) return r.reply(fail(written.error_message()));
         r.reply(nlohmann::json(nullptr));
     });

@@ -4,6 +4,7 @@
 //
 // World: the scope is thread-safe; writes run on the calling (main) thread.
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace zelmo::shell {
 class file_scope {
 public:
     void admit(const std::string& path);
-    bool admits(const std::string& path) const;
+    // The admitted path that `path` names (compared in lexically normal form), or nothing.
+    std::optional<std::string> admitted(const std::string& path) const;
 
 private:
     mutable std::mutex mutex_;

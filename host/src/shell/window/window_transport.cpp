@@ -222,7 +222,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     auto* s = static_cast<window_state*>(data);
     s->window = nullptr;
     s->view = nullptr;
-    gtk_main_quit();
+    if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 gboolean on_configure(GtkWidget* window, GdkEventConfigure*, gpointer data) {
@@ -329,7 +329,6 @@ status window_transport::open() {
     WebKitSettings* web_settings = webkit_web_view_get_settings(s.view);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
     g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
     g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
     g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
