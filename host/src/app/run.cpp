@@ -54,6 +54,7 @@ int run_serve(const launch_options& options, const shell::embedded_files& files,
                              window::window_transport*& window_slot) {
     window::window_transport transport(config, files, seam, service_state.listeners, window::default_data_dir(config));
     window_slot = &transport;
+    transport.set_dialogs(dialogs);
     shell::register_window_operations(services, transport);
     auto opened = transport.open();
     if (!opened) {

@@ -38,6 +38,20 @@ public:
     std::vector<std::string> opened;
 };
 
+// Dialogs that wait for the test to answer them.
+class held_dialogs final : public shell::dialog_backend {
+public:
+    void show_message(const shell::message_dialog& d, std::function<void(result<std::string>)> done) override {
+        shown.push_back(d);
+        pending.push_back(std::move(done));
+    }
+    void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+        done(std::optional<std::string>{});
+    }
+    std::vector<shell::message_dialog> shown;
+    std::vector<std::function<void(result<std::string>)>> pending;
+};
+
 // Runs the main loop until `done` holds or `limit` passes.
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
@@ -69,6 +83,7 @@ public:
         shell::install_permission_gate(registry_, shell::program_grants(), &window_transport::is_app_origin);
         transport = std::make_unique<window_transport>(config_, files_, seam_, listeners_, std::move(data_dir));
         shell::register_window_operations(registry_, *transport);
+        transport->set_dialogs(dialogs);
         auto opened = transport->open();
         if (!opened) throw std::runtime_error(opened.error_message());
     }
@@ -108,6 +123,7 @@ public:
     }
 
     recording_launcher links;
+    held_dialogs dialogs;
     std::unique_ptr<window_transport> transport;
 
 private:
@@ -262,6 +278,52 @@ TEST_F(WindowTransport, WithoutAListenerACloseRequestClosesTheWindow) {
     window->transport->request_close();
     EXPECT_EQ(window->transport->run(), 0);
     EXPECT_EQ(window->transport->gtk_window(), nullptr);
+}
+
+TEST_F(WindowTransport, AlertReturnsAtOnceAndConfirmWaitsForTheAnswer) {
+    window->eval("window.__afterAlert = false; alert('Lagret.'); window.__afterAlert = true; return null;");
+    EXPECT_EQ(window->eval("return window.__afterAlert;"), true);
+    ASSERT_EQ(window->dialogs.shown.size(), 1u);
+    EXPECT_EQ(window->dialogs.shown[0].message, "Lagret.");
+    EXPECT_FALSE(window->dialogs.shown[0].cancel_label.has_value());
+
+    // confirm() blocks the page's script until the dialog is answered; the script is started from a timer so the
+    // test's own evaluation is not the one held up.
+    window->eval("window.__answer = 'venter'; setTimeout(() => { window.__answer = confirm('Forkaste endringene?'); }, 100); return null;");
+    ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == 2; }));
+    EXPECT_EQ(window->dialogs.shown[1].message, "Forkaste endringene?");
+    EXPECT_EQ(window->dialogs.shown[1].cancel_label, std::optional<std::string>("Avbryt"));
+    window->dialogs.pending[1](std::string("OK"));
+    EXPECT_TRUE(window->wait_for("window.__answer", true));
+
+    window->eval("setTimeout(() => { window.__answer = confirm('Igjen?'); }, 100); return null;");
+    ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == 3; }));
+    window->dialogs.pending[2](std::string("Avbryt"));
+    EXPECT_TRUE(window->wait_for("window.__answer", false));
+}
+
+TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReachesThePage) {
+    ASSERT_TRUE(pump_until([&] { return window->transport->is_maximized(); }));
+    window->eval(R"JS(
+        window.__sizes = [];
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'window-resized') window.__sizes.push(message.payload);
+          else if (previous) previous(text);
+        };
+        const bar = document.createElement('div');
+        bar.setAttribute('data-vendra-drag-region', '');
+        bar.style.cssText = 'position:fixed;top:0;left:0;right:0;height:32px';
+        document.body.appendChild(bar);
+        const inner = document.createElement('button');
+        bar.appendChild(inner);
+        // A press on a child of the region is the child's own: nothing happens.
+        inner.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
+        bar.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
+        return null;)JS");
+    ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
+    ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
 }
 
 // The page's local storage across two processes that share the data folder, each closing its window the way

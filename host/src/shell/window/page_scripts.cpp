@@ -35,10 +35,6 @@ const std::string_view page_bridge_script = R"JS((() => {
     configurable: false,
     writable: false,
   });
-  // alert shows its text in the shell's message dialog and returns at once.
-  window.alert = (message) => {
-    send(JSON.stringify({ cmd: 'plugin:dialog|message', args: { message: message === undefined ? '' : String(message) } }));
-  };
 })();)JS";
 
 const std::string_view drag_region_script = R"JS((() => {

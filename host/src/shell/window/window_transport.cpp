@@ -83,6 +83,7 @@ struct window_state {
     const shell::seam& seam;
     shell::event_listeners& listeners;
     std::string data_dir;
+    shell::dialog_backend* dialogs = nullptr;
 
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -270,6 +271,29 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     }
 }
 
+// window.alert and window.confirm go to the dialog service: alert returns at once, confirm waits for the answer.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    auto type = webkit_script_dialog_get_dialog_type(dialog);
+    if (!s->dialogs || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) return FALSE;
+    shell::message_dialog message;
+    message.title = s->config.product_name;
+    message.message = webkit_script_dialog_get_message(dialog);
+    if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+        s->dialogs->show_message(message, [](result<std::string>) {});
+        return TRUE;  // not kept: the page's alert() returns now
+    }
+    message.ok_label = confirm_ok_label;
+    message.cancel_label = std::string(confirm_cancel_label);
+    webkit_script_dialog_ref(dialog);
+    s->dialogs->show_message(message, [dialog](result<std::string> chosen) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, chosen.ok() && chosen.value() == confirm_ok_label);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+    });
+    return TRUE;
+}
+
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
     std::string text(source);
     WebKitUserScript* script =
@@ -332,6 +356,7 @@ status window_transport::open() {
     g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
     g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
     g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
+    g_signal_connect(s.view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
     g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
     compat::track_presses(GTK_WIDGET(s.view));
 
@@ -362,6 +387,8 @@ int window_transport::run() {
     if (state_->window) gtk_main();
     return state_->status;
 }
+
+void window_transport::set_dialogs(shell::dialog_backend& dialogs) { state_->dialogs = &dialogs; }
 
 void window_transport::quit() { state_->destroy_window(); }
 

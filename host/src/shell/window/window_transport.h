@@ -18,12 +18,15 @@
 #include "shell/app_config.h"
 #include "shell/embedded_files.h"
 #include "shell/seam.h"
+#include "shell/services/dialogs.h"
 #include "shell/services/window_operations.h"
 
 namespace zelmo::window {
 
 inline constexpr std::string_view app_scheme = "zelmo";
 inline constexpr std::string_view app_origin = "zelmo://localhost";
+inline constexpr const char* confirm_ok_label = "OK";
+inline constexpr std::string_view confirm_cancel_label = "Avbryt";
 
 struct window_state;
 
@@ -38,6 +41,8 @@ public:
     status open();
     // Runs the main loop until the window is gone; the exit status (0, or 1 when the page could not start).
     int run();
+    // The dialogs that the page's window.alert and window.confirm show.
+    void set_dialogs(shell::dialog_backend& dialogs);
     // Closes the window at once and ends run().
     void quit();
 
