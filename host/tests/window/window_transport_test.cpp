@@ -287,19 +287,23 @@ TEST_F(WindowTransport, AlertReturnsAtOnceAndConfirmWaitsForTheAnswer) {
     EXPECT_EQ(window->dialogs.shown[0].message, "Lagret.");
     EXPECT_FALSE(window->dialogs.shown[0].cancel_label.has_value());
 
-    // confirm() blocks the page's script until the dialog is answered; the script is started from a timer so the
-    // test's own evaluation is not the one held up.
-    window->eval("window.__answer = 'venter'; setTimeout(() => { window.__answer = confirm('Forkaste endringene?'); }, 100); return null;");
-    ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == 2; }));
-    EXPECT_EQ(window->dialogs.shown[1].message, "Forkaste endringene?");
-    EXPECT_EQ(window->dialogs.shown[1].cancel_label, std::optional<std::string>("Avbryt"));
-    window->dialogs.pending[1](std::string("OK"));
-    EXPECT_TRUE(window->wait_for("window.__answer", true));
-
-    window->eval("setTimeout(() => { window.__answer = confirm('Igjen?'); }, 100); return null;");
-    ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == 3; }));
-    window->dialogs.pending[2](std::string("Avbryt"));
-    EXPECT_TRUE(window->wait_for("window.__answer", false));
+    // confirm() holds the page's script until the dialog is answered, and then gives the answer.
+    for (auto [label, expected] : {std::pair{"OK", true}, std::pair{"Avbryt", false}}) {
+        SCOPED_TRACE(label);
+        std::optional<result<std::string>> answer;
+        window->transport->evaluate("return confirm('Forkaste endringene?');", [&](result<std::string> r) { answer = std::move(r); });
+        const auto index = window->dialogs.shown.size();
+        ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == index + 1; }));
+        pump_for(200ms);
+        EXPECT_FALSE(answer.has_value());  // still waiting for the user
+        EXPECT_EQ(window->dialogs.shown[index].message, "Forkaste endringene?");
+        EXPECT_EQ(window->dialogs.shown[index].ok_label, "OK");
+        EXPECT_EQ(window->dialogs.shown[index].cancel_label, std::optional<std::string>("Avbryt"));
+        window->dialogs.pending[index](std::string(label));
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->ok());
+        EXPECT_EQ(json::parse(answer->value()), expected);
+    }
 }
 
 TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReachesThePage) {
