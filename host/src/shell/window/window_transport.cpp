@@ -119,6 +119,7 @@ struct window_state {
     }
 
     void on_message(const std::string& raw) {
+        if (raw.size() > window_transport::max_message_bytes) return;
         json envelope = json::parse(raw, nullptr, false);
         if (!envelope.is_object() || !envelope["origin"].is_string() || !envelope["text"].is_string()) return;
         json message = json::parse(envelope["text"].get<std::string>(), nullptr, false);
@@ -398,6 +399,8 @@ void window_transport::emit(std::string_view event, nlohmann::json payload) {
         s->emit(event, std::move(payload));
     });
 }
+
+void window_transport::post(std::function<void()> work) { state_->mailbox->post(std::move(work)); }
 
 bool window_transport::is_maximized() { return state_->maximized; }
 

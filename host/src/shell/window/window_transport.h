@@ -32,6 +32,8 @@ struct window_state;
 
 class window_transport final : public event_sink, public shell::window_controls {
 public:
+    static constexpr std::size_t max_message_bytes = 4 * 1024 * 1024;  // one call from the page; larger is dropped
+
     // `data_dir`: where the web view keeps the page's storage (per user, lasting across runs).
     window_transport(const shell::application_config& config, const shell::embedded_files& files,
                      const shell::seam& seam, shell::event_listeners& listeners, std::string data_dir);
@@ -47,6 +49,8 @@ public:
     void quit();
 
     void emit(std::string_view event, nlohmann::json payload) override;
+    // Runs `work` on the main loop, after what was handed over before it; callable from any thread.
+    void post(std::function<void()> work);
 
     bool is_maximized() override;
     void minimize() override;
