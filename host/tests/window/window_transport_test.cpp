@@ -20,6 +20,7 @@
 #include "shell/seam.h"
 #include "shell/services/link_opener.h"
 #include "shell/services/window_operations.h"
+#include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_transport.h"
 
 namespace zelmo::window {
@@ -280,6 +281,26 @@ TEST_F(WindowTransport, WithoutAListenerACloseRequestClosesTheWindow) {
     EXPECT_EQ(window->transport->gtk_window(), nullptr);
 }
 
+TEST_F(WindowTransport, EventsFromAnotherThreadArriveInOrder) {
+    window->eval(R"JS(
+        window.__batches = [];
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'network-ping-batch') window.__batches.push(message.payload.n);
+          else if (previous) previous(text);
+        };
+        return null;)JS");
+    constexpr int count = 200;
+    std::thread emitter([&] {
+        for (int i = 0; i < count; ++i) window->transport->emit("network-ping-batch", json{{"n", i}});
+    });
+    emitter.join();
+    ASSERT_TRUE(window->wait_for("window.__batches.length", count));
+    auto received = window->eval("return window.__batches;");
+    for (int i = 0; i < count; ++i) ASSERT_EQ(received[i], i);
+}
+
 TEST_F(WindowTransport, AlertReturnsAtOnceAndConfirmWaitsForTheAnswer) {
     window->eval("window.__afterAlert = false; alert('Lagret.'); window.__afterAlert = true; return null;");
     EXPECT_EQ(window->eval("return window.__afterAlert;"), true);
@@ -328,6 +349,68 @@ TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReac
         return null;)JS");
     ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
     ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
+}
+
+// The one open dialog window of type T, once it shows.
+template <class Check>
+GtkWidget* find_dialog(Check is_wanted) {
+    GtkWidget* found = nullptr;
+    pump_until([&] {
+        GList* all = gtk_window_list_toplevels();
+        for (GList* w = all; w; w = w->next)
+            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+        g_list_free(all);
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST(GtkDialogs, MessageAnswersTheLabelOfTheButtonChosen) {
+    gtk_dialogs dialogs;
+    struct row {
+        std::optional<std::string> cancel;
+        int response;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"Behold", GTK_RESPONSE_OK, "Forkast"},
+        {"Behold", GTK_RESPONSE_CANCEL, "Behold"},
+        {"Behold", GTK_RESPONSE_DELETE_EVENT, "Behold"},  // Escape or the dialog's close
+        {std::nullopt, GTK_RESPONSE_DELETE_EVENT, "Forkast"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.expected + " " + std::to_string(r.response));
+        shell::message_dialog d{"Ulagrede endringer", "Vil du forkaste dem?", "warning", "Forkast", r.cancel};
+        std::optional<result<std::string>> answer;
+        dialogs.show_message(d, [&](result<std::string> a) { answer = std::move(a); });
+        GtkWidget* dialog = find_dialog([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w); });
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Ulagrede endringer");
+        gtk_dialog_response(GTK_DIALOG(dialog), r.response);
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->value(), r.expected);
+    }
+}
+
+TEST(GtkDialogs, SaveAnswersTheChosenPathOrNothing) {
+    auto dir = fs::temp_directory_path() / ("zelmo-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    gtk_dialogs dialogs;
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        std::optional<result<std::optional<std::string>>> answer;
+        dialogs.show_save({"Lagre fargefil", (dir / "farger.json").string(), {{"JSON", {"json"}}}},
+                          [&](result<std::optional<std::string>> a) { answer = std::move(a); });
+        GtkWidget* dialog = find_dialog([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+        ASSERT_NE(dialog, nullptr);
+        pump_for(300ms);  // the chooser settles its folder
+        gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->ok());
+        if (accept) EXPECT_EQ(answer->value(), std::optional<std::string>((dir / "farger.json").string()));
+        else EXPECT_FALSE(answer->value().has_value());
+    }
+    fs::remove_all(dir);
 }
 
 // The page's local storage across two processes that share the data folder, each closing its window the way
