@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -238,19 +239,36 @@ TEST_F(WindowTransport, TheMainFrameNeverLeavesTheOrigin) {
     boost::asio::io_context io;
     boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
     const auto port = acceptor.local_endpoint().port();
-    std::atomic<int> connections{0};
-    acceptor.async_accept([&](boost::system::error_code ec, boost::asio::ip::tcp::socket) {
-        if (!ec) ++connections;
-    });
+    // WebKit may open a bare connection ahead of a clicked link's policy decision; what must never come is a
+    // request for the page.
+    std::atomic<int> requests{0};
+    boost::asio::ip::tcp::socket peer(io);
+    std::array<char, 512> buffer{};
+    std::function<void()> accept_next = [&] {
+        acceptor.async_accept(peer, [&](boost::system::error_code ec) {
+            if (ec) return;
+            peer.async_read_some(boost::asio::buffer(buffer), [&](boost::system::error_code rec, std::size_t n) {
+                if (!rec && n > 0) ++requests;
+                peer.close();
+                accept_next();
+            });
+        });
+    };
+    accept_next();
     std::thread server([&] { io.run_for(3s); });
 
     const std::string outside = "http://127.0.0.1:" + std::to_string(port) + "/ute";
-    window->eval("location.href = " + json(outside).dump() + "; return null;");
+    // A script's assignment and a frame's source: neither loads, and neither goes to the browser.
+    window->eval("location.href = " + json(outside + "?skript").dump() + "; return null;");
+    window->eval("const f = document.createElement('iframe'); f.src = " + json(outside + "?ramme").dump() +
+                 "; document.body.appendChild(f); return null;");
+    // A plain click on an outside link (no new window, no modifier): the link opens in the system's browser.
+    window->eval("const a = document.createElement('a'); a.href = " + json(outside + "?lenke").dump() +
+                 "; document.body.appendChild(a); a.click(); return null;");
     pump_for(1500ms);
     EXPECT_EQ(window->eval("return location.href;"), "zelmo://localhost/index.html#/");
-    EXPECT_EQ(connections.load(), 0);
-    // A script run from the host counts as the user's own action, so the address went to the opener instead.
-    EXPECT_EQ(window->links.opened, std::vector<std::string>{outside});
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(window->links.opened, std::vector<std::string>{outside + "?lenke"});
     server.join();
 }
 

@@ -29,6 +29,8 @@ if [ -z "$display_number" ]; then
 fi
 export DISPLAY=":$display_number"
 unset WAYLAND_DISPLAY
+# The web view's data and caches stay inside this run.
+export XDG_DATA_HOME="$workdir/data" XDG_CACHE_HOME="$workdir/cache"
 
 openbox >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!

@@ -208,9 +208,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     std::string target = uri ? uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && stays_inside(target)) return FALSE;
     webkit_policy_decision_ignore(decision);
-    // The page never leaves our origin; an outside web link the user followed opens in the system's browser.
-    if (is_web_link(target) &&
-        (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || webkit_navigation_action_is_user_gesture(action)))
+    // Nothing leaves our origin. An outside web link that the user followed, or one meant for a new window, opens
+    // in the system's browser instead; other loads (a script's assignment, a frame's source) just do not happen.
+    // WebKitGTK does not tell main-frame from sub-frame navigations here, so frames are held to our origin too.
+    const bool followed_link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                               webkit_navigation_action_is_user_gesture(action);
+    if (is_web_link(target) && (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || followed_link))
         s->open_outside(target);
     return TRUE;
 }
