@@ -1,14 +1,14 @@
 #include "shell/window/window_transport.h"
 
-#include <libsoup/soup.h>
-
 #include <deque>
 #include <iostream>
 #include <mutex>
 
-#include "shell/content_policy.h"
+#include "shell/navigation_policy.h"
 #include "shell/permissions.h"
+#include "shell/window/app_scheme.h"
 #include "shell/window/gtk_compat.h"
+#include "shell/window/main_loop_mailbox.h"
 #include "shell/window/page_scripts.h"
 
 namespace zelmo::window {
@@ -17,63 +17,7 @@ using json = nlohmann::json;
 
 namespace {
 
-// Work handed to the main loop from any thread, run in the order it was handed over.
-class main_loop_mailbox {
-public:
-    void post(std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        if (closed_) return;
-        queue_.push_back(std::move(work));
-        if (scheduled_) return;
-        scheduled_ = true;
-        keep_ = self_.lock();
-        g_idle_add(&main_loop_mailbox::drain, this);
-    }
-    void close() {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        queue_.clear();
-    }
-    static std::shared_ptr<main_loop_mailbox> make() {
-        auto box = std::make_shared<main_loop_mailbox>();
-        box->self_ = box;
-        return box;
-    }
 
-private:
-    static gboolean drain(gpointer data) {
-        auto* box = static_cast<main_loop_mailbox*>(data);
-        std::deque<std::function<void()>> work;
-        std::shared_ptr<main_loop_mailbox> keep;
-        {
-            std::lock_guard lock(box->mutex_);
-            work.swap(box->queue_);
-            box->scheduled_ = false;
-            keep.swap(box->keep_);  // the box lives until this drain has run
-        }
-        for (auto& w : work) w();
-        return G_SOURCE_REMOVE;
-    }
-
-    std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;
-    bool scheduled_ = false;
-    bool closed_ = false;
-    std::weak_ptr<main_loop_mailbox> self_;
-    std::shared_ptr<main_loop_mailbox> keep_;
-};
-
-bool starts_with_app_origin(std::string_view uri) {
-    return uri.starts_with(std::string(app_origin) + "/") || uri == app_origin;
-}
-
-bool is_web_link(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
-
-// Frames may load what is ours and nothing that leaves it.
-bool stays_inside(std::string_view uri) {
-    return starts_with_app_origin(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
-           uri.starts_with("blob:" + std::string(app_origin) + "/");
-}
 
 }  // namespace
 
@@ -138,7 +82,7 @@ struct window_state {
         // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
         // current document.
         const char* current = webkit_web_view_get_uri(view);
-        if (request.origin != app_origin || !current || !starts_with_app_origin(current)) {
+        if (request.origin != app_origin || !current || !is_app_url(current)) {
             request.reply(fail(shell::acl_refusal_text(request.name)));
             return;
         }
@@ -164,37 +108,6 @@ struct window_state {
 
 namespace {
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* s = static_cast<window_state*>(data);
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto file = uri && starts_with_app_origin(uri) ? s->files.serve(webkit_uri_scheme_request_get_path(request))
-                                                   : std::nullopt;
-    if (!file) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Fant ikke filen.");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    auto size = static_cast<gint64>(file->bytes.size());
-    GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-    std::string media_type = file->media_type.substr(0, file->media_type.find(';'));
-    webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", file->media_type.c_str());
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    if (shell::is_html_key(file->key))
-        soup_message_headers_append(headers, "Content-Security-Policy",
-                                    shell::content_security_policy(s->files.script_hashes()).c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
-}
-
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* js, gpointer data) {
     static_cast<window_state*>(data)->on_message(compat::value_text(webkit_javascript_result_get_js_value(js)));
 }
@@ -206,15 +119,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string target = uri ? uri : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && stays_inside(target)) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    // Nothing leaves our origin. An outside web link that the user followed, or one meant for a new window, opens
-    // in the system's browser instead; other loads (a script's assignment, a frame's source) just do not happen.
     // WebKitGTK does not tell main-frame from sub-frame navigations here, so frames are held to our origin too.
-    const bool followed_link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-                               webkit_navigation_action_is_user_gesture(action);
-    if (is_web_link(target) && (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || followed_link))
-        s->open_outside(target);
+    const bool followed_link =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        webkit_navigation_action_is_user_gesture(action);
+    auto verdict = shell::decide_navigation(app_origin, target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                                            followed_link);
+    if (verdict.load) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    if (verdict.open_outside) s->open_outside(target);
     return TRUE;
 }
 
@@ -337,10 +250,7 @@ status window_transport::open() {
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    webkit_web_context_register_uri_scheme(context, std::string(app_scheme).c_str(), on_scheme_request, &s, nullptr);
-    auto* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_scheme).c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(app_scheme).c_str());
+    register_app_scheme(context, s.files);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (!webkit_user_content_manager_register_script_message_handler_in_world(content, handler_name, isolated_world))

@@ -20,11 +20,10 @@
 #include "shell/seam.h"
 #include "shell/services/dialogs.h"
 #include "shell/services/window_operations.h"
+#include "shell/window/app_scheme.h"
 
 namespace zelmo::window {
 
-inline constexpr std::string_view app_scheme = "zelmo";
-inline constexpr std::string_view app_origin = "zelmo://localhost";
 inline constexpr const char* confirm_ok_label = "OK";
 inline constexpr std::string_view confirm_cancel_label = "Avbryt";
 
