@@ -10,7 +10,6 @@
 
 namespace zelmo::window {
 
-// Work handed to the main loop from any thread, run in the order it was handed over.
 class main_loop_mailbox {
 public:
     void post(std::function<void()> work) {

@@ -1,8 +1,6 @@
 #include "shell/window/window_transport.h"
 
-#include <deque>
 #include <iostream>
-#include <mutex>
 
 #include "shell/navigation_policy.h"
 #include "shell/permissions.h"
@@ -14,12 +12,6 @@
 namespace zelmo::window {
 
 using json = nlohmann::json;
-
-namespace {
-
-
-
-}  // namespace
 
 struct window_state {
     const shell::application_config& config;
