@@ -10,12 +10,14 @@ void plugin_registry::add(const std::string& name, handler h) {
 }
 
 void plugin_registry::handle(invoke_request& request) const {
+    // The gate comes first: an operation outside the grant is refused the same way whether or not this shell
+    // implements it.
+    if (gate_ && !gate_(request)) return;
     auto it = handlers_.find(request.name);
     if (it == handlers_.end()) {
         request.reply(fail(command_not_found_text(request.name)));
         return;
     }
-    if (gate_ && !gate_(request)) return;
     it->second(request);
 }
 

@@ -84,6 +84,10 @@ function openSocket(): Promise<WebSocket> {
   return socketReady
 }
 
+// In the desktop window replies and events arrive through this function: install it at once, so an event the host
+// sends before the page's first call is not lost.
+if (isDesktopShell()) window.__zelmoSeamDeliver ??= deliver
+
 async function send(text: string): Promise<void> {
   const bridge = window.webkit?.messageHandlers?.zelmo
   if (bridge) {

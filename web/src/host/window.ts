@@ -39,15 +39,18 @@ export function destroyWindow(): Promise<void> {
  */
 export async function listenWindowEvent<T>(event: string, handler: (payload: T) => void): Promise<() => void> {
   const stopLocal = listen<T>(event, handler)
+  let eventId: number
   try {
-    await invoke('plugin:event|listen', { event, target })
+    eventId = await invoke<number>('plugin:event|listen', { event, target })
   } catch (error) {
     stopLocal()
     throw error
   }
   return () => {
     stopLocal()
-    void invoke('plugin:event|unlisten', { event, target }).catch((e) => console.error('[Vindu] Avmelding feilet:', e))
+    void invoke('plugin:event|unlisten', { event, eventId, target }).catch((e) =>
+      console.error('[Vindu] Avmelding feilet:', e),
+    )
   }
 }
 

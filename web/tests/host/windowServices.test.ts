@@ -49,6 +49,7 @@ describe('window and dialog services', () => {
     [true, ['plugin:event|listen', 'plugin:window|destroy']],
     [false, ['plugin:event|listen']],
   ])('a close request the page answers with %s', async (pass, sent) => {
+    seam.answer = (cmd: string) => (cmd === 'plugin:event|listen' ? 7 : null)
     const stop = await onCloseRequested(() => pass)
     seam.handlers.get('vendra://close-requested')!({})
     await vi.waitFor(() => expect(seam.calls.map(([cmd]) => cmd)).toEqual(sent))
@@ -56,6 +57,8 @@ describe('window and dialog services', () => {
     stop()
     expect(seam.handlers.has('vendra://close-requested')).toBe(false)
     expect(seam.calls.at(-1)![0]).toBe('plugin:event|unlisten')
+    // The shell knows the listener by the id its listen call answered.
+    expect(seam.calls.at(-1)![1]).toMatchObject({ event: 'vendra://close-requested', eventId: 7 })
   })
 
   it.each([

@@ -1,0 +1,19 @@
+#pragma once
+// Where the window's page may go: nothing leaves our own origin. An outside web address that the user followed
+// as a link, or one meant for a new window, is handed to the link opener (the system's browser) instead; any
+// other load that would leave (a script's assignment, a frame's source, a file or data address) just does not
+// happen.
+#include <string_view>
+
+namespace zelmo::shell {
+
+struct navigation_verdict {
+    bool load = false;          // let the web view load it
+    bool open_outside = false;  // hand it to the link opener
+};
+
+// `origin` is our own, e.g. "zelmo://localhost".
+navigation_verdict decide_navigation(std::string_view origin, std::string_view target, bool new_window,
+                                     bool followed_link);
+
+}  // namespace zelmo::shell

@@ -1,0 +1,52 @@
+#include "shell/window/page_scripts.h"
+
+namespace zelmo::window {
+
+// A message out is {origin, text}; text is the page's own {id, cmd, args}. Calls without an id are one-way.
+const std::string_view relay_script = R"JS((() => {
+  const handler = window.webkit.messageHandlers.zelmo;
+  const post = (text) => handler.postMessage(JSON.stringify({ origin: window.location.origin, text }));
+  document.addEventListener('zelmo-shell-post', (event) => {
+    if (typeof event.detail === 'string') post(event.detail);
+  }, true);
+
+  // Outside links: a primary click without Meta or Alt on an anchor with an address, that no handler has
+  // cancelled, opening a new window (target _blank) or held with Ctrl or Shift, and whose scheme the opener knows.
+  const openable = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const start = event.target instanceof Element ? event.target : event.target && event.target.parentElement;
+    const anchor = start && start.closest('a[href]');
+    if (!anchor) return;
+    if (!(anchor.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    let url;
+    try { url = new URL(anchor.href, document.baseURI); } catch { return; }
+    if (!openable.includes(url.protocol)) return;
+    event.preventDefault();
+    post(JSON.stringify({ cmd: 'plugin:opener|open_url', args: { url: url.href } }));
+  });
+})();)JS";
+
+const std::string_view page_bridge_script = R"JS((() => {
+  const send = (text) => document.dispatchEvent(new CustomEvent('zelmo-shell-post', { detail: String(text) }));
+  const zelmo = Object.freeze({ postMessage: send });
+  Object.defineProperty(window, 'webkit', {
+    value: Object.freeze({ messageHandlers: Object.freeze({ zelmo }) }),
+    configurable: false,
+    writable: false,
+  });
+})();)JS";
+
+const std::string_view drag_region_script = R"JS((() => {
+  const attribute = 'data-vendra-drag-region';
+  const call = (cmd) => document.dispatchEvent(new CustomEvent('zelmo-shell-post', {
+    detail: JSON.stringify({ cmd, args: {} }),
+  }));
+  document.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || !(event.target instanceof Element) || !event.target.hasAttribute(attribute)) return;
+    event.preventDefault();
+    call(event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging');
+  });
+})();)JS";
+
+}  // namespace zelmo::window

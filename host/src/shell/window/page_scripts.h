@@ -1,0 +1,22 @@
+#pragma once
+// The scripts the window puts into the top frame of every page it loads, before the page's own scripts run.
+//
+// The message handler "zelmo" lives only in an isolated script world that the page cannot reach; a small relay
+// there adds the frame's own origin (read in that world, so the page cannot forge it) and passes the page's
+// messages on. Sub-frames get neither script and so have no road to the host at all.
+#include <string_view>
+
+namespace zelmo::window {
+
+inline constexpr const char* isolated_world = "zelmo-shell";
+inline constexpr const char* handler_name = "zelmo";
+
+// Isolated world: the relay and the link opener's click rule.
+extern const std::string_view relay_script;
+// Page world: window.webkit.messageHandlers.zelmo, as the page's seam expects it. (window.alert and
+// window.confirm reach the dialog service through the web view's own script-dialog signal.)
+extern const std::string_view page_bridge_script;
+// Page world: drag regions marked with the attribute "data-vendra-drag-region".
+extern const std::string_view drag_region_script;
+
+}  // namespace zelmo::window

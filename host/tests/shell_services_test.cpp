@@ -1,0 +1,139 @@
+// The link opener's rules and the process restart, with fakes in place of the desktop's handler and of spawning.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/permissions.h"
+#include "shell/services/link_opener.h"
+#include "shell/services/process_restart.h"
+
+namespace zelmo::shell {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class recording_launcher final : public url_launcher {
+public:
+    status open(const std::string& target) override {
+        opened.push_back(target);
+        return ok_v;
+    }
+    std::vector<std::string> opened;
+};
+
+result<json> call(plugin_registry& registry, const std::string& name, json args) {
+    std::optional<result<json>> out;
+    invoke_request r{name, std::move(args), "main", "zelmo://localhost", [&](result<json> v) { out = std::move(v); }};
+    registry.handle(r);
+    return out ? std::move(*out) : result<json>(fail("no reply"));
+}
+
+TEST(LinkOpener, OpensOnlyTheFourSchemes) {
+    plugin_registry registry;
+    recording_launcher launcher;
+    register_link_opener(registry, program_grants(), launcher);
+    const std::vector<std::pair<std::string, bool>> urls = {
+        {"https://www.example.com/side?a=1", true},
+        {"http://intern.example/", true},
+        {"mailto:service@example.com", true},
+        {"tel:+4712345678", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"ftp://example.com/x", false},
+        {"HTTPS://example.com", false},
+        {"https", false},
+        {"https://example.com/\n--help", false},
+        {"", false},
+    };
+    std::vector<std::string> expected;
+    for (auto& [url, allowed] : urls) {
+        SCOPED_TRACE(url);
+        auto r = call(registry, "plugin:opener|open_url", {{"url", url}});
+        EXPECT_EQ(r.ok(), allowed);
+        if (allowed) expected.push_back(url);
+        else EXPECT_EQ(r.error_message(), url_refused_text(url));
+    }
+    EXPECT_EQ(launcher.opened, expected);
+    EXPECT_FALSE(call(registry, "plugin:opener|open_url", {{"url", 5}}).ok());
+}
+
+TEST(LinkOpener, OpensPathsUnderHomeOrDownloadsOnlyAndNoPrograms) {
+    auto root = fs::temp_directory_path() / ("zelmo-open-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "home" / "Downloads");
+    fs::create_directories(root / "outside");
+    auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    touch(root / "home" / "Downloads" / "rapport.pdf");
+    touch(root / "home" / "notat.txt");
+    touch(root / "outside" / "hemmelig.txt");
+    touch(root / "home" / "start.desktop");
+    touch(root / "home" / "verktøy");
+    fs::permissions(root / "home" / "verktøy", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_symlink(root / "outside" / "hemmelig.txt", root / "home" / "lenke.txt");
+
+    const char* old_home = std::getenv("HOME");
+    std::string saved_home = old_home ? old_home : "";
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::unsetenv("XDG_DOWNLOAD_DIR");
+
+    plugin_registry registry;
+    recording_launcher launcher;
+    register_link_opener(registry, program_grants(), launcher);
+    const std::vector<std::pair<fs::path, bool>> paths = {
+        {root / "home" / "Downloads" / "rapport.pdf", true},
+        {root / "home" / "notat.txt", true},
+        {root / "home" / "Downloads" / ".." / ".." / "outside" / "hemmelig.txt", false},
+        {root / "outside" / "hemmelig.txt", false},
+        {root / "home" / "lenke.txt", false},  // a link out of the home folder counts where it points
+        {root / "home" / "start.desktop", false},
+        {root / "home" / "verktøy", false},
+        {root / "home" / "finnes-ikke.txt", false},
+    };
+    for (auto& [path, allowed] : paths) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(call(registry, "plugin:opener|open_path", {{"path", path.string()}}).ok(), allowed);
+    }
+    EXPECT_EQ(launcher.opened.size(), 2u);
+
+    if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
+    fs::remove_all(root);
+}
+
+TEST(ProcessRestart, StartsTheProgramWithItsOriginalArgumentsThenQuits) {
+    struct recording_spawner final : process_launcher {
+        status spawn(const std::string& program, const std::vector<std::string>& args) override {
+            this->program = program;
+            this->args = args;
+            return ok_v;
+        }
+        std::string program;
+        std::vector<std::string> args;
+    } spawner;
+    int quits = 0;
+    plugin_registry registry;
+    register_process_restart(registry, {"--port", "9000", "fil med mellomrom"}, spawner, [&] { ++quits; });
+    auto r = call(registry, "plugin:process|restart", json::object());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(spawner.program, current_program_path());
+    EXPECT_EQ(spawner.args, (std::vector<std::string>{"--port", "9000", "fil med mellomrom"}));
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(ProcessRestart, AFailedStartKeepsTheProgramRunning) {
+    struct failing_spawner final : process_launcher {
+        status spawn(const std::string&, const std::vector<std::string>&) override { return fail("nei"); }
+    } spawner;
+    int quits = 0;
+    plugin_registry registry;
+    register_process_restart(registry, {}, spawner, [&] { ++quits; });
+    EXPECT_FALSE(call(registry, "plugin:process|restart", json::object()).ok());
+    EXPECT_EQ(quits, 0);
+}
+
+}  // namespace
+}  // namespace zelmo::shell

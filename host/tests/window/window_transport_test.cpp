@@ -1,0 +1,491 @@
+// The desktop window under a virtual display: the page from the custom scheme, calls through the message handler
+// checked against the permission table, outside links, the navigation rule, closing, and storage across restarts.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "shell/app_config.h"
+#include "shell/core_services.h"
+#include "shell/embedded_files.h"
+#include "shell/permissions.h"
+#include "shell/seam.h"
+#include "shell/services/link_opener.h"
+#include "shell/services/window_operations.h"
+#include "shell/window/gtk_dialogs.h"
+#include "shell/window/window_transport.h"
+
+namespace zelmo::window {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class recording_launcher final : public shell::url_launcher {
+public:
+    status open(const std::string& target) override {
+        opened.push_back(target);
+        return ok_v;
+    }
+    std::vector<std::string> opened;
+};
+
+// Dialogs that wait for the test to answer them.
+class held_dialogs final : public shell::dialog_backend {
+public:
+    void show_message(const shell::message_dialog& d, std::function<void(result<std::string>)> done) override {
+        shown.push_back(d);
+        pending.push_back(std::move(done));
+    }
+    void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+        done(std::optional<std::string>{});
+    }
+    std::vector<shell::message_dialog> shown;
+    std::vector<std::function<void(result<std::string>)>> pending;
+};
+
+// Runs the main loop until `done` holds or `limit` passes.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+void pump_for(std::chrono::milliseconds span) {
+    pump_until([] { return false; }, span);
+}
+
+std::string test_data_dir(const std::string& name) {
+    auto dir = fs::temp_directory_path() / ("zelmo-window-" + name + "-" + std::to_string(::getpid()));
+    return dir.string();
+}
+
+// One window with the real page, the app services, a recording link opener and the permission gate.
+class window_under_test {
+public:
+    explicit window_under_test(std::string data_dir)
+        : config_(*shell::assemble_config()), files_(shell::program_web_files()), seam_(registry_, nullptr) {
+        shell::register_app_services(registry_, config_);
+        shell::register_link_opener(registry_, shell::program_grants(), links);
+        shell::register_event_services(registry_, listeners_);
+        shell::install_permission_gate(registry_, shell::program_grants(), &window_transport::is_app_origin);
+        transport = std::make_unique<window_transport>(config_, files_, seam_, listeners_, std::move(data_dir));
+        shell::register_window_operations(registry_, *transport);
+        transport->set_dialogs(dialogs);
+        auto opened = transport->open();
+        if (!opened) throw std::runtime_error(opened.error_message());
+    }
+
+    // Evaluates an async function body in the page; its JSON result.
+    json eval(const std::string& body) {
+        std::optional<result<std::string>> out;
+        transport->evaluate(body, [&](result<std::string> r) { out = std::move(r); });
+        if (!pump_until([&] { return out.has_value(); })) throw std::runtime_error("script did not finish: " + body);
+        if (!out->ok()) throw std::runtime_error("script failed: " + out->error_message());
+        return json::parse(out->value());
+    }
+
+    bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
+        return pump_until([&] { return eval("return " + expression + ";") == expected; }, limit);
+    }
+
+    void wait_for_page() {
+        // Booted: the start-up screen is gone and the first page (sign-in, nobody is signed in) is up.
+        ASSERT_TRUE(wait_for("document.getElementById('startup-screen') === null && "
+                             "document.querySelector('.login-view') !== null",
+                             true));
+    }
+
+    // Sends one call the way the page's seam does and answers its reply message.
+    json page_call(const std::string& cmd, const json& args = json::object()) {
+        return eval(R"JS(
+            const id = 4000000 + Math.floor(Math.random() * 1000000);
+            const previous = window.__zelmoSeamDeliver;
+            return await new Promise((resolve) => {
+              window.__zelmoSeamDeliver = (text) => {
+                const message = JSON.parse(text);
+                if (message.id === id) { window.__zelmoSeamDeliver = previous; resolve(message); }
+                else if (previous) previous(text);
+              };
+              window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd: )JS" +
+                    json(cmd).dump() + ", args: " + args.dump() + R"JS( }));
+            });)JS");
+    }
+
+    recording_launcher links;
+    held_dialogs dialogs;
+    std::unique_ptr<window_transport> transport;
+
+private:
+    shell::application_config config_;
+    shell::embedded_files files_;
+    shell::plugin_registry registry_;
+    shell::event_listeners listeners_;
+    shell::seam seam_;
+};
+
+class WindowTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_dir = test_data_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data_dir);
+        window = std::make_unique<window_under_test>(data_dir);
+        window->wait_for_page();
+    }
+    void TearDown() override {
+        window.reset();
+        pump_for(100ms);
+        fs::remove_all(data_dir);
+    }
+    std::string data_dir;
+    std::unique_ptr<window_under_test> window;
+};
+
+TEST_F(WindowTransport, ServesThePageFromItsOwnOriginWithTheContentPolicy) {
+    EXPECT_EQ(window->eval("return location.origin;"), "zelmo://localhost");
+    auto policy = window->eval("return (await fetch('/index.html')).headers.get('content-security-policy');");
+    ASSERT_TRUE(policy.is_string());
+    EXPECT_TRUE(policy.get<std::string>().starts_with("script-src 'self'")) << policy;
+    EXPECT_NE(policy.get<std::string>().find("object-src 'none'; base-uri 'none'"), std::string::npos);
+    auto window_title = gtk_window_get_title(GTK_WINDOW(window->transport->gtk_window()));
+    EXPECT_STREQ(window_title, "ZELMO Intern");
+    EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(window->transport->gtk_window())));
+}
+
+TEST_F(WindowTransport, CallsAreCheckedAgainstThePermissionTable) {
+    struct row {
+        const char* cmd;
+        bool ok;
+        json value_or_error;
+    };
+    const std::vector<row> rows = {
+        {"plugin:app|version", true, "1.8.0"},
+        {"plugin:window|is_maximized", true, true},
+        {"plugin:window|set_title", false, "Command plugin:window|set_title not allowed by ACL"},
+        {"plugin:window|maximize", false, "Command plugin:window|maximize not allowed by ACL"},
+        {"plugin:process|exit", false, "Command plugin:process|exit not allowed by ACL"},
+        {"finnes_ikke", false, "Kommandoen finnes_ikke finnes ikke."},
+    };
+    ASSERT_TRUE(pump_until([&] { return window->transport->is_maximized(); }));
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.cmd);
+        auto reply = window->page_call(r.cmd, {{"title", "endret"}});
+        EXPECT_EQ(reply["ok"], r.ok);
+        EXPECT_EQ(r.ok ? reply["value"] : reply["error"], r.value_or_error);
+    }
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window->transport->gtk_window())), "ZELMO Intern");
+    EXPECT_TRUE(window->transport->is_maximized());
+}
+
+TEST_F(WindowTransport, SubFramesHaveNoRoadToTheHost) {
+    auto bridge = window->eval(R"JS(
+        const frame = document.createElement('iframe');
+        frame.srcdoc = '<p>ramme</p>';
+        document.body.appendChild(frame);
+        await new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+        return typeof frame.contentWindow.webkit;)JS");
+    EXPECT_EQ(bridge, "undefined");
+}
+
+TEST_F(WindowTransport, OutsideLinksGoToTheOpenerOnlyForTheFourSchemes) {
+    window->eval(R"JS(
+        const links = [
+          ['https://127.0.0.1:9/sikker', '_blank', {}],
+          ['http://127.0.0.1:9/vanlig', '', { ctrlKey: true }],
+          ['mailto:service@example.com', '_blank', {}],
+          ['tel:+4712345678', '', { shiftKey: true }],
+          ['javascript:void(0)', '_blank', {}],
+          ['file:///etc/hostname', '_blank', {}],
+          ['data:text/plain,hei', '_blank', {}],
+          ['https://127.0.0.1:9/med-alt', '_blank', { altKey: true }],
+          ['https://127.0.0.1:9/midtknapp', '_blank', { button: 1 }],
+        ];
+        for (const [href, target, extra] of links) {
+          const a = document.createElement('a');
+          a.href = href;
+          if (target) a.target = target;
+          a.textContent = href;
+          document.body.appendChild(a);
+          a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...extra }));
+        }
+        const cancelled = document.createElement('a');
+        cancelled.href = 'https://127.0.0.1:9/avbrutt';
+        cancelled.target = '_blank';
+        cancelled.addEventListener('click', (e) => e.preventDefault());
+        document.body.appendChild(cancelled);
+        cancelled.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
+        return null;)JS");
+    ASSERT_TRUE(pump_until([&] { return window->links.opened.size() >= 4; }));
+    pump_for(500ms);  // anything further would have arrived by now
+    EXPECT_EQ(window->links.opened,
+              (std::vector<std::string>{"https://127.0.0.1:9/sikker", "http://127.0.0.1:9/vanlig",
+                                        "mailto:service@example.com", "tel:+4712345678"}));
+    EXPECT_EQ(window->eval("return location.origin;"), "zelmo://localhost");
+}
+
+TEST_F(WindowTransport, TheMainFrameNeverLeavesTheOrigin) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const auto port = acceptor.local_endpoint().port();
+    // WebKit may open a bare connection ahead of a clicked link's policy decision; what must never come is a
+    // request for the page.
+    std::atomic<int> requests{0};
+    boost::asio::ip::tcp::socket peer(io);
+    std::array<char, 512> buffer{};
+    std::function<void()> accept_next = [&] {
+        acceptor.async_accept(peer, [&](boost::system::error_code ec) {
+            if (ec) return;
+            peer.async_read_some(boost::asio::buffer(buffer), [&](boost::system::error_code rec, std::size_t n) {
+                if (!rec && n > 0) ++requests;
+                peer.close();
+                accept_next();
+            });
+        });
+    };
+    accept_next();
+    std::thread server([&] { io.run_for(3s); });
+
+    const std::string outside = "http://127.0.0.1:" + std::to_string(port) + "/ute";
+    const json before = window->eval("return location.href;");
+    ASSERT_TRUE(before.get<std::string>().starts_with("zelmo://localhost/"));
+    // A script's assignment and a frame's source: neither loads, and neither goes to the browser.
+    window->eval("location.href = " + json(outside + "?skript").dump() + "; return null;");
+    window->eval("const f = document.createElement('iframe'); f.src = " + json(outside + "?ramme").dump() +
+                 "; document.body.appendChild(f); return null;");
+    // A plain click on an outside link (no new window, no modifier): the link opens in the system's browser.
+    window->eval("const a = document.createElement('a'); a.href = " + json(outside + "?lenke").dump() +
+                 "; document.body.appendChild(a); a.click(); return null;");
+    pump_for(1500ms);
+    EXPECT_EQ(window->eval("return location.href;"), before);
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(window->links.opened, std::vector<std::string>{outside + "?lenke"});
+    server.join();
+}
+
+TEST_F(WindowTransport, ACloseRequestAsksThePageWhileItListensAndDestroyCloses) {
+    auto listened = window->page_call("plugin:event|listen", {{"event", "vendra://close-requested"}});
+    ASSERT_EQ(listened["ok"], true);
+    window->eval(R"JS(
+        window.__closeRequests = 0;
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'vendra://close-requested') window.__closeRequests += 1;
+          else if (previous) previous(text);
+        };
+        return null;)JS");
+    window->transport->request_close();
+    ASSERT_TRUE(window->wait_for("window.__closeRequests", 1));
+    EXPECT_NE(window->transport->gtk_window(), nullptr);
+
+    window->eval(R"JS(window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id: 1, cmd: 'plugin:window|destroy', args: {} })); return null;)JS");
+    EXPECT_EQ(window->transport->run(), 0);  // returns once the window is gone
+    EXPECT_EQ(window->transport->gtk_window(), nullptr);
+}
+
+TEST_F(WindowTransport, WithoutAListenerACloseRequestClosesTheWindow) {
+    window->transport->request_close();
+    EXPECT_EQ(window->transport->run(), 0);
+    EXPECT_EQ(window->transport->gtk_window(), nullptr);
+}
+
+TEST_F(WindowTransport, EventsFromAnotherThreadArriveInOrder) {
+    window->eval(R"JS(
+        window.__batches = [];
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'network-ping-batch') window.__batches.push(message.payload.n);
+          else if (previous) previous(text);
+        };
+        return null;)JS");
+    constexpr int count = 200;
+    std::thread emitter([&] {
+        for (int i = 0; i < count; ++i) window->transport->emit("network-ping-batch", json{{"n", i}});
+    });
+    emitter.join();
+    ASSERT_TRUE(window->wait_for("window.__batches.length", count));
+    auto received = window->eval("return window.__batches;");
+    for (int i = 0; i < count; ++i) ASSERT_EQ(received[i], i);
+}
+
+TEST_F(WindowTransport, AlertReturnsAtOnceAndConfirmWaitsForTheAnswer) {
+    window->eval("window.__afterAlert = false; alert('Lagret.'); window.__afterAlert = true; return null;");
+    EXPECT_EQ(window->eval("return window.__afterAlert;"), true);
+    ASSERT_EQ(window->dialogs.shown.size(), 1u);
+    EXPECT_EQ(window->dialogs.shown[0].message, "Lagret.");
+    EXPECT_FALSE(window->dialogs.shown[0].cancel_label.has_value());
+
+    // confirm() holds the page's script until the dialog is answered, and then gives the answer.
+    for (auto [label, expected] : {std::pair{"OK", true}, std::pair{"Avbryt", false}}) {
+        SCOPED_TRACE(label);
+        std::optional<result<std::string>> answer;
+        window->transport->evaluate("return confirm('Forkaste endringene?');", [&](result<std::string> r) { answer = std::move(r); });
+        const auto index = window->dialogs.shown.size();
+        ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == index + 1; }));
+        pump_for(200ms);
+        EXPECT_FALSE(answer.has_value());  // still waiting for the user
+        EXPECT_EQ(window->dialogs.shown[index].message, "Forkaste endringene?");
+        EXPECT_EQ(window->dialogs.shown[index].ok_label, "OK");
+        EXPECT_EQ(window->dialogs.shown[index].cancel_label, std::optional<std::string>("Avbryt"));
+        window->dialogs.pending[index](std::string(label));
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->ok());
+        EXPECT_EQ(json::parse(answer->value()), expected);
+    }
+}
+
+TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReachesThePage) {
+    // The window opens maximized; the window manager may take a moment to apply it.
+    ASSERT_TRUE(pump_until([&] { return window->transport->is_maximized(); }));
+    ASSERT_TRUE(pump_until([&] { return window->transport->is_maximized(); }));
+    window->eval(R"JS(
+        window.__sizes = [];
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'vendra://resize') window.__sizes.push(message.payload);
+          else if (previous) previous(text);
+        };
+        const bar = document.createElement('div');
+        bar.setAttribute('data-vendra-drag-region', '');
+        bar.style.cssText = 'position:fixed;top:0;left:0;right:0;height:32px';
+        document.body.appendChild(bar);
+        const inner = document.createElement('button');
+        bar.appendChild(inner);
+        // A press on a child of the region is the child's own: nothing happens.
+        inner.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
+        bar.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
+        return null;)JS");
+    ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
+    ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
+}
+
+// The one open dialog window of type T, once it shows.
+template <class Check>
+GtkWidget* find_dialog(Check is_wanted) {
+    GtkWidget* found = nullptr;
+    pump_until([&] {
+        GList* all = gtk_window_list_toplevels();
+        for (GList* w = all; w; w = w->next)
+            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+        g_list_free(all);
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST(GtkDialogs, MessageAnswersTheLabelOfTheButtonChosen) {
+    gtk_dialogs dialogs;
+    struct row {
+        std::optional<std::string> cancel;
+        int response;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"Behold", GTK_RESPONSE_OK, "Forkast"},
+        {"Behold", GTK_RESPONSE_CANCEL, "Behold"},
+        {"Behold", GTK_RESPONSE_DELETE_EVENT, "Behold"},  // Escape or the dialog's close
+        {std::nullopt, GTK_RESPONSE_DELETE_EVENT, "Forkast"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.expected + " " + std::to_string(r.response));
+        shell::message_dialog d{"Ulagrede endringer", "Vil du forkaste dem?", "warning", "Forkast", r.cancel};
+        std::optional<result<std::string>> answer;
+        dialogs.show_message(d, [&](result<std::string> a) { answer = std::move(a); });
+        GtkWidget* dialog = find_dialog([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w); });
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Ulagrede endringer");
+        gtk_dialog_response(GTK_DIALOG(dialog), r.response);
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->value(), r.expected);
+    }
+}
+
+TEST(GtkDialogs, SaveAnswersTheChosenPathOrNothing) {
+    auto dir = fs::temp_directory_path() / ("zelmo-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    gtk_dialogs dialogs;
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        std::optional<result<std::optional<std::string>>> answer;
+        dialogs.show_save({"Lagre fargefil", (dir / "farger.json").string(), {{"JSON", {"json"}}}},
+                          [&](result<std::optional<std::string>> a) { answer = std::move(a); });
+        GtkWidget* dialog = find_dialog([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+        ASSERT_NE(dialog, nullptr);
+        pump_for(300ms);  // the chooser settles its folder
+        gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->ok());
+        if (accept) EXPECT_EQ(answer->value(), std::optional<std::string>((dir / "farger.json").string()));
+        else EXPECT_FALSE(answer->value().has_value());
+    }
+    fs::remove_all(dir);
+}
+
+// The page's local storage across two processes that share the data folder, each closing its window the way
+// the program does. The two halves run as child processes of this test program.
+constexpr const char* child_step_variable = "ZELMO_WINDOW_STORAGE_STEP";
+
+TEST(WindowStorageChild, Step) {
+    const char* step = std::getenv(child_step_variable);
+    if (!step) GTEST_SKIP() << "runs only as a child of LocalStorageSurvivesARestart";
+    window_under_test window(std::getenv("ZELMO_WINDOW_STORAGE_DIR"));
+    window.wait_for_page();
+    if (std::string(step) == "write") {
+        window.eval("localStorage.setItem('zelmo:test:v1', 'beholdt'); return null;");
+    } else {
+        std::cout << "STORED=" << window.eval("return localStorage.getItem('zelmo:test:v1');").dump() << std::endl;
+    }
+    window.transport->request_close();
+    int status = window.transport->run();
+    std::cout.flush();
+    std::_Exit(status);  // as the program ends after its window closed
+}
+
+std::string run_child(const std::string& step, const std::string& dir) {
+    std::string command = "ZELMO_WINDOW_STORAGE_STEP=" + step + " ZELMO_WINDOW_STORAGE_DIR='" + dir + "' '" +
+                          fs::read_symlink("/proc/self/exe").string() + "' --gtest_filter=WindowStorageChild.Step";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    int status = pipe ? ::pclose(pipe) : -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+}
+
+TEST(WindowStorage, LocalStorageSurvivesARestart) {
+    auto dir = test_data_dir("storage");
+    fs::remove_all(dir);
+    run_child("write", dir);
+    auto out = run_child("read", dir);
+    EXPECT_NE(out.find("STORED=\"beholdt\""), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelmo::window
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!gtk_init_check(&argc, &argv)) {
+        std::cerr << "window tests need a display\n";
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
