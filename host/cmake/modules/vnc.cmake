@@ -1,0 +1,4 @@
+# The VNC bridge's driver: opens bridges through the command body for end-to-end tests and the benchmark.
+add_executable(vnc_bridge_driver tools/vnc_bridge_driver.cpp)
+target_link_libraries(vnc_bridge_driver PRIVATE zelmo_core)
+target_compile_options(vnc_bridge_driver PRIVATE -Wall -Wextra)
