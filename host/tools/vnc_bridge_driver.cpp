@@ -4,9 +4,11 @@
 // Usage: vnc_bridge_driver IP PORT [COUNT]
 // Prints each open's answer (or error) as one JSON line, then every "vnc-bridge-error" event as a JSON line
 // {"event": ..., "payload": ...}; ends when its standard input closes or on SIGTERM/SIGINT.
+// ZELMO_RUNTIME_WORKERS sets the runtime's worker threads (default: the program's own choice).
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <csignal>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     int count = argc > 3 ? std::stoi(argv[3]) : 1;
     printing_sink events;
     zelmo::vnc::vnc_bridges bridges;
-    zelmo::runtime rt;
+    // ZELMO_RUNTIME_WORKERS overrides the runtime's worker count (the benchmark compares threading set-ups).
+    const char* workers = std::getenv("ZELMO_RUNTIME_WORKERS");
+    zelmo::runtime rt(workers ? static_cast<unsigned>(std::stoul(workers)) : 0);
     zelmo::command_context ctx{rt, events, "main", bridges};
     for (int i = 0; i < count; ++i) {
         std::promise<zelmo::result<nlohmann::json>> answer;

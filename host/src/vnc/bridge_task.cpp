@@ -19,6 +19,7 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -148,7 +149,12 @@ asio::awaitable<ending> pump_viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, 
 asio::awaitable<ending> pump_hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
     std::vector<unsigned char> buffer(relay_buffer_bytes);
     for (;;) {
-        auto [read_ec, n] = co_await hmi.async_read_some(asio::buffer(buffer), tuple_awaitable);
+        // Bytes that are already there are taken at once; waiting for them would hand the session to another
+        // worker thread for every message.
+        boost::system::error_code read_ec;
+        std::size_t n = hmi.read_some(asio::buffer(buffer), read_ec);
+        if (read_ec == asio::error::would_block)
+            std::tie(read_ec, n) = co_await hmi.async_read_some(asio::buffer(buffer), tuple_awaitable);
         if (read_ec == asio::error::eof) {
             // A close message without code or reason; its outcome does not matter.
             co_await ws.async_close(websocket::close_reason{}, tuple_awaitable);
@@ -201,6 +207,8 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
 
     boost::system::error_code option_ec;
     hmi.set_option(tcp::no_delay(true), option_ec);
+    if (option_ec) co_return option_ec.message();
+    hmi.non_blocking(true, option_ec);
     if (option_ec) co_return option_ec.message();
 
     ws.binary(true);
