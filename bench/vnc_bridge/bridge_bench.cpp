@@ -252,11 +252,17 @@ int main(int argc, char** argv) {
     child peer_websockify = spawn({"websockify", "127.0.0.1:" + std::to_string(ws_port), "127.0.0.1:" + target});
     ws_url theirs{ws_port, "/"};
 
+    // The direct baseline is taken around each relay's run; the lowest figures stand for the loopback itself.
     auto direct = tcp_round_trips(hmi.port(), trips);
+    auto lower = [&](latency l) {
+        direct = {std::min(direct.median_us, l.median_us), std::min(direct.p99_us, l.p99_us)};
+    };
     double ours_mib = throughput_mib_s(ours_stream, total);
     double theirs_mib = throughput_mib_s(theirs, total);
     auto ours_rtt = ws_round_trips(ours_echo, trips);
+    lower(tcp_round_trips(hmi.port(), trips));
     auto theirs_rtt = ws_round_trips(theirs, trips);
+    lower(tcp_round_trips(hmi.port(), trips));
     stop(driver);
     stop(peer_websockify);
 
@@ -266,8 +272,9 @@ int main(int argc, char** argv) {
                 trips, event_bytes);
     std::printf("  throughput           ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx\n", ours_mib,
                 theirs_mib, ours_mib / theirs_mib);
-    std::printf("  round trip median    ours %9.1f us      websockify %9.1f us      (direct TCP %.1f us)\n",
-                ours_rtt.median_us, theirs_rtt.median_us, direct.median_us);
+    std::printf("  round trip median    ours %9.1f us      websockify %9.1f us      ratio %.2fx (direct TCP %.1f us)\n",
+                ours_rtt.median_us, theirs_rtt.median_us, ours_rtt.median_us / theirs_rtt.median_us,
+                direct.median_us);
     std::printf("  added latency median ours %9.1f us      websockify %9.1f us      ratio %.2fx\n",
                 ours_added.median_us, theirs_added.median_us, ours_added.median_us / theirs_added.median_us);
     std::printf("  added latency p99    ours %9.1f us      websockify %9.1f us      ratio %.2fx\n", ours_added.p99_us,
