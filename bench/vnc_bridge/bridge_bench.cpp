@@ -1,0 +1,283 @@
+// Throughput and added latency of the VNC bridge against Debian's websockify, both relaying to the same
+// loopback TCP peer, measured in one run and printed as ratios (ours / websockify).
+//
+// Usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS]
+//   DRIVER is the built vnc_bridge_driver; websockify must be on PATH.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t chunk_bytes = 64 * 1024;
+constexpr std::size_t event_bytes = 10;  // about one RFB pointer or key event
+
+// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` as fast as it reads;
+// any other connection echoes what it gets.
+class peer {
+public:
+    explicit peer(std::size_t stream_bytes)
+        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), stream_bytes_(stream_bytes) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~peer() {
+        stop_ = true;
+        beast::error_code ignored;
+        tcp::socket poke(io_);
+        poke.connect(acceptor_.local_endpoint(), ignored);
+        thread_.join();
+    }
+    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            tcp::socket s(io_);
+            beast::error_code ec;
+            acceptor_.accept(s, ec);
+            if (ec || stop_) continue;
+            std::thread([this, s = std::move(s)]() mutable { handle(std::move(s)); }).detach();
+        }
+    }
+    void handle(tcp::socket s) {
+        beast::error_code ec;
+        s.set_option(tcp::no_delay(true), ec);
+        std::vector<char> buffer(chunk_bytes, 'v');
+        std::size_t n = s.read_some(asio::buffer(buffer), ec);
+        if (ec) return;
+        if (buffer[0] == 'S') {
+            for (std::size_t sent = 0; sent < stream_bytes_ && !ec; sent += chunk_bytes)
+                asio::write(s, asio::buffer(buffer.data(), std::min(chunk_bytes, stream_bytes_ - sent)), ec);
+            return;
+        }
+        while (!ec) {
+            asio::write(s, asio::buffer(buffer.data(), n), ec);
+            if (!ec) n = s.read_some(asio::buffer(buffer), ec);
+        }
+    }
+
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    std::size_t stream_bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    int in = -1;  // held open: the driver ends when its input closes
+};
+
+child spawn(std::vector<std::string> args) {
+    int fds[2], input[2];
+    if (pipe(fds) != 0 || pipe(input) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(input[0], STDIN_FILENO);
+        close(fds[0]);
+        close(input[1]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the benchmark
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    close(input[0]);
+    return {pid, fdopen(fds[0], "r"), input[1]};
+}
+
+void stop(child& c) {
+    if (c.pid > 0) {
+        kill(c.pid, SIGTERM);
+        waitpid(c.pid, nullptr, 0);
+    }
+    if (c.out) fclose(c.out);
+    if (c.in >= 0) close(c.in);
+}
+
+std::string read_line(FILE* f) {
+    std::string line;
+    for (int ch; (ch = fgetc(f)) != EOF && ch != '\n';) line.push_back(static_cast<char>(ch));
+    return line;
+}
+
+struct ws_url {
+    std::uint16_t port;
+    std::string path;
+};
+
+ws_url parse(const std::string& url) {  // ws://127.0.0.1:PORT/PATH
+    auto after_host = url.find(':', 5) + 1;
+    auto slash = url.find('/', after_host);
+    return {static_cast<std::uint16_t>(std::stoi(url.substr(after_host, slash - after_host))), url.substr(slash)};
+}
+
+std::unique_ptr<websocket::stream<tcp::socket>> connect(asio::io_context& io, const ws_url& url) {
+    auto ws = std::make_unique<websocket::stream<tcp::socket>>(io);
+    for (int attempt = 0;; ++attempt) {
+        beast::error_code ec;
+        ws->next_layer().connect({asio::ip::address_v4::loopback(), url.port}, ec);
+        if (!ec) break;
+        if (attempt > 100) throw beast::system_error(ec);
+        ws->next_layer() = tcp::socket(io);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ws->next_layer().set_option(tcp::no_delay(true));
+    ws->set_option(websocket::stream_base::decorator(
+        [](websocket::request_type& r) { r.set(beast::http::field::sec_websocket_protocol, "binary"); }));
+    ws->handshake("127.0.0.1:" + std::to_string(url.port), url.path);
+    ws->binary(true);
+    ws->read_message_max(64 * 1024 * 1024);
+    return ws;
+}
+
+double throughput_mib_s(const ws_url& url, std::size_t total) {
+    asio::io_context io;
+    auto ws = connect(io, url);
+    ws->write(asio::buffer("S", 1));
+    beast::flat_buffer buffer;
+    std::size_t received = 0;
+    auto began = clock_type::now();
+    while (received < total) {
+        received += ws->read(buffer);
+        buffer.consume(buffer.size());
+    }
+    double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
+    beast::error_code ignored;
+    ws->next_layer().close(ignored);
+    return static_cast<double>(received) / (1024.0 * 1024.0) / seconds;
+}
+
+struct latency {
+    double median_us, p99_us;
+};
+
+latency summarise(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+latency ws_round_trips(const ws_url& url, int count) {
+    asio::io_context io;
+    auto ws = connect(io, url);
+    std::string event(event_bytes, 'e');
+    beast::flat_buffer buffer;
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        auto began = clock_type::now();
+        ws->write(asio::buffer(event));
+        std::size_t got = 0;
+        while (got < event.size()) {
+            got += ws->read(buffer);
+            buffer.consume(buffer.size());
+        }
+        samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - began).count());
+    }
+    beast::error_code ignored;
+    ws->next_layer().close(ignored);
+    return summarise(samples);
+}
+
+latency tcp_round_trips(std::uint16_t port, int count) {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect({asio::ip::address_v4::loopback(), port});
+    s.set_option(tcp::no_delay(true));
+    std::string event(event_bytes, 'e');
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        auto began = clock_type::now();
+        asio::write(s, asio::buffer(event));
+        asio::read(s, asio::buffer(event));
+        samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - began).count());
+    }
+    return summarise(samples);
+}
+
+std::uint16_t free_port() {
+    asio::io_context io;
+    tcp::acceptor a(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    return a.local_endpoint().port();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS]\n";
+        return 2;
+    }
+    std::size_t total = (argc > 2 ? std::stoul(argv[2]) : 512) * 1024 * 1024;
+    int trips = argc > 3 ? std::stoi(argv[3]) : 5000;
+    peer hmi(total);
+    auto target = std::to_string(hmi.port());
+
+    // Ours: one single-use bridge per measurement, opened up front by one driver through the command body.
+    child driver = spawn({argv[1], "127.0.0.1", target, "2"});
+    auto url_of = [](const std::string& line) {
+        auto start = line.find("\"url\":\"");
+        if (start == std::string::npos) throw std::runtime_error("the driver answered: " + line);
+        start += 7;
+        return parse(line.substr(start, line.find('"', start) - start));
+    };
+    auto ours_stream = url_of(read_line(driver.out));
+    auto ours_echo = url_of(read_line(driver.out));
+
+    auto ws_port = free_port();
+    child peer_websockify = spawn({"websockify", "127.0.0.1:" + std::to_string(ws_port), "127.0.0.1:" + target});
+    ws_url theirs{ws_port, "/"};
+
+    // The direct baseline is taken around each relay's run; the lowest figures stand for the loopback itself.
+    auto direct = tcp_round_trips(hmi.port(), trips);
+    auto lower = [&](latency l) {
+        direct = {std::min(direct.median_us, l.median_us), std::min(direct.p99_us, l.p99_us)};
+    };
+    double ours_mib = throughput_mib_s(ours_stream, total);
+    double theirs_mib = throughput_mib_s(theirs, total);
+    auto ours_rtt = ws_round_trips(ours_echo, trips);
+    lower(tcp_round_trips(hmi.port(), trips));
+    auto theirs_rtt = ws_round_trips(theirs, trips);
+    lower(tcp_round_trips(hmi.port(), trips));
+    stop(driver);
+    stop(peer_websockify);
+
+    auto added = [&](const latency& l) { return latency{l.median_us - direct.median_us, l.p99_us - direct.p99_us}; };
+    auto ours_added = added(ours_rtt), theirs_added = added(theirs_rtt);
+    std::printf("VNC bridge vs websockify, loopback, %zu MiB stream, %d round trips of %zu bytes\n", total >> 20,
+                trips, event_bytes);
+    std::printf("  throughput           ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx\n", ours_mib,
+                theirs_mib, ours_mib / theirs_mib);
+    std::printf("  round trip median    ours %9.1f us      websockify %9.1f us      ratio %.2fx (direct TCP %.1f us)\n",
+                ours_rtt.median_us, theirs_rtt.median_us, ours_rtt.median_us / theirs_rtt.median_us,
+                direct.median_us);
+    std::printf("  added latency median ours %9.1f us      websockify %9.1f us      ratio %.2fx\n",
+                ours_added.median_us, theirs_added.median_us, ours_added.median_us / theirs_added.median_us);
+    std::printf("  added latency p99    ours %9.1f us      websockify %9.1f us      ratio %.2fx\n", ours_added.p99_us,
+                theirs_added.p99_us, ours_added.p99_us / theirs_added.p99_us);
+    return 0;
+}
