@@ -1,5 +1,8 @@
 #include "vnc/vnc_target.h"
 
+#include "app/utf8_text.h"
+#include "network/ipv4_rules.h"
+
 #include <arpa/inet.h>
 
 #include <array>
@@ -10,47 +13,10 @@ namespace {
 
 namespace ip = boost::asio::ip;
 
-// Length of the Unicode white-space character that starts `s`, or 0.
-std::size_t leading_space_length(std::string_view s) {
-    if (s.empty()) return 0;
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-    if (c == 0xc2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;  // U+0085, U+00A0
-    if (s.size() < 3) return 0;
-    if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;                       // U+1680
-    if (c == 0xe2 && b(1) == 0x80 && (b(2) <= 0x8a || b(2) == 0xa8 || b(2) == 0xa9 || b(2) == 0xaf))
-        return 3;                                                                  // U+2000..200A, 2028, 2029, 202F
-    if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;                       // U+205F
-    if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;                       // U+3000
-    return 0;
-}
-
-std::size_t trailing_space_length(std::string_view s) {
-    for (std::size_t n : {1u, 2u, 3u})
-        if (s.size() >= n && leading_space_length(s.substr(s.size() - n)) == n) return n;
-    return 0;
-}
-
-// Exactly four groups of 1 to 3 digits, each 0 to 255, no leading zero unless the group is "0".
 std::optional<ip::address_v4> parse_strict_v4(std::string_view text) {
-    ip::address_v4::bytes_type bytes{};
-    std::size_t group = 0, pos = 0;
-    while (group < 4) {
-        std::size_t start = pos;
-        unsigned value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
-            value = value * 10 + static_cast<unsigned>(text[pos++] - '0');
-        std::size_t digits = pos - start;
-        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return std::nullopt;
-        bytes[group++] = static_cast<unsigned char>(value);
-        if (group < 4) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-            ++pos;
-        }
-    }
-    if (pos != text.size()) return std::nullopt;
-    return ip::address_v4(bytes);
+    auto octets = network::parse_strict_ipv4(text);
+    if (!octets) return std::nullopt;
+    return ip::address_v4(ip::address_v4::bytes_type{(*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]});
 }
 
 std::optional<ip::address_v6> parse_v6(std::string_view text) {
@@ -73,12 +39,6 @@ bool refused_address(const ip::address& address) {
 }
 
 }  // namespace
-
-std::string_view trim_unicode_space(std::string_view text) {
-    while (std::size_t n = leading_space_length(text)) text.remove_prefix(n);
-    while (std::size_t n = trailing_space_length(text)) text.remove_suffix(n);
-    return text;
-}
 
 result<ip::tcp::endpoint> validate_vnc_target(std::string_view raw_ip, std::uint16_t port) {
     auto text = trim_unicode_space(raw_ip);

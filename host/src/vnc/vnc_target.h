@@ -20,7 +20,4 @@ result<boost::asio::ip::tcp::endpoint> validate_vnc_target(std::string_view ip, 
 // "192.168.250.3:5900", "[fe80::10]:5900": how the bridge names its target in error texts.
 std::string describe_target(const boost::asio::ip::tcp::endpoint& target);
 
-// Removes leading and trailing Unicode white space (UTF-8).
-std::string_view trim_unicode_space(std::string_view text);
-
 }  // namespace zelmo::vnc
