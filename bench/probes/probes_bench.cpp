@@ -68,7 +68,7 @@ int bench_inspector(int rounds) {
     double ours_total = 0, nmap_total = 0, nmap_t4_total = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = steady::now();
-        auto wrapped = [&]() -> boost::asio::awaitable<std::optional<result<nlohmann::json>>> {
+        auto wrapped = [&]() -> boost::asio::awaitable<std::optional<result<nlohmann::ordered_json>>> {
             co_return co_await network::inspect_network_host(ctx, target, ports, timeout_ms);
         };
         auto reply = *boost::asio::co_spawn(rt.executor(), wrapped(), boost::asio::use_future).get();

@@ -60,7 +60,7 @@ void read_one(command_args& a, const argument& arg) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const auto args = nlohmann::json::parse(input, nullptr, false);
+    const auto args = nlohmann::ordered_json::parse(input, nullptr, false);
     if (!args.is_discarded()) {
         for (const auto& shape : shapes) {
             command_args a(args, shape.name);

@@ -13,7 +13,7 @@
 namespace zelmo::network {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Shaped like `ip -j -d addr show`: given out of index order on purpose.
 const json links = json::parse(R"([

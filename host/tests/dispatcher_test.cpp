@@ -19,7 +19,7 @@
 namespace zelmo {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 // What a fake body saw: its command and its converted arguments as JSON, and the thread it ran on.
@@ -340,12 +340,12 @@ namespace {
 // Records events as the transport would deliver them.
 class recording_sink final : public event_sink {
 public:
-    void emit(std::string_view event, nlohmann::json payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json payload) override {
         std::lock_guard lock(mutex);
         seen.emplace_back(std::string(event), std::move(payload));
     }
     std::mutex mutex;
-    std::vector<std::pair<std::string, nlohmann::json>> seen;  // guarded by mutex
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> seen;  // guarded by mutex
 };
 
 TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_thread) {

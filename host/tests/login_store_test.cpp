@@ -14,7 +14,7 @@
 namespace zelmo::login {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 bool secret_service_available() {
     const char* flag = std::getenv("ZELMO_SECRET_SERVICE");

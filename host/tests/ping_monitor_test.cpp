@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> ips_of(const nlohmann::json& batch) {
+std::vector<std::string> ips_of(const nlohmann::ordered_json& batch) {
     std::vector<std::string> out;
     for (const auto& r : batch) out.push_back(r["ip"]);
     return out;

@@ -30,7 +30,7 @@ protected:
     command_context ctx{rt, events, "main", bridges};
 
     // co_spawn hands back a default-constructible value, so the command's result travels in an optional.
-    using answer = std::optional<result<nlohmann::json>>;
+    using answer = std::optional<result<nlohmann::ordered_json>>;
     std::future<answer> start(std::string ip, std::vector<std::string> names,
                               std::optional<std::uint64_t> timeout_ms = std::nullopt) {
         auto body = [this, ip = std::move(ip), names = std::move(names), timeout_ms]() -> boost::asio::awaitable<answer> {
@@ -38,8 +38,8 @@ protected:
         };
         return boost::asio::co_spawn(rt.executor(), std::move(body), boost::asio::use_future);
     }
-    static result<nlohmann::json> take(std::future<answer>& pending) { return *pending.get(); }
-    result<nlohmann::json> call(std::string ip, std::vector<std::string> names,
+    static result<nlohmann::ordered_json> take(std::future<answer>& pending) { return *pending.get(); }
+    result<nlohmann::ordered_json> call(std::string ip, std::vector<std::string> names,
                                 std::optional<std::uint64_t> timeout_ms = std::nullopt) {
         auto pending = start(std::move(ip), std::move(names), timeout_ms);
         return take(pending);

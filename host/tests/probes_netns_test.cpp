@@ -35,8 +35,8 @@ protected:
     command_context monitor_ctx() { return {probe.rt, sink(), "main", probe.bridges}; }
 
     // The latest result for `ip` among the recorded batches, or null.
-    static nlohmann::json latest(const std::vector<test::recorded_event>& events, const std::string& ip) {
-        nlohmann::json found;
+    static nlohmann::ordered_json latest(const std::vector<test::recorded_event>& events, const std::string& ip) {
+        nlohmann::ordered_json found;
         for (const auto& e : events)
             for (const auto& r : e.payload)
                 if (r["ip"] == ip) found = r;
@@ -137,7 +137,7 @@ TEST_F(ProbesNetns, InspectorFindsOpenPortsAndTheHostsName) {
     EXPECT_EQ((*reply)["hostname"], "plc-1.local");
     const auto& open = (*reply)["openPorts"];
     ASSERT_EQ(open.size(), 2u) << reply->dump();
-    EXPECT_EQ(open[0], (nlohmann::json{{"port", 502}, {"service", "Modbus TCP"}, {"category", "industrial"},
+    EXPECT_EQ(open[0], (nlohmann::ordered_json{{"port", 502}, {"service", "Modbus TCP"}, {"category", "industrial"},
                                        {"latencyMs", open[0]["latencyMs"]}}));
     EXPECT_EQ(open[1]["port"], 8081);
     EXPECT_EQ(open[1]["service"], "Ukjent tjeneste");

@@ -14,7 +14,7 @@
 namespace zelmo::shell {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 class ServeTransport : public ::testing::Test {
 protected:
@@ -22,6 +22,9 @@ protected:
         services_.add("plugin:test|count", [this](invoke_request& r) {
             ++calls_;
             r.reply(json(calls_.load()));
+        });
+        services_.add("plugin:test|record", [](invoke_request& r) {
+            r.reply(json{{"name", "a"}, {"dataType", "REAL"}, {"value", "1.5"}, {"readAtMs", 1}, {"error", nullptr}});
         });
         register_app_services(services_, *assemble_config());
         transport_ = std::make_unique<serve_transport>(io_, files_, seam_, secret_);
@@ -117,6 +120,14 @@ TEST_F(ServeTransport, OurPageReadsTheVersionThroughTheSeam) {
     auto reply = json::parse(*unknown.reply);
     EXPECT_EQ(reply["ok"], false);
     EXPECT_NE(reply["error"].get<std::string>().find("no_such_command"), std::string::npos);
+}
+
+TEST_F(ServeTransport, RecordsKeepTheirFieldOrderOnTheWire) {
+    auto result = call({{"Origin", origin()}, {"Cookie", cookie()}}, "plugin:test|record");
+    ASSERT_TRUE(result.reply);
+    EXPECT_NE(result.reply->find(R"({"name":"a","dataType":"REAL","value":"1.5","readAtMs":1,"error":null})"),
+              std::string::npos)
+        << *result.reply;
 }
 
 TEST_F(ServeTransport, PortInUseIsAReadableFailure) {

@@ -11,7 +11,7 @@
 namespace zelmo::shell {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 constexpr std::string_view own_origin = "zelmo://localhost";

@@ -13,7 +13,7 @@
 namespace zelmo::shell {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 class recording_launcher final : public url_launcher {

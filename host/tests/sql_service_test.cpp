@@ -15,7 +15,7 @@
 namespace zelmo::shell::sql {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -134,7 +134,7 @@ std::uint16_t free_port() {
 
 class recording_sink : public event_sink {
 public:
-    void emit(std::string_view event, nlohmann::json payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json payload) override {
         std::lock_guard lock(m);
         events.push_back(std::string(event) + ":" + payload["event"].get<std::string>());
     }

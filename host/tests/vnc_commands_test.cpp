@@ -16,7 +16,7 @@ namespace zelmo::vnc {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 boost::asio::awaitable<void> run_open(const command_context& ctx, std::string ip, std::uint16_t port,
                                       std::promise<result<json>>& answer) {

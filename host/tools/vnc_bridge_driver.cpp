@@ -22,9 +22,9 @@ namespace {
 
 class printing_sink final : public zelmo::event_sink {
 public:
-    void emit(std::string_view event, nlohmann::json payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json payload) override {
         std::lock_guard lock(mutex_);
-        std::cout << nlohmann::json{{"event", event}, {"payload", std::move(payload)}}.dump() << std::endl;
+        std::cout << nlohmann::ordered_json{{"event", event}, {"payload", std::move(payload)}}.dump() << std::endl;
     }
 
 private:
@@ -32,7 +32,7 @@ private:
 };
 
 boost::asio::awaitable<void> open_one(const zelmo::command_context& ctx, std::string ip, std::uint16_t port,
-                                      std::promise<zelmo::result<nlohmann::json>>& answer) {
+                                      std::promise<zelmo::result<nlohmann::ordered_json>>& answer) {
     answer.set_value(co_await zelmo::vnc::open_vnc_bridge(ctx, std::move(ip), port));
 }
 
@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
     zelmo::runtime rt(workers ? static_cast<unsigned>(std::stoul(workers)) : 0);
     zelmo::command_context ctx{rt, events, "main", bridges};
     for (int i = 0; i < count; ++i) {
-        std::promise<zelmo::result<nlohmann::json>> answer;
+        std::promise<zelmo::result<nlohmann::ordered_json>> answer;
         boost::asio::co_spawn(rt.executor(), open_one(ctx, argv[1], static_cast<std::uint16_t>(std::stoi(argv[2])), answer),
                               boost::asio::detached);
         auto reply = answer.get_future().get();
-        std::cout << (reply ? reply->dump() : nlohmann::json{{"error", reply.error_message()}}.dump()) << std::endl;
+        std::cout << (reply ? reply->dump() : nlohmann::ordered_json{{"error", reply.error_message()}}.dump()) << std::endl;
     }
     std::signal(SIGTERM, [](int) { std::_Exit(0); });
     std::signal(SIGINT, [](int) { std::_Exit(0); });

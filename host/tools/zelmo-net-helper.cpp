@@ -79,10 +79,10 @@ status set_static(const std::string& ip, const std::string& ifname, const static
 
     auto listed = run_for_output(ip, {"-j", "-4", "addr", "show", "dev", ifname});
     if (!listed) return fail(one_line(listed.error_message()));
-    nlohmann::json links = nlohmann::json::parse(*listed, nullptr, false);
+    nlohmann::ordered_json links = nlohmann::ordered_json::parse(*listed, nullptr, false);
     if (links.is_discarded()) return fail(bad_request_text);
     for (const auto& link : links) {
-        for (const auto& a : link.value("addr_info", nlohmann::json::array())) {
+        for (const auto& a : link.value("addr_info", nlohmann::ordered_json::array())) {
             std::string other = a.value("local", "") + "/" + std::to_string(a.value("prefixlen", 0));
             if (a.value("family", "") != "inet" || other == with_prefix) continue;
             if (auto st = run_tool(ip, {"-4", "addr", "del", other, "dev", ifname}); !st) return st;

@@ -4,7 +4,7 @@
 
 namespace zelmo {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

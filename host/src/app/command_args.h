@@ -23,7 +23,7 @@ struct login_credentials {
 
 class command_args {
 public:
-    command_args(const nlohmann::json& args, std::string_view command) : args_(args), command_(command) {}
+    command_args(const nlohmann::ordered_json& args, std::string_view command) : args_(args), command_(command) {}
 
     std::string text(std::string_view key);
     bool boolean(std::string_view key);
@@ -42,12 +42,12 @@ public:
 
 private:
     // The value under `key`, or null after an earlier failure or when the key is missing (then failed() is set).
-    const nlohmann::json* find(std::string_view key);
+    const nlohmann::ordered_json* find(std::string_view key);
     void fail(std::string_view key, const std::string& reason);
     template <class T>
     T whole(std::string_view key);
 
-    const nlohmann::json& args_;
+    const nlohmann::ordered_json& args_;
     std::string_view command_;
     std::optional<std::string> failure_;
 };

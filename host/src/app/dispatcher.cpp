@@ -18,7 +18,7 @@
 
 namespace zelmo {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -49,7 +49,7 @@ bool is_quick_command(command_id id);
 // The one place where the bodies of the network, PLC and VNC commands plug in. Each gets its arguments already
 // read and converted; the defaults are the real bodies (tests put recording fakes here).
 struct command_bodies {
-    using json = nlohmann::json;
+    using json = nlohmann::ordered_json;
     template <class... A>
     using async_body = std::function<boost::asio::awaitable<result<json>>(const command_context&, A...)>;
     template <class... A>

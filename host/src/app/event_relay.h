@@ -24,7 +24,7 @@ public:
         target_ = nullptr;
     }
 
-    void emit(std::string_view event, nlohmann::json payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json payload) override {
         std::shared_lock lock(mutex_);
         if (target_) target_->emit(event, std::move(payload));
     }

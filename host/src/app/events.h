@@ -11,13 +11,13 @@ namespace zelmo {
 class event_sink {
 public:
     virtual ~event_sink() = default;
-    virtual void emit(std::string_view event, nlohmann::json payload) = 0;
+    virtual void emit(std::string_view event, nlohmann::ordered_json payload) = 0;
 };
 
 // Drops every event; for commands run outside a window (tests, tools).
 class null_event_sink final : public event_sink {
 public:
-    void emit(std::string_view, nlohmann::json) override {}
+    void emit(std::string_view, nlohmann::ordered_json) override {}
 };
 
 }  // namespace zelmo

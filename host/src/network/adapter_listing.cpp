@@ -10,8 +10,8 @@ namespace zelmo::network {
 
 namespace {
 
-using nlohmann::json;
 using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
 // The reader's nesting limit for what a child prints.
 constexpr int max_json_depth = 128;

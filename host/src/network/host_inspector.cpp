@@ -120,7 +120,7 @@ std::optional<std::string> reverse_lookup(const ipv4_octets& address) {
     return name;
 }
 
-asio::awaitable<result<nlohmann::json>> inspect_host(const command_context& ctx, std::string ip,
+asio::awaitable<result<nlohmann::ordered_json>> inspect_host(const command_context& ctx, std::string ip,
                                                      std::vector<std::uint16_t> ports, std::uint64_t timeout_ms,
                                                      inspector_hooks hooks) {
     auto address = parse_inspection_address(ip);
@@ -174,10 +174,10 @@ asio::awaitable<result<nlohmann::json>> inspect_host(const command_context& ctx,
     const std::uint64_t scanned_at = wall_clock_ms();
     const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
-    nlohmann::json open_json = nlohmann::json::array();
+    nlohmann::ordered_json open_json = nlohmann::ordered_json::array();
     for (const auto& p : open) open_json.push_back(to_json(p));
-    co_return nlohmann::json{{"ip", ip},
-                             {"hostname", hostname ? nlohmann::json(*hostname) : nlohmann::json(nullptr)},
+    co_return nlohmann::ordered_json{{"ip", ip},
+                             {"hostname", hostname ? nlohmann::ordered_json(*hostname) : nlohmann::ordered_json(nullptr)},
                              {"openPorts", std::move(open_json)},
                              {"scannedAtMs", scanned_at},
                              {"scanDurationMs", static_cast<std::uint64_t>(duration.count())}};

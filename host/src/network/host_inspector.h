@@ -43,7 +43,7 @@ struct inspector_hooks {
     std::function<std::optional<std::string>(const ipv4_octets&)> lookup = reverse_lookup;
 };
 
-boost::asio::awaitable<result<nlohmann::json>> inspect_host(const command_context& ctx, std::string ip,
+boost::asio::awaitable<result<nlohmann::ordered_json>> inspect_host(const command_context& ctx, std::string ip,
                                                             std::vector<std::uint16_t> ports, std::uint64_t timeout_ms,
                                                             inspector_hooks hooks);
 

@@ -13,7 +13,7 @@
 
 namespace zelmo::network {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 using boost::asio::awaitable;
 
 // Process-wide monitor generation: 0 at start, only ever advanced by one. A monitor thread ends as soon as

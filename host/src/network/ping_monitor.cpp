@@ -49,7 +49,7 @@ result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
     return plan;
 }
 
-result<nlohmann::json> launch_monitor(monitor_config config) {
+result<nlohmann::ordered_json> launch_monitor(monitor_config config) {
     config.generation = monitor_generation.fetch_add(1) + 1;
     try {
         std::thread(run_network_monitor, std::move(config)).detach();
@@ -57,12 +57,12 @@ result<nlohmann::json> launch_monitor(monitor_config config) {
         // The counter has moved on already: an earlier monitor is ending and none runs now.
         return fail(std::string("Kunne ikke starte nettverksovervåkingen: ") + e.what());
     }
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
-result<nlohmann::json> stop_network_monitor() {
+result<nlohmann::ordered_json> stop_network_monitor() {
     monitor_generation.fetch_add(1);
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
 std::vector<std::pair<std::size_t, ping_result>> ping_batch(const std::vector<std::pair<std::size_t, std::string>>& batch,
@@ -122,7 +122,7 @@ void run_network_monitor(monitor_config config) {
 
         if (superseded(config.generation)) return;
         const auto batch_end = clock::now();
-        nlohmann::json payload = nlohmann::json::array();
+        nlohmann::ordered_json payload = nlohmann::ordered_json::array();
         for (auto& [position, probe] : results) {
             auto interval = probe.reachable ? config.online_interval_ms : config.offline_interval_ms;
             entries[position].next_due = batch_end + std::chrono::milliseconds(interval);

@@ -46,10 +46,10 @@ result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
                                     std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms);
 
 // Advances the generation and starts the monitor thread for a checked plan.
-result<nlohmann::json> launch_monitor(monitor_config config);
+result<nlohmann::ordered_json> launch_monitor(monitor_config config);
 
 // stop_network_monitor: advances the generation, which ends any running monitor at its next look.
-result<nlohmann::json> stop_network_monitor();
+result<nlohmann::ordered_json> stop_network_monitor();
 
 // The monitor thread's body; returns once monitor_generation differs from config.generation.
 void run_network_monitor(monitor_config config);

@@ -59,12 +59,12 @@ std::uint64_t wall_clock_ms() {
 
 }  // namespace
 
-nlohmann::json to_json(const ping_result& r) {
+nlohmann::ordered_json to_json(const ping_result& r) {
     return {{"ip", r.ip},
             {"reachable", r.reachable},
-            {"responseMs", r.response_ms ? nlohmann::json(*r.response_ms) : nlohmann::json(nullptr)},
+            {"responseMs", r.response_ms ? nlohmann::ordered_json(*r.response_ms) : nlohmann::ordered_json(nullptr)},
             {"checkedAtMs", r.checked_at_ms},
-            {"error", r.error ? nlohmann::json(*r.error) : nlohmann::json(nullptr)}};
+            {"error", r.error ? nlohmann::ordered_json(*r.error) : nlohmann::ordered_json(nullptr)}};
 }
 
 std::string_view trailing_digits(std::string_view text) {

@@ -18,7 +18,7 @@ struct ping_result {
     std::optional<std::string> error;  // the system's text when the tool could not be started or waited for
 };
 
-nlohmann::json to_json(const ping_result& r);
+nlohmann::ordered_json to_json(const ping_result& r);
 
 struct ping_reading {
     bool reachable = false;

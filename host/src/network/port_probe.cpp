@@ -11,7 +11,7 @@ namespace zelmo::network {
 
 namespace asio = boost::asio;
 
-nlohmann::json to_json(const open_port& p) {
+nlohmann::ordered_json to_json(const open_port& p) {
     return {{"port", p.port}, {"service", p.service}, {"category", p.category}, {"latencyMs", p.latency_ms}};
 }
 

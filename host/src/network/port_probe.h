@@ -21,7 +21,7 @@ struct open_port {
     std::uint64_t latency_ms = 0;  // the successful attempt's own connect time
 };
 
-nlohmann::json to_json(const open_port& p);
+nlohmann::ordered_json to_json(const open_port& p);
 
 inline constexpr int probe_attempts = 3;
 inline constexpr std::chrono::milliseconds probe_pause_step{180};  // after failed attempt k: k x 180 ms

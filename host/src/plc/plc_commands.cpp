@@ -15,7 +15,7 @@ constexpr std::uint64_t max_timeout_ms = 60000;
 
 }  // namespace
 
-boost::asio::awaitable<result<nlohmann::json>> read_omron_variables(const command_context& ctx, std::string ip,
+boost::asio::awaitable<result<nlohmann::ordered_json>> read_omron_variables(const command_context& ctx, std::string ip,
                                                                     std::vector<std::string> names,
                                                                     std::optional<std::uint64_t> timeout_ms) {
     const std::uint64_t t = timeout_ms.value_or(default_timeout_ms);
@@ -42,7 +42,7 @@ boost::asio::awaitable<result<nlohmann::json>> read_omron_variables(const comman
     }
     if (!*read) co_return fail(read->error_message());
 
-    nlohmann::json out = nlohmann::json::array();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto& value : read->value()) out.push_back(to_json(value));
     co_return out;
 }

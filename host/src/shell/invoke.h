@@ -9,11 +9,11 @@
 
 namespace zelmo::shell {
 
-using reply_fn = std::function<void(result<nlohmann::json>)>;
+using reply_fn = std::function<void(result<nlohmann::ordered_json>)>;
 
 struct invoke_request {
     std::string name;
-    nlohmann::json args;
+    nlohmann::ordered_json args;
     std::string window_label;  // "main"
     std::string origin;        // the calling page's origin, as the transport saw it
     reply_fn reply;

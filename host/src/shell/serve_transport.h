@@ -43,7 +43,7 @@ public:
     std::uint16_t port() const { return port_; }
     std::string start_url() const;
 
-    void emit(std::string_view event, nlohmann::json payload) override;
+    void emit(std::string_view event, nlohmann::ordered_json payload) override;
 
     // Exposed for the transport's sessions.
     bool host_allowed(std::string_view host) const;

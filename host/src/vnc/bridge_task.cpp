@@ -235,7 +235,7 @@ asio::awaitable<void> run_bridge(std::shared_ptr<detail::task_control> control, 
     auto outcome = co_await (run_session(start, limits) || until_stopped(*control));
     if (outcome.index() == 1) co_return;  // stopped through the handle: quietly
     if (auto& failure = std::get<0>(outcome))
-        start.events.emit(bridge_error_event, nlohmann::json{{"id", start.id}, {"message", std::move(*failure)}});
+        start.events.emit(bridge_error_event, nlohmann::ordered_json{{"id", start.id}, {"message", std::move(*failure)}});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace zelmo::vnc {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-asio::awaitable<result<nlohmann::json>> open_vnc_bridge(const command_context& ctx, std::string ip,
+asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_context& ctx, std::string ip,
                                                         std::uint16_t port) {
     auto target = validate_vnc_target(ip, port);
     if (!target) co_return fail(target.error_message());
@@ -35,13 +35,13 @@ asio::awaitable<result<nlohmann::json>> open_vnc_bridge(const command_context& c
                                  bridge_start{std::move(listener), std::move(*token), *target, ctx.events, *id});
     });
     if (!added) co_return fail(added.error_message());
-    co_return nlohmann::json{{"id", *id}, {"url", url}};
+    co_return nlohmann::ordered_json{{"id", *id}, {"url", url}};
 }
 
-result<nlohmann::json> close_vnc_bridge(const command_context& ctx, std::string id) {
+result<nlohmann::ordered_json> close_vnc_bridge(const command_context& ctx, std::string id) {
     auto closed = ctx.bridges.close_own(id, ctx.window_label);
     if (!closed) return fail(closed.error_message());
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace zelmo::vnc

@@ -21,7 +21,7 @@
 namespace zelmo::network {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json ip_json(std::vector<std::string> args) {
     args.insert(args.begin(), "-j");

@@ -14,12 +14,12 @@ namespace zelmo::test {
 
 struct recorded_event {
     std::string name;
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
 };
 
 class recording_sink final : public event_sink {
 public:
-    void emit(std::string_view event, nlohmann::json payload) override {
+    void emit(std::string_view event, nlohmann::ordered_json payload) override {
         {
             std::lock_guard lock(mutex_);
             events_.push_back({std::string(event), std::move(payload)});

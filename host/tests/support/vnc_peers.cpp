@@ -37,7 +37,7 @@ error_code run_limited(asio::io_context& io, milliseconds limit, Cancel cancel, 
 
 }  // namespace
 
-void recording_sink::emit(std::string_view event, nlohmann::json payload) {
+void recording_sink::emit(std::string_view event, nlohmann::ordered_json payload) {
     std::lock_guard lock(mutex_);
     events_.push_back({std::string(event), std::move(payload)});
     arrived_.notify_all();

@@ -24,12 +24,12 @@ using std::chrono::milliseconds;
 
 struct recorded_event {
     std::string name;
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
 };
 
 class recording_sink final : public event_sink {
 public:
-    void emit(std::string_view event, nlohmann::json payload) override;
+    void emit(std::string_view event, nlohmann::ordered_json payload) override;
     // Waits until at least `count` events arrived; returns what arrived by then.
     std::vector<recorded_event> wait_for(std::size_t count, milliseconds limit = 5s);
     std::vector<recorded_event> events();

@@ -21,20 +21,20 @@ result<credential_entry> open_credential_entry(std::string_view service, std::st
     return entry;
 }
 
-result<nlohmann::json> load_login_credentials(credential_store& store) {
+result<nlohmann::ordered_json> load_login_credentials(credential_store& store) {
     auto entry = open_credential_entry();
     if (!entry) return fail(entry.error_message());
     auto secret = store.read(*entry);
     if (!secret) return fail(read_failed);
-    if (!secret->has_value()) return nlohmann::json(nullptr);
+    if (!secret->has_value()) return nlohmann::ordered_json(nullptr);
     auto text = utf16le_to_utf8(**secret);
     if (!text) return fail(read_failed);
     auto credentials = read_login_json(*text);
     if (!credentials) return fail(unreadable);
-    return nlohmann::json{{"email", credentials->email}, {"password", credentials->password}};
+    return nlohmann::ordered_json{{"email", credentials->email}, {"password", credentials->password}};
 }
 
-result<nlohmann::json> save_login_credentials(credential_store& store, const login_credentials& credentials) {
+result<nlohmann::ordered_json> save_login_credentials(credential_store& store, const login_credentials& credentials) {
     auto text = write_login_json(credentials);
     if (!text) return fail(encode_failed);
     auto entry = open_credential_entry();
@@ -43,14 +43,14 @@ result<nlohmann::json> save_login_credentials(credential_store& store, const log
     if (!secret) return fail(encode_failed);
     if (secret->size() > max_secret_bytes) return fail(write_failed);
     if (!store.write(*entry, *secret)) return fail(write_failed);
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
-result<nlohmann::json> forget_login_credentials(credential_store& store) {
+result<nlohmann::ordered_json> forget_login_credentials(credential_store& store) {
     auto entry = open_credential_entry();
     if (!entry) return fail(entry.error_message());
     if (!store.remove(*entry)) return fail(delete_failed);
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace zelmo::login

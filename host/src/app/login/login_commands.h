@@ -13,8 +13,8 @@ namespace zelmo::login {
 result<credential_entry> open_credential_entry(std::string_view service = login_service_name,
                                                std::string_view user = login_user_name);
 
-result<nlohmann::json> load_login_credentials(credential_store& store);
-result<nlohmann::json> save_login_credentials(credential_store& store, const login_credentials& credentials);
-result<nlohmann::json> forget_login_credentials(credential_store& store);
+result<nlohmann::ordered_json> load_login_credentials(credential_store& store);
+result<nlohmann::ordered_json> save_login_credentials(credential_store& store, const login_credentials& credentials);
+result<nlohmann::ordered_json> forget_login_credentials(credential_store& store);
 
 }  // namespace zelmo::login

@@ -5,7 +5,7 @@
 
 namespace zelmo::login {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::optional<std::string> write_login_json(const login_credentials& credentials) {
     try {

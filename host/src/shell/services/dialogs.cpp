@@ -5,7 +5,7 @@
 namespace zelmo::shell {
 namespace {
 
-result<message_dialog> read_message(const nlohmann::json& args) {
+result<message_dialog> read_message(const nlohmann::ordered_json& args) {
     message_dialog d;
     auto message = required_text(args, "message");
     if (!message) return fail(message.error_message());
@@ -23,7 +23,7 @@ result<message_dialog> read_message(const nlohmann::json& args) {
     return d;
 }
 
-result<save_dialog> read_save(const nlohmann::json& args) {
+result<save_dialog> read_save(const nlohmann::ordered_json& args) {
     save_dialog d;
     auto title = optional_text(args, "title");
     if (!title) return fail(title.error_message());
@@ -65,7 +65,7 @@ void register_dialog_services(plugin_registry& registry, dialog_backend& backend
         if (!dialog) return r.reply(fail(dialog.error_message()));
         backend.show_message(*dialog, [reply = r.reply](result<std::string> chosen) {
             if (!chosen) return reply(fail(chosen.error_message()));
-            reply(nlohmann::json(*chosen));
+            reply(nlohmann::ordered_json(*chosen));
         });
     });
     registry.add("plugin:dialog|save", [&backend, &scope](invoke_request& r) {
@@ -73,9 +73,9 @@ void register_dialog_services(plugin_registry& registry, dialog_backend& backend
         if (!dialog) return r.reply(fail(dialog.error_message()));
         backend.show_save(*dialog, [reply = r.reply, &scope](result<std::optional<std::string>> chosen) {
             if (!chosen) return reply(fail(chosen.error_message()));
-            if (!*chosen) return reply(nlohmann::json(nullptr));
+            if (!*chosen) return reply(nlohmann::ordered_json(nullptr));
             scope.admit(**chosen);
-            reply(nlohmann::json(**chosen));
+            reply(nlohmann::ordered_json(**chosen));
         });
     });
 }

@@ -75,7 +75,7 @@ void register_file_write_services(plugin_registry& registry, file_scope& scope) 
         if (!bytes) return r.reply(fail(bytes.error_message()));
         auto written = write_file_replacing(*target, *bytes);
         if (!written) return r.reply(fail(written.error_message()));
-        r.reply(nlohmann::json(nullptr));
+        r.reply(nlohmann::ordered_json(nullptr));
     });
 }
 

@@ -111,7 +111,7 @@ void register_link_opener(plugin_registry& registry, const shell_grants& grants,
         if (!url_admitted(url_rules, *url)) return r.reply(fail(url_refused_text(*url)));
         auto opened = launcher.open(*url);
         if (!opened) return r.reply(fail(opened.error_message()));
-        r.reply(nlohmann::json(nullptr));
+        r.reply(nlohmann::ordered_json(nullptr));
     });
     registry.add("plugin:opener|open_path", [&launcher, path_rules](invoke_request& r) {
         auto path = required_text(r.args, "path");
@@ -122,7 +122,7 @@ void register_link_opener(plugin_registry& registry, const shell_grants& grants,
             return r.reply(fail("Not allowed to open path " + *path));
         auto opened = launcher.open(canonical);
         if (!opened) return r.reply(fail(opened.error_message()));
-        r.reply(nlohmann::json(nullptr));
+        r.reply(nlohmann::ordered_json(nullptr));
     });
 }
 

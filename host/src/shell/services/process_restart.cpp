@@ -34,7 +34,7 @@ void register_process_restart(plugin_registry& registry, std::vector<std::string
                  [args = std::move(original_args), &launcher, quit = std::move(quit)](invoke_request& r) {
                      auto started = launcher.spawn(current_program_path(), args);
                      if (!started) return r.reply(fail(started.error_message()));
-                     r.reply(nlohmann::json(nullptr));
+                     r.reply(nlohmann::ordered_json(nullptr));
                      quit();
                  });
 }

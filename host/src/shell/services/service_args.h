@@ -9,13 +9,13 @@
 
 namespace zelmo::shell {
 
-inline result<std::optional<std::string>> optional_text(const nlohmann::json& args, const char* key) {
+inline result<std::optional<std::string>> optional_text(const nlohmann::ordered_json& args, const char* key) {
     if (!args.is_object() || !args.contains(key) || args[key].is_null()) return std::optional<std::string>{};
     if (!args[key].is_string()) return fail(std::string("invalid args `") + key + "`: expected a string");
     return std::optional<std::string>(args[key].get<std::string>());
 }
 
-inline result<std::string> required_text(const nlohmann::json& args, const char* key) {
+inline result<std::string> required_text(const nlohmann::ordered_json& args, const char* key) {
     auto v = optional_text(args, key);
     if (!v) return fail(v.error_message());
     if (!*v) return fail(std::string("missing required key ") + key);

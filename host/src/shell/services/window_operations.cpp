@@ -25,7 +25,7 @@ void register_event_services(plugin_registry& registry, event_listeners& listene
     registry.add("plugin:event|listen", [&listeners](invoke_request& r) {
         auto event = required_text(r.args, "event");
         if (!event) return r.reply(fail(event.error_message()));
-        r.reply(nlohmann::json(listeners.add(*event)));
+        r.reply(nlohmann::ordered_json(listeners.add(*event)));
     });
     registry.add("plugin:event|unlisten", [&listeners](invoke_request& r) {
         auto event = required_text(r.args, "event");
@@ -33,7 +33,7 @@ void register_event_services(plugin_registry& registry, event_listeners& listene
         if (!r.args.contains("eventId") || !r.args["eventId"].is_number_unsigned())
             return r.reply(fail("invalid args `eventId`: expected a number"));
         listeners.remove(*event, r.args["eventId"].get<std::uint64_t>());
-        r.reply(nlohmann::json(nullptr));
+        r.reply(nlohmann::ordered_json(nullptr));
     });
 }
 
@@ -41,7 +41,7 @@ void register_window_operations(plugin_registry& registry, window_controls& wind
     auto action = [&registry, &window](const char* name, void (window_controls::*op)()) {
         registry.add(std::string("plugin:window|") + name, [&window, op](invoke_request& r) {
             // Answer first: a close or destroy may end the page before a later reply could reach it.
-            r.reply(nlohmann::json(nullptr));
+            r.reply(nlohmann::ordered_json(nullptr));
             (window.*op)();
         });
     };
@@ -52,7 +52,7 @@ void register_window_operations(plugin_registry& registry, window_controls& wind
     action("close", &window_controls::request_close);
     action("destroy", &window_controls::destroy);
     registry.add("plugin:window|is_maximized",
-                 [&window](invoke_request& r) { r.reply(nlohmann::json(window.is_maximized())); });
+                 [&window](invoke_request& r) { r.reply(nlohmann::ordered_json(window.is_maximized())); });
 }
 
 }  // namespace zelmo::shell

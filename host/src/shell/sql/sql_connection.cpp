@@ -9,7 +9,7 @@
 
 namespace zelmo::shell::sql {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

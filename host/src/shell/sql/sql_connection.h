@@ -42,9 +42,9 @@ public:
     void close();
     sqlite3* handle() { return db_; }
     // {rowsAffected, lastInsertId}; statements that return rows (PRAGMA) are run to their end.
-    result<nlohmann::json> execute(const std::string& query, const nlohmann::json& values);
+    result<nlohmann::ordered_json> execute(const std::string& query, const nlohmann::ordered_json& values);
     // The rows as objects keyed by column name.
-    result<nlohmann::json> select(const std::string& query, const nlohmann::json& values);
+    result<nlohmann::ordered_json> select(const std::string& query, const nlohmann::ordered_json& values);
 
     // Set by the authorizer when it refuses an action; worker thread only.
     std::string refusal;
@@ -57,7 +57,7 @@ private:
         bool stopping = false;                    // guarded by mutex
     };
 
-    result<nlohmann::json> run(const std::string& query, const nlohmann::json& values, bool keep_rows);
+    result<nlohmann::ordered_json> run(const std::string& query, const nlohmann::ordered_json& values, bool keep_rows);
 
     std::shared_ptr<queue_state> queue_;
     std::thread worker_;

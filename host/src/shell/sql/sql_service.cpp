@@ -7,7 +7,7 @@
 
 namespace zelmo::shell::sql {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 namespace {

@@ -48,7 +48,7 @@ bool is_rfc3339_date_time(std::string_view text) {
 
 result<std::optional<offered_update>> parse_update_reply(long http_status, std::string_view body, const semver& current,
                                                          const update_target& target) {
-    using json = nlohmann::json;
+    using json = nlohmann::ordered_json;
     if (http_status == 204) return std::optional<offered_update>{};
     if (http_status < 200 || http_status > 299) return fail(fetch_failed);
     json reply = json::parse(body, nullptr, false);

@@ -8,7 +8,7 @@
 
 namespace zelmo::shell::updater {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 updater_options updater_options_from(const application_config& config, std::vector<std::string> original_args,
                                      std::function<void()> exit_program) {

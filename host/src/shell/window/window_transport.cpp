@@ -11,7 +11,7 @@
 
 namespace zelmo::window {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 struct window_state {
     const shell::application_config& config;
@@ -298,7 +298,7 @@ void window_transport::set_dialogs(shell::dialog_backend& dialogs) { state_->dia
 
 void window_transport::quit() { state_->destroy_window(); }
 
-void window_transport::emit(std::string_view event, nlohmann::json payload) {
+void window_transport::emit(std::string_view event, nlohmann::ordered_json payload) {
     auto* s = state_.get();
     state_->mailbox->post([s, event = std::string(event), payload = std::move(payload)]() mutable {
         s->emit(event, std::move(payload));

@@ -47,7 +47,7 @@ public:
     // Closes the window at once and ends run().
     void quit();
 
-    void emit(std::string_view event, nlohmann::json payload) override;
+    void emit(std::string_view event, nlohmann::ordered_json payload) override;
     // Runs `work` on the main loop, after what was handed over before it; callable from any thread.
     void post(std::function<void()> work);
 
