@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace zelmo::network {
 namespace {
 
@@ -22,6 +24,17 @@ TEST(ProcessRunner, DrainsOneMegabyteOnBothStreamsAtOnce) {
     EXPECT_EQ(run->err.size(), 1048576u);
     EXPECT_EQ(run->out.substr(0, 4), "o\no\n");
     EXPECT_EQ(run->err.substr(0, 4), "e\ne\n");
+}
+
+TEST(ProcessRunner, ChildrenStartWithDefaultSignalHandling) {
+    // The D-Bus client in this process ignores SIGPIPE; a child must not inherit that (it would print write
+    // errors where it should end quietly).
+    auto previous = std::signal(SIGPIPE, SIG_IGN);
+    auto run = sh("yes | head -c 10 >/dev/null; yes | head -c 10");
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(run) << run.error_message();
+    EXPECT_EQ(run->err, "");
+    EXPECT_EQ(run->out, "y\ny\ny\ny\ny\n");
 }
 
 TEST(ProcessRunner, AnArgumentReachesTheChildAsOneElement) {

@@ -1,5 +1,7 @@
 #include "network/child_process.h"
 
+#include "app/child_spawn.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,7 +59,7 @@ result<child_exit> run_child(const std::string& program, const std::vector<std::
     auto envp = c_strings(env_text);
 
     pid_t pid = 0;
-    int spawn_error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawn_error = posix_spawnp(&pid, program.c_str(), &actions, child_spawn_attributes().get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     if (spawn_error != 0) {

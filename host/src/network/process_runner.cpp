@@ -1,5 +1,7 @@
 #include "network/process_runner.h"
 
+#include "app/child_spawn.h"
+
 #include "app/utf8_text.h"
 
 #include <fcntl.h>
@@ -76,7 +78,7 @@ result<process_output> run_process(const std::string& program, const std::vector
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, child_spawn_attributes().get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return fail(system_text(rc));
 

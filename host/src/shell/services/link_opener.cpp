@@ -1,5 +1,7 @@
 #include "shell/services/link_opener.h"
 
+#include "app/child_spawn.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,7 +90,7 @@ status system_launcher::open(const std::string& target) {
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, child_spawn_attributes().get(), argv, environ);
     if (rc != 0) return fail("Kunne ikke starte xdg-open: " + std::string(std::strerror(rc)));
     std::thread([pid] {
         int ignored = 0;

@@ -1,5 +1,7 @@
 #include "shell/updater/program_swap.h"
 
+#include "app/child_spawn.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -46,12 +48,9 @@ status start_detached(const std::filesystem::path& program_file, const std::vect
     std::vector<char*> argv;
     for (auto& a : argv_storage) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    child_spawn_attributes attr(POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    int rc = posix_spawn(&pid, argv[0], nullptr, attr.get(), argv.data(), environ);
     if (rc != 0) return fail("Kunne ikke starte den nye versjonen: " + std::string(std::strerror(rc)));
     return ok_v;
 }
