@@ -33,8 +33,8 @@ namespace {
 constexpr std::size_t chunk_bytes = 64 * 1024;
 constexpr std::size_t event_bytes = 10;  // about one RFB pointer or key event
 
-// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` as fast as it reads;
-// any other connection echoes what it gets.
+// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` as fast as it reads
+// (and stays open); any other connection echoes what it gets.
 class peer {
 public:
     explicit peer(std::size_t stream_bytes)
@@ -69,6 +69,8 @@ private:
         if (buffer[0] == 'S') {
             for (std::size_t sent = 0; sent < stream_bytes_ && !ec; sent += chunk_bytes)
                 asio::write(s, asio::buffer(buffer.data(), std::min(chunk_bytes, stream_bytes_ - sent)), ec);
+            // Held open until the relay goes: websockify drops the bytes still in flight when its target closes.
+            while (!ec) s.read_some(asio::buffer(buffer), ec);
             return;
         }
         while (!ec) {
@@ -164,7 +166,9 @@ double throughput_mib_s(const ws_url& url, std::size_t total) {
     std::size_t received = 0;
     auto began = clock_type::now();
     while (received < total) {
-        received += ws->read(buffer);
+        beast::error_code ec;
+        received += ws->read(buffer, ec);
+        if (ec) throw std::runtime_error("the stream ended after " + std::to_string(received) + " bytes: " + ec.message());
         buffer.consume(buffer.size());
     }
     double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
@@ -193,7 +197,9 @@ latency ws_round_trips(const ws_url& url, int count) {
         ws->write(asio::buffer(event));
         std::size_t got = 0;
         while (got < event.size()) {
-            got += ws->read(buffer);
+            beast::error_code ec;
+            got += ws->read(buffer, ec);
+            if (ec) throw std::runtime_error("round trip " + std::to_string(i) + " failed: " + ec.message());
             buffer.consume(buffer.size());
         }
         samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - began).count());
@@ -217,6 +223,16 @@ latency tcp_round_trips(std::uint16_t port, int count) {
         samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - began).count());
     }
     return summarise(samples);
+}
+
+// Runs one measurement; a failure names the relay and the measurement it broke.
+template <class F>
+auto measure(const std::string& what, F run) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(what + ": " + e.what());
+    }
 }
 
 std::uint16_t free_port() {
@@ -257,11 +273,11 @@ int main(int argc, char** argv) {
     auto lower = [&](latency l) {
         direct = {std::min(direct.median_us, l.median_us), std::min(direct.p99_us, l.p99_us)};
     };
-    double ours_mib = throughput_mib_s(ours_stream, total);
-    double theirs_mib = throughput_mib_s(theirs, total);
-    auto ours_rtt = ws_round_trips(ours_echo, trips);
+    double ours_mib = measure("ours, throughput", [&] { return throughput_mib_s(ours_stream, total); });
+    double theirs_mib = measure("websockify, throughput", [&] { return throughput_mib_s(theirs, total); });
+    auto ours_rtt = measure("ours, round trips", [&] { return ws_round_trips(ours_echo, trips); });
     lower(tcp_round_trips(hmi.port(), trips));
-    auto theirs_rtt = ws_round_trips(theirs, trips);
+    auto theirs_rtt = measure("websockify, round trips", [&] { return ws_round_trips(theirs, trips); });
     lower(tcp_round_trips(hmi.port(), trips));
     stop(driver);
     stop(peer_websockify);

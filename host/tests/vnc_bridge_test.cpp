@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
 #include <thread>
 
 #include "app/runtime.h"
@@ -26,7 +27,7 @@ protected:
     std::uint16_t start(bridge_limits limits = quick_limits(), std::optional<tcp::endpoint> target = {}) {
         tcp::acceptor listener(rt_.executor(), tcp::endpoint(asio::ip::address_v4::loopback(), 0));
         auto port = listener.local_endpoint().port();
-        task_ = start_bridge_task(rt_.executor(),
+        task_ = start_bridge_task(asio::make_strand(rt_.executor()),
                                   bridge_start{std::move(listener), token_, target.value_or(hmi_.endpoint()), events_, id_},
                                   limits);
         return port;

@@ -157,6 +157,7 @@ int run(int argc, char** argv) {
 #endif
     int status = run_serve(*options, files, seam, events, main_io, serve_slot);
     rt.stop();
+    bridges.stop();  // the sessions report to `events`, which goes first
     return status;
 }
 

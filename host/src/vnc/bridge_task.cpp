@@ -6,7 +6,6 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -40,9 +39,9 @@ namespace detail {
 // Shared by a task and its handle. The task owns it; the handle only observes it.
 struct task_control {
     explicit task_control(const asio::any_io_executor& executor)
-        : strand(asio::make_strand(executor)), stop(strand, clock_type::time_point::max()) {}
-    asio::strand<asio::any_io_executor> strand;
-    asio::steady_timer stop;  // strand only; made due to stop the task (also before its wait begins)
+        : executor(executor), stop(executor, clock_type::time_point::max()) {}
+    asio::any_io_executor executor;  // serial: runs the task's handlers one at a time
+    asio::steady_timer stop;         // executor only; made due to stop the task (also before its wait begins)
     std::atomic<bool> finished{false};
 };
 }  // namespace detail
@@ -247,14 +246,13 @@ bool bridge_task::finished() const {
 
 void bridge_task::cancel() const {
     if (auto control = control_.lock())
-        asio::post(control->strand, [control] { control->stop.expires_after(clock_type::duration::zero()); });
+        asio::post(control->executor, [control] { control->stop.expires_after(clock_type::duration::zero()); });
 }
 
 bridge_task start_bridge_task(asio::any_io_executor executor, bridge_start start, bridge_limits limits) {
     auto control = std::make_shared<detail::task_control>(executor);
     bridge_task handle(control);
-    auto strand = control->strand;
-    asio::co_spawn(strand, run_bridge(std::move(control), std::move(start), limits), asio::detached);
+    asio::co_spawn(executor, run_bridge(std::move(control), std::move(start), limits), asio::detached);
     return handle;
 }
 

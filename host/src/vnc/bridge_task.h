@@ -4,8 +4,8 @@
 // write misses its deadline, or the task is cancelled. A failure is reported once as "vnc-bridge-error"
 // {id, message}; a quiet end or a cancellation reports nothing.
 //
-// World: the task runs on a strand of the shared runtime and shares nothing with other tasks; its handle may be
-// used from any thread.
+// World: the task runs on the serial executor it is given (a strand, or an io_context that one thread runs)
+// and shares nothing with other tasks; its handle may be used from any thread.
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
@@ -62,7 +62,8 @@ private:
     friend bridge_task start_bridge_task(boost::asio::any_io_executor, bridge_start, bridge_limits);
 };
 
-// Starts the task at once; the listener now belongs to it.
+// Starts the task at once on `executor`, which must run its handlers one at a time; the listener now belongs to
+// it.
 bridge_task start_bridge_task(boost::asio::any_io_executor executor, bridge_start start, bridge_limits limits = {});
 
 }  // namespace zelmo::vnc

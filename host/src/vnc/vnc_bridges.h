@@ -1,6 +1,8 @@
 #pragma once
 // The registry of live VNC bridge sessions: managed state, created empty at start-up. Sessions are keyed by
 // their id and remember the window that opened them; the bridge tasks themselves never touch the registry.
+// It also owns the threads the sessions run on; stop() (or destruction) ends them, so the event sink the
+// sessions report to must outlive that.
 //
 // World: any thread; the mutex is held only while the map is read or changed, never across a wait.
 #include <cstddef>
@@ -12,6 +14,7 @@
 
 #include "app/result.h"
 #include "vnc/bridge_task.h"
+#include "vnc/bridge_threads.h"
 
 namespace zelmo::vnc {
 
@@ -35,10 +38,17 @@ public:
     // Removes and cancels session `id` when `owner_label` opened it; any other call changes nothing.
     status close_own(const std::string& id, const std::string& owner_label);
 
+    // Where the next session runs: its listener and its task both belong on this executor.
+    boost::asio::any_io_executor next_executor() { return threads_.next(); }
+
+    // Ends every session where it waits (no event is sent) and joins the sessions' threads.
+    void stop() { threads_.stop(); }
+
 private:
     std::mutex mutex_;
     bool broken_ = false;  // guarded by mutex_: an operation ended abnormally while holding it
     std::unordered_map<std::string, session> sessions_;  // guarded by mutex_
+    bridge_threads threads_{max_live_sessions};
 };
 
 }  // namespace zelmo::vnc

@@ -17,7 +17,8 @@ asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_co
 
     // The listener is bound here, so the URL's port is real before the page hears of it.
     boost::system::error_code ec;
-    tcp::acceptor listener(ctx.rt.executor());
+    auto executor = ctx.bridges.next_executor();
+    tcp::acceptor listener(executor);
     listener.open(tcp::v4(), ec);
     if (!ec) listener.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0), ec);
     if (!ec) listener.listen(asio::socket_base::max_listen_connections, ec);
@@ -31,7 +32,7 @@ asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_co
     auto url = "ws://127.0.0.1:" + std::to_string(local.port()) + "/" + *token;
 
     auto added = ctx.bridges.add(*id, ctx.window_label, [&] {
-        return start_bridge_task(ctx.rt.executor(),
+        return start_bridge_task(executor,
                                  bridge_start{std::move(listener), std::move(*token), *target, ctx.events, *id});
     });
     if (!added) co_return fail(added.error_message());
