@@ -108,25 +108,18 @@ void sql_service::load(invoke_request& request) {
     });
 }
 
-void sql_service::execute(invoke_request& request) {
-    auto args = read_statement_args(request);
-    if (!args) return request.reply(fail(args.error_message()));
-    auto connection = find(args->db);
-    if (!connection) return request.reply(fail(not_loaded(args->db)));
-    connection->post([args = std::move(*args), reply = std::move(request.reply)](sql_connection& c) {
-        if (!c.is_open()) return reply(fail(not_loaded(args.db)));
-        reply(c.execute(args.query, args.values));
-    });
-}
+void sql_service::execute(invoke_request& request) { run_statement(request, &sql_connection::execute); }
 
-void sql_service::select(invoke_request& request) {
+void sql_service::select(invoke_request& request) { run_statement(request, &sql_connection::select); }
+
+void sql_service::run_statement(invoke_request& request, statement_fn statement) {
     auto args = read_statement_args(request);
     if (!args) return request.reply(fail(args.error_message()));
     auto connection = find(args->db);
     if (!connection) return request.reply(fail(not_loaded(args->db)));
-    connection->post([args = std::move(*args), reply = std::move(request.reply)](sql_connection& c) {
+    connection->post([args = std::move(*args), reply = std::move(request.reply), statement](sql_connection& c) {
         if (!c.is_open()) return reply(fail(not_loaded(args.db)));
-        reply(c.select(args.query, args.values));
+        reply((c.*statement)(args.query, args.values));
     });
 }
 

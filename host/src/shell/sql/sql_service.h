@@ -36,6 +36,9 @@ public:
     void close(invoke_request& request);
 
 private:
+    using statement_fn = result<nlohmann::ordered_json> (sql_connection::*)(const std::string&, const nlohmann::ordered_json&);
+    // One statement on the database's own worker thread.
+    void run_statement(invoke_request& request, statement_fn statement);
     std::shared_ptr<sql_connection> find(const std::string& url);
 
     const result<std::filesystem::path> folder_;
