@@ -10,17 +10,12 @@
 #include "plc/reply_decoder.h"
 #include "plc/request_path.h"
 #include "plc/value_format.h"
+#include "support/hex_bytes.h"
 
 namespace zelmo::plc {
 namespace {
 
-bytes hex(const std::string& text) {
-    std::istringstream in(text);
-    bytes out;
-    std::string token;
-    while (in >> token) out.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    return out;
-}
+using test::hex;
 
 // The common packet format with a null address item and the CIP reply in the unconnected data item.
 bytes wrap(const bytes& cip) {

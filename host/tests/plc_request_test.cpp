@@ -5,17 +5,12 @@
 
 #include "network/ipv4_rules.h"
 #include "plc/request_path.h"
+#include "support/hex_bytes.h"
 
 namespace zelmo::plc {
 namespace {
 
-bytes hex(const std::string& text) {
-    std::istringstream in(text);
-    bytes out;
-    std::string token;
-    while (in >> token) out.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    return out;
-}
+using test::hex;
 
 bytes with_count(const bytes& head_and_path) {
     bytes out = head_and_path;
