@@ -1,13 +1,13 @@
 // Debian's Chromium driven by playwright-core; never a downloaded browser. playwright gives every launch a
-// fresh, empty profile folder of its own. Every launch is held on loopback by the outside guard, so every
-// context and page a test makes from it is covered.
+// fresh, empty profile folder of its own. Every launch is held on loopback by the outside guard (outsideGuard.ts),
+// which covers every context and page a test makes from it.
 import { chromium, type Browser } from 'playwright-core'
-import { startOutsideGuard } from './outsideGuard'
+import { startOutsideProxy, watchBrowser } from './outsideGuard'
 
 export const chromiumPath = process.env.ZELMO_CHROMIUM ?? '/usr/bin/chromium'
 
 export async function launchBrowser(): Promise<{ browser: Browser; close: () => Promise<void> }> {
-  const guard = await startOutsideGuard()
+  const proxy = await startOutsideProxy()
   const browser = await chromium
     .launch({
       executablePath: chromiumPath,
@@ -20,18 +20,19 @@ export async function launchBrowser(): Promise<{ browser: Browser; close: () => 
         '--disable-component-update',
         '--disable-sync',
         '--no-first-run',
-        ...guard.chromiumArgs,
+        ...proxy.chromiumArgs,
       ],
     })
     .catch(async (error: unknown) => {
-      await guard.close()
+      await proxy.close()
       throw error
     })
+  watchBrowser(browser)
   return {
     browser,
     close: async () => {
       await browser.close()
-      await guard.close()
+      await proxy.close()
     },
   }
 }

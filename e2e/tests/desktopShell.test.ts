@@ -53,8 +53,12 @@ test('a file saved through the dialog arrives byte for byte', async () => {
   })
   expect(written).toEqual({ ok: true, value: null })
   expect(store.files.get('/home/tekniker/farger.ase')).toEqual(every)
-  expect(store.calls.map((c) => c.cmd)).toEqual(['plugin:dialog|save', 'plugin:fs|write_file'])
-  expect(store.calls[0].args).toEqual(dialog)
+  // The page itself asks for the remembered sign-in at start.
+  const shellCalls = store.calls.filter((c) => c.cmd.startsWith('plugin:'))
+  expect(shellCalls).toEqual([
+    { cmd: 'plugin:dialog|save', args: dialog },
+    { cmd: 'plugin:fs|write_file', args: { path: '/home/tekniker/farger.ase', base64: every.toString('base64') } },
+  ])
   await page.close()
 })
 

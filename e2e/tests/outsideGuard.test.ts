@@ -2,6 +2,7 @@
 // automation subnet, a picture over https) gets every request refused, and the guard fails the test. The first test
 // is marked as failing; the second checks that it failed through the guard alone, naming each request.
 import { expect, onTestFinished, test } from 'vitest'
+import { leavesLoopback } from '../support/outsideGuard'
 import { useProgramAndBrowser } from '../support/suite'
 
 const suite = useProgramAndBrowser()
@@ -45,6 +46,25 @@ test('the guard failed that test, naming every request, and nothing else did', (
       'fails through the guard" (refused by the guard):',
   )
   expect(new Set(lines.slice(1).map((line) => line.trim()))).toEqual(
-    new Set(['GET http://outside.invalid/', 'CONNECT 192.168.250.10:5900', 'CONNECT outside.invalid:443']),
+    new Set([
+      'GET http://outside.invalid/',
+      'WebSocket ws://192.168.250.10:5900/',
+      'GET https://outside.invalid/logo.png',
+    ]),
   )
+})
+
+test.each([
+  ['http://127.0.0.1:17800/', false],
+  ['ws://127.45.0.9:5900/', false],
+  ['http://localhost:18500/api', false],
+  ['http://[::1]:8080/', false],
+  ['data:text/plain,x', false],
+  ['blob:http://127.0.0.1:17800/0b6f', false],
+  ['http://192.168.250.10:44818/', true],
+  ['https://127.0.0.1.outside.invalid/', true],
+  ['http://[::ffff:7f00:1]/', true],
+  ['wss://tiles.outside.invalid/1/2/3.png', true],
+])('%s leaves loopback: %s', (url, leaves) => {
+  expect(leavesLoopback(url)).toBe(leaves)
 })
