@@ -61,6 +61,7 @@ test('a delayed reply arrives within the timeout and fails past it', async () =>
   const started = Date.now()
   expect(await read(['Slow'], 3000)).toEqual([{ name: 'Slow', dataType: 'INT', value: '7', error: null }])
   expect(Date.now() - started).toBeGreaterThanOrEqual(1500)
-  const late = await invokeFromPage(page, 'read_omron_variables', { ip: '192.168.250.10', names: ['Slow'], timeoutMs: 1000 })
-  expect(late).toEqual({ ok: false, error: 'to be seen' })
+  expect(await read(['Slow'], 1000)).toEqual([
+    { name: 'Slow', dataType: null, value: null, error: 'PLC-en svarte ikke innen tidsfristen.' },
+  ])
 })
