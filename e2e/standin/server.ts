@@ -93,6 +93,9 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
 
   const listen = (server: Server, port: number) =>
     new Promise<number>((resolve, reject) => {
+      // Idle connections stay open until the client ends them (or the stand-in closes): a client that reuses one
+      // just as a busy machine's server would have timed it out gets "other side closed" instead of a reply.
+      server.keepAliveTimeout = 0
       server.once('error', reject)
       server.listen(port, host, () => resolve((server.address() as AddressInfo).port))
     })
