@@ -56,15 +56,26 @@ describe('version area', () => {
     expect(host.postClientReport).toHaveBeenCalledWith('utvikling')
   })
 
-  it('a failed check stays a failure after the dialog clears its text', async () => {
+  it('a failed check keeps its reason when the dialog opens; an earlier install failure does not linger', async () => {
     host.checkForAppUpdate.mockRejectedValue(new Error('ingen forbindelse'))
     const area = useVersionArea()
     await area.refreshVersionInfo()
     expect(area.state.versionStatus).toBe('error')
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
     area.openDialog()
-    expect(area.state.updateError).toBe('')
+    expect(area.state.updateError).toBe('ingen forbindelse')
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
+
+    host.checkForAppUpdate.mockResolvedValue({ version: '1.9.0', currentVersion: '1.8.0', date: null, body: null })
+    host.downloadAndInstallUpdate.mockRejectedValue(new Error('Signaturen passer ikke.'))
+    area.closeDialog()
+    await area.refreshVersionInfo()
+    await area.installUpdate()
+    expect(area.state.updateError).toBe('Signaturen passer ikke.')
+    area.closeDialog()
+    area.openDialog()
+    expect(area.state.updateError).toBe('')
+    expect(area.statusLine.value).toBe('Versjon 1.9.0 tilgjengelig')
   })
 
   it('counts progress, never past 100 %, and words a failed install as an install failure', async () => {
