@@ -16,10 +16,11 @@ need_root() {
 # The Debian packages of scripts/deps/*.apt that are not installed, one a line (nodejs and npm when node or npm
 # is missing).
 missing_debian_packages() {
-  local pkg
-  cat "$ROOT"/scripts/deps/*.apt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u | while read -r pkg; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
-  done
+  local wanted=()
+  mapfile -t wanted < <(cat "$ROOT"/scripts/deps/*.apt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+  # One dpkg-query for all of them: it reads the package database once.
+  comm -23 <(printf '%s\n' "${wanted[@]}") \
+    <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | awk '/ install ok installed$/ {print $1}' | sort -u)
   if ! command -v node >/dev/null || ! command -v npm >/dev/null; then printf '%s\n' nodejs npm; fi
 }
 
