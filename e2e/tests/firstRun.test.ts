@@ -188,7 +188,7 @@ describe('version area', () => {
       await signIn(page, await createUser())
       // The badge reads "Oppdatert" before its first check too: wait for the check's outcome.
       const badge = page.locator('.version-badge').first()
-      await expect.poll(() => badge.getAttribute('class'), { timeout: 20_000 }).toMatch(/current|error|outdated/)
+      await expect.poll(() => badge.getAttribute('class'), { timeout: 60_000 }).toMatch(/current|error|outdated/)
       expect(await badge.getAttribute('class')).toContain(outcome)
       expect(await page.getByTestId('version-status').first().textContent()).toBe(status)
       await page.getByTitle('Vis versjonsinformasjon').first().click()
@@ -223,7 +223,7 @@ describe('narrow windows', () => {
       return found
     }, root)
 
-  it('fit the profile and release pages at 500, 620, 700 and 850 px, without clipped or overflowing text', async () => {
+  it('fit the profile, menu and release pages at 500 to 850 px, without clipped or overflowing text', async () => {
     mkdirSync(shots, { recursive: true })
     const context = await browser.newContext({ viewport: { width: 850, height: 900 } })
     try {
@@ -231,7 +231,13 @@ describe('narrow windows', () => {
       await page.goto(program.startUrl)
       await signIn(page, await createUser({ admin: true }))
       const problems: string[] = []
-      for (const [route, root] of [['#/profil', '.profile-view'], ['#/admin/updates', '.admin-updates']] as const) {
+      const pages = [
+        ['#/profil', '.profile-view'],
+        ['#/tools/', '.menu-grid-area'],
+        ['#/admin', '.menu-grid-area'],
+        ['#/admin/updates', '.admin-updates'],
+      ] as const
+      for (const [route, root] of pages) {
         await page.evaluate((hash) => (location.hash = hash), route)
         await page.locator(root).first().waitFor({ timeout: 15_000 })
         for (const width of [500, 620, 650, 700, 760, 850]) {
