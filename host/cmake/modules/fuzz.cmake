@@ -25,3 +25,20 @@ if(ZELMO_CLANGXX)
 else()
   message(STATUS "clang++ not found: the argument reader fuzzer is not built")
 endif()
+
+# The seam's messages through the dispatcher, and the SQL service's arguments: the same clang project as the PLC
+# fuzzers (fuzz/), in a build folder of its own so the two builds can run side by side. Each runs for
+# ZELMO_FUZZ_SECONDS (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R host_fuzz_seam for a longer run).
+set(HOST_FUZZ_BUILD ${CMAKE_CURRENT_BINARY_DIR}/host_fuzz)
+add_test(NAME host_fuzz_build
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${HOST_FUZZ_BUILD}
+          fuzz_seam_message fuzz_sql_args)
+set_tests_properties(host_fuzz_build PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 1800 LABELS "fuzz" FIXTURES_SETUP host_fuzzers)
+foreach(target seam_message sql_args)
+  add_test(NAME host_fuzz_${target}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzzer.sh ${HOST_FUZZ_BUILD} ${target}
+            ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${target})
+  set_tests_properties(host_fuzz_${target} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS "fuzz" FIXTURES_REQUIRED host_fuzzers)
+endforeach()

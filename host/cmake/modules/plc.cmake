@@ -14,7 +14,8 @@ set_tests_properties(plc_tshark_dissects_read PROPERTIES SKIP_RETURN_CODE 77 TIM
 # (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R plc_fuzz for a longer run). Skipped without clang's libFuzzer.
 set(PLC_FUZZ_BUILD ${CMAKE_CURRENT_BINARY_DIR}/plc_fuzz)
 add_test(NAME plc_fuzz_build
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${PLC_FUZZ_BUILD})
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${PLC_FUZZ_BUILD}
+          fuzz_variable_name fuzz_read_reply)
 set_tests_properties(plc_fuzz_build PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "plc;fuzz" FIXTURES_SETUP plc_fuzzers)
 foreach(target variable_name read_reply)
