@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/dispatcher.h"
 #include "shell/plugin_registry.h"
@@ -50,6 +51,17 @@ struct host {
 };
 
 }  // namespace
+
+// Inputs up to the size of one call, whatever the corpus holds so far; a -max_len on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char max_len[] = "-max_len=262144";
+    args.insert(args.begin() + 1, max_len);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static host* h = new host();  // lives for the whole run: its threads must not end at exit

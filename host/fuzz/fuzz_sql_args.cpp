@@ -2,12 +2,11 @@
 // operation, the second a statement from a fixed list (the page's statements are its own; what is fuzzed is
 // what it hands with them), the rest is the arguments object, whose "db", "values" and shape are the input.
 // No crash, sanitizer report or leak, and every call is answered exactly once.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
@@ -31,8 +30,16 @@ const char* const statements[] = {
     "SELECT zeroblob($1) AS z",
 };
 
+// The databases live in one folder in the working directory, emptied at each start (libFuzzer's own exit skips
+// clean-up handlers).
+fs::path emptied_folder() {
+    auto folder = fs::current_path() / "fuzz_sql_args_data";
+    fs::remove_all(folder);
+    return folder;
+}
+
 struct fixture {
-    fs::path folder = fs::temp_directory_path() / ("zelmo-fuzz-sql-" + std::to_string(::getpid()));
+    fs::path folder = emptied_folder();
     shell::sql::sql_service service{folder, {{"sqlite:fuzz.db",
                                               {{1, "notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body)"}}}}};
     shell::plugin_registry registry;
@@ -41,12 +48,19 @@ struct fixture {
 
 }  // namespace
 
+// Inputs up to the size of one call, whatever the corpus holds so far; a -max_len on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char max_len[] = "-max_len=65536";
+    args.insert(args.begin() + 1, max_len);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fixture* f = [] {
-        auto* made = new fixture();
-        std::atexit([] { std::filesystem::remove_all(f->folder); });
-        return made;
-    }();
+    static fixture* f = new fixture();  // lives for the whole run: its worker threads must not end at exit
     if (size < 2 || size > 64 * 1024) return 0;
     auto parsed = shell::parse_bounded_json(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
     if (parsed.malformed || parsed.too_deep) return 0;

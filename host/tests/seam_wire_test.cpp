@@ -41,11 +41,11 @@ TEST(seam_wire, reads_calls_and_drops_what_is_not_one) {
 
 TEST(seam_wire, nesting_is_capped_before_anything_walks_the_message) {
     // The message is level 1 and args level 2, so 62 lists inside "values" reach the cap exactly.
-    auto at_cap = read_seam_call(nested_values(max_message_depth - 3));
+    auto at_cap = read_seam_call(nested_values(max_message_depth - 2));
     ASSERT_TRUE(at_cap);
     EXPECT_FALSE(at_cap->refusal);
 
-    for (std::size_t levels : {max_message_depth - 2, std::size_t{50'000}}) {
+    for (std::size_t levels : {max_message_depth - 1, std::size_t{50'000}}) {
         SCOPED_TRACE(levels);
         auto deep = read_seam_call(nested_values(levels));
         ASSERT_TRUE(deep);

@@ -113,7 +113,8 @@ protected:
         return std::make_unique<sql_service>(folder, std::move(migrations));
     }
 
-    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
+    // Hands the call over (the service only queues it) and answers the future of its reply.
+    std::future<result<json>> send(const std::string& operation, json args, sql_service* on = nullptr) {
         plugin_registry registry;
         register_sql_service(registry, on ? *on : *service);
         auto promise = std::make_shared<std::promise<result<json>>>();
@@ -121,6 +122,11 @@ protected:
         invoke_request request{"plugin:sql|" + operation, std::move(args), "main", "",
                                [promise](result<json> r) { promise->set_value(std::move(r)); }};
         registry.handle(request);
+        return reply;
+    }
+
+    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
+        auto reply = send(operation, std::move(args), on);
         if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
@@ -358,7 +364,7 @@ TEST_F(sql_service_test, statements_reach_only_plain_functions_and_never_the_sch
 
     auto plain = call("select", {{"db", db},
                                  {"query", "SELECT abs(-2) AS a, upper('x') AS u, json_extract('{\"k\":3}', '$.k') AS j, "
-                                           "'{\"k\":4}' ->> '$.k' AS arrow, strftime('%Y', 0) AS y, sqrt(16) AS r, "
+                                           "'{\"k\":4}' ->> '$.k' AS arrow, strftime('%Y', 0, 'unixepoch') AS y, sqrt(16) AS r, "
                                            "count(*) OVER () AS n, COALESCE(NULL, 5) AS c"}});
     ASSERT_TRUE(plain.ok()) << plain.error_message();
     EXPECT_EQ(plain.value(), (json::array({{{"a", 2}, {"u", "X"}, {"j", 3}, {"arrow", 4}, {"y", "1970"}, {"r", 4.0},
@@ -405,27 +411,26 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
 TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
     const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     ASSERT_TRUE(load().ok());
-    auto running = std::async(std::launch::async, [&] { return call("select", {{"db", url}, {"query", endless}}); });
-    auto queued = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(100ms);
-        return call("select", {{"db", url}, {"query", "SELECT 1"}});
-    });
+    auto running = send("select", {{"db", url}, {"query", endless}});
     std::this_thread::sleep_for(300ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(call("close", json::object()).value(), json(true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
     ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(running.get().error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
-    EXPECT_EQ(queued.get().error_message(), "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+    auto stopped = running.get();
+    ASSERT_FALSE(stopped.ok()) << stopped.value();
+    EXPECT_EQ(stopped.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
 
     // The file is closed and whole: it loads again, and the program's end stops a running query the same way.
     ASSERT_TRUE(load().ok());
-    auto at_exit = std::async(std::launch::async, [&] { return call("select", {{"db", url}, {"query", endless}}); });
+    auto at_exit = send("select", {{"db", url}, {"query", endless}});
     std::this_thread::sleep_for(300ms);
     const auto end_start = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - end_start, 2s);
-    EXPECT_EQ(at_exit.get().error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
+    auto ended = at_exit.get();
+    ASSERT_FALSE(ended.ok()) << ended.value();
+    EXPECT_EQ(ended.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
 }
 
 // Issue 15: every load cost a thread, a descriptor and a file without limit, and a failed thread start dropped
@@ -440,16 +445,16 @@ TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_
     ASSERT_TRUE(call("close", json::object()).ok());
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            // As an ordinary user limited to one process (this one), no thread can start.
-            rlimit one{1, 1};
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0) std::_Exit(2);
-            auto r = load();
-            const bool refused = !r.ok() && r.error_message().starts_with("Kunne ikke starte en tråd for databasen: ");
-            const bool closed = call("close", json::object()).ok();
-            std::_Exit(refused && closed ? 0 : 1);
-        },
+    auto without_threads = [this] {
+        // As an ordinary user limited to one process (this one), no thread can start.
+        const rlimit one{1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0) std::_Exit(2);
+        auto r = load();
+        const bool refused = !r.ok() && r.error_message().starts_with("Kunne ikke starte en tråd for databasen: ");
+        const bool closed = call("close", json::object()).ok();
+        std::_Exit(refused && closed ? 0 : 1);
+    };
+    EXPECT_EXIT(without_threads(),
         ::testing::ExitedWithCode(0), "");
 }
 

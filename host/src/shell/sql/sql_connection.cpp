@@ -47,6 +47,8 @@ constexpr std::string_view allowed_functions[] = {
     "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp",
     "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan",
     "tanh", "trunc",
+    // What ALTER TABLE runs on the schema itself; SQLite lets no statement of the page call these.
+    "sqlite_rename_column", "sqlite_rename_table", "sqlite_rename_test", "sqlite_drop_column", "sqlite_rename_quotefix",
 };
 
 bool function_allowed(const char* name) {
