@@ -12,6 +12,7 @@
 #include "app/dispatcher.h"
 #include "shell/plugin_registry.h"
 #include "shell/seam.h"
+#include "fuzz_options.h"
 #include "shell/seam_wire.h"
 #include "support/memory_credential_store.h"
 
@@ -54,12 +55,8 @@ struct host {
 
 // Inputs up to the size of one call, whatever the corpus holds so far; a -max_len on the command line still wins.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args(*argv, *argv + *argc);
     static char max_len[] = "-max_len=262144";
-    args.insert(args.begin() + 1, max_len);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
+    zelmo::fuzz::default_flag(argc, argv, max_len);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_options.h"
 #include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
 
@@ -50,12 +51,8 @@ struct fixture {
 
 // Inputs up to the size of one call, whatever the corpus holds so far; a -max_len on the command line still wins.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args(*argv, *argv + *argc);
     static char max_len[] = "-max_len=65536";
-    args.insert(args.begin() + 1, max_len);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
+    zelmo::fuzz::default_flag(argc, argv, max_len);
     return 0;
 }
 
