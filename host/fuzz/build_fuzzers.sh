@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzzers with clang. Exits 77 (skipped) when clang or its libFuzzer runtime is missing.
-# Usage: build_fuzzers.sh <source dir> <build dir>
+# Usage: build_fuzzers.sh <source dir> <build dir> [target...]   (no target: all of them)
 set -euo pipefail
 src="$1" build="$2"
+shift 2
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is not installed; skipping the fuzzers"
   exit 77
@@ -15,4 +18,4 @@ if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>
   exit 77
 fi
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 3
+cmake --build "$build" -j 3 "${targets[@]}"

@@ -81,8 +81,9 @@ TEST_P(login_store_test, the_secret_holds_at_most_1280_utf16_units) {
 }
 
 TEST_P(login_store_test, stored_values_are_read_strictly) {
+    using namespace std::string_view_literals;
     struct stored_case {
-        const char* text;
+        std::string_view text;
         const char* email;  // nullptr: unreadable
     } cases[] = {
         {R"({"password":"p","email":"e"})", "e"},
@@ -105,6 +106,8 @@ TEST_P(login_store_test, stored_values_are_read_strictly) {
         {R"("e")", nullptr},
         {R"({"email":"e","password":"p")", nullptr},
         {R"({"email":"\ud800","password":"p"})", nullptr},
+        {"{\"email\":\"e\",\"password\":\"p\"}\0{\"email\":\"x\"}"sv, nullptr},  // the whole length counts
+        {"{\"email\":\"e\",\"password\":\"p\"}\0"sv, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

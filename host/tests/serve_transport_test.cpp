@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
 #include <thread>
 
 #include "shell/app_config.h"
@@ -15,6 +22,19 @@ namespace zelmo::shell {
 namespace {
 
 using json = nlohmann::ordered_json;
+using tcp = boost::asio::ip::tcp;
+
+// The status code of the reply to one hand-written request.
+int raw_status(std::uint16_t port, const std::string& request) {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    boost::asio::write(socket, boost::asio::buffer(request));
+    std::string head;
+    boost::system::error_code ec;
+    boost::asio::read_until(socket, boost::asio::dynamic_buffer(head), "\r\n", ec);
+    return head.starts_with("HTTP/1.1 ") ? std::stoi(head.substr(9, 3)) : 0;
+}
 
 class ServeTransport : public ::testing::Test {
 protected:
@@ -136,6 +156,74 @@ TEST_F(ServeTransport, PortInUseIsAReadableFailure) {
     auto status = second.listen(port_);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error_message().find("allerede i bruk"), std::string::npos);
+}
+
+TEST_F(ServeTransport, ASecondHostOrOriginLineRefusesTheRequest) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string seam = "GET " + std::string(serve_transport::seam_path) +
+                             " HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nCookie: " + cookie() + "\r\n";
+    struct row {
+        const char* what;
+        std::string request;
+        int status;
+    } rows[] = {
+        {"one host", "GET / HTTP/1.1\r\n" + host + "\r\n", 200},
+        {"host twice", "GET / HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400},
+        {"foreign host first", "GET / HTTP/1.1\r\nHost: evil.example\r\n" + host + "\r\n", 400},
+        {"our page", seam + host + "Origin: " + origin() + "\r\n\r\n", 101},
+        {"origin twice", seam + host + "Origin: " + origin() + "\r\nOrigin: http://evil.example\r\n\r\n", 400},
+        {"foreign origin first", seam + host + "Origin: http://evil.example\r\nOrigin: " + origin() + "\r\n\r\n", 400},
+    };
+    for (const auto& r : rows) EXPECT_EQ(raw_status(port_, r.request), r.status) << r.what;
+}
+
+TEST_F(ServeTransport, AMessageNestedTooDeepIsRefusedAndRunsNothing) {
+    json call{{"id", 7}, {"cmd", "plugin:test|count"}};
+    std::string deep = call.dump();
+    deep.pop_back();
+    deep += R"(,"args":{"values":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}}";
+    auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path),
+                                            {{"Origin", origin()}, {"Cookie", cookie()}}, deep);
+    ASSERT_TRUE(result.reply);
+    EXPECT_EQ(json::parse(*result.reply),
+              (json{{"id", 7}, {"ok", false}, {"error", "Meldingen er nestet for dypt (mer enn 64 nivåer)."}}));
+    EXPECT_EQ(calls_.load(), 0);
+}
+
+// Issue 15: with every descriptor in use the accept loop retried at once and spun a core, and new pages were
+// locked out for good. Now it waits between tries and serves the waiting page once a descriptor is free.
+TEST_F(ServeTransport, AcceptBacksOffWhileDescriptorsRunOutAndRecovers) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, limit.rlim_max) << "listen() lifts the soft limit";
+
+    boost::asio::io_context client_io;
+    tcp::socket waiting(client_io);
+    waiting.open(tcp::v4());
+    int highest = ::dup(0);  // the lowest free descriptor number: every one below is taken
+    ::close(highest);
+    const rlimit saved = limit;
+    limit.rlim_cur = static_cast<rlim_t>(highest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    waiting.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port_));  // queued, not accepted
+
+    auto cpu_seconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double spent = cpu_seconds() - before;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_LT(spent, 0.25) << "the accept loop spins";
+
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    boost::asio::write(waiting, boost::asio::buffer(request));
+    std::string head;
+    boost::asio::read_until(waiting, boost::asio::dynamic_buffer(head), "\r\n");
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
 }
 
 }  // namespace

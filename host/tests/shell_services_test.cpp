@@ -48,6 +48,11 @@ TEST(LinkOpener, OpensOnlyTheFourSchemes) {
         {"HTTPS://example.com", false},
         {"https", false},
         {"https://example.com/\n--help", false},
+        {"https://example.com/\u0085x", false},   // C1: next line
+        {"https://example.com/\u009b31m", false},  // C1: control sequence introducer
+        {"https://example.com/\u2028x", false},   // line separator
+        {"https://example.com/\u2029x", false},   // paragraph separator
+        {"https://example.com/bl\u00e5b\u00e6r", true},
         {"", false},
     };
     std::vector<std::string> expected;
@@ -75,6 +80,12 @@ TEST(LinkOpener, OpensPathsUnderHomeOrDownloadsOnlyAndNoPrograms) {
     touch(root / "home" / "verktøy");
     fs::permissions(root / "home" / "verktøy", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_symlink(root / "outside" / "hemmelig.txt", root / "home" / "lenke.txt");
+    // Not executable, yet the desktop's handler would run them: judged by extension in any case, or by contents.
+    for (const char* name : {"app.DESKTOP", "oppsett.exe", "install.sh", "Kjør.Sh", "pakke.AppImage"})
+        touch(root / "home" / name);
+    std::ofstream(root / "home" / "skript.txt") << "#!/bin/sh\nrm -rf ~\n";
+    std::ofstream(root / "home" / "meny.pdf") << "# made by hand\n[Desktop Entry]\nExec=sh -c x\n";
+    std::ofstream(root / "home" / "program.pdf", std::ios::binary) << std::string("\x7f" "ELF\2\1\1", 7);
 
     const char* old_home = std::getenv("HOME");
     std::string saved_home = old_home ? old_home : "";
@@ -93,6 +104,14 @@ TEST(LinkOpener, OpensPathsUnderHomeOrDownloadsOnlyAndNoPrograms) {
         {root / "home" / "start.desktop", false},
         {root / "home" / "verktøy", false},
         {root / "home" / "finnes-ikke.txt", false},
+        {root / "home" / "app.DESKTOP", false},
+        {root / "home" / "oppsett.exe", false},
+        {root / "home" / "install.sh", false},
+        {root / "home" / "Kjør.Sh", false},
+        {root / "home" / "pakke.AppImage", false},
+        {root / "home" / "skript.txt", false},
+        {root / "home" / "meny.pdf", false},
+        {root / "home" / "program.pdf", false},
     };
     for (auto& [path, allowed] : paths) {
         SCOPED_TRACE(path.string());

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <random>
+#include <thread>
 
 #include "app/cache_migration.h"
 #include "shell/sql/sql_service.h"
@@ -108,7 +113,8 @@ protected:
         return std::make_unique<sql_service>(folder, std::move(migrations));
     }
 
-    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
+    // Hands the call over (the service only queues it) and answers the future of its reply.
+    std::future<result<json>> send(const std::string& operation, json args, sql_service* on = nullptr) {
         plugin_registry registry;
         register_sql_service(registry, on ? *on : *service);
         auto promise = std::make_shared<std::promise<result<json>>>();
@@ -116,6 +122,11 @@ protected:
         invoke_request request{"plugin:sql|" + operation, std::move(args), "main", "",
                                [promise](result<json> r) { promise->set_value(std::move(r)); }};
         registry.handle(request);
+        return reply;
+    }
+
+    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
+        auto reply = send(operation, std::move(args), on);
         if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
@@ -249,11 +260,14 @@ TEST_F(sql_service_test, a_load_that_fails_leaves_the_database_as_it_was) {
 
 TEST_F(sql_service_test, only_a_bare_file_name_is_accepted_and_only_the_exact_url_migrates) {
     for (const char* refused : {"sqlite:../x.db", "sqlite:/tmp/x.db", "sqlite:a/b.db", "sqlite:a\\b.db", "sqlite:",
-                                "sqlite:..", "zelmo-intern.db", "SQLITE:zelmo-intern.db"}) {
+                                "sqlite:..", "zelmo-intern.db", "SQLITE:zelmo-intern.db", "sqlite::memory:",
+                                "sqlite:a\nb.db", "sqlite:x.db-wal", "sqlite:file:x.db", "sqlite:.db", "sqlite:x.DB",
+                                "sqlite:bl\u00e5.db", "sqlite:x y.db"}) {
         auto r = load(refused);
         ASSERT_FALSE(r.ok()) << refused;
         EXPECT_EQ(r.error_message(), std::string("Ugyldig database «") + refused +
-                                         "»: oppgi «sqlite:» og et filnavn uten mappe.");
+                                         "»: oppgi «sqlite:» og et filnavn av bokstaver, sifre, «-», «_» og «.» som "
+                                         "slutter på «.db».");
     }
     EXPECT_FALSE(fs::exists(root));
     EXPECT_EQ(load(std::string("sqlite:x\0y", 10)).ok(), false);
@@ -298,6 +312,8 @@ TEST_F(sql_service_test, statements_bind_their_values_and_run_one_at_a_time) {
         {"ATTACH DATABASE '/tmp/zelmo-attached.db' AS other", json::array(), "ATTACH og DETACH er ikke tillatt."},
         {"DETACH DATABASE main", json::array(), "ATTACH og DETACH er ikke tillatt."},
         {"VACUUM INTO '/tmp/zelmo-vacuum-copy.db'", json::array(), "ATTACH og DETACH er ikke tillatt."},
+        {"VACUUM", json::array(), "VACUUM er ikke tillatt."},
+        {"/* compact */ vacuum main", json::array(), "VACUUM er ikke tillatt."},
         {"SELECT load_extension('/tmp/libnothing.so')", json::array(), "Utvidelser kan ikke lastes."},
         {"SELECT 1; DROP TABLE sync_metadata", json::array(), "Bare én SQL-setning er tillatt per kall."},
         {"SELECT $1, $2", json::array({1}), "SQL-setningen trenger verdi nr. 2, men fikk 1."},
@@ -329,6 +345,117 @@ TEST_F(sql_service_test, statements_need_a_loaded_database_and_close_ends_it) {
     EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT 1"}}).error_message(),
               "Databasen sqlite:zelmo-intern.db er ikke lastet.");
     EXPECT_EQ(call("close", {{"db", url}}).error_message(), "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+}
+
+// Issue 15: fts3_tokenizer() handed out a library address and took a pointer that creating an fts3 table then
+// called; writable_schema let a statement corrupt the schema. Only listed plain functions run, and the schema
+// table is off limits.
+TEST_F(sql_service_test, statements_reach_only_plain_functions_and_never_the_schema_table) {
+    ASSERT_TRUE(load().ok());
+    const json db = url;
+    for (const char* query : {"SELECT fts3_tokenizer('simple')", "SELECT hex(fts3_tokenizer('simple'))",
+                              "SELECT fts3_tokenizer('evil', x'4141414141414141')"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}).error_message(),
+                  "SQL-funksjonen fts3_tokenizer() er ikke tillatt.");
+    }
+    EXPECT_EQ(call("select", {{"db", db}, {"query", "SELECT sqlite_compileoption_get(0)"}}).error_message(),
+              "SQL-funksjonen sqlite_compileoption_get() er ikke tillatt.");
+
+    auto plain = call("select", {{"db", db},
+                                 {"query", "SELECT abs(-2) AS a, upper('x') AS u, json_extract('{\"k\":3}', '$.k') AS j, "
+                                           "'{\"k\":4}' ->> '$.k' AS arrow, strftime('%Y', 0, 'unixepoch') AS y, sqrt(16) AS r, "
+                                           "count(*) OVER () AS n, COALESCE(NULL, 5) AS c"}});
+    ASSERT_TRUE(plain.ok()) << plain.error_message();
+    EXPECT_EQ(plain.value(), (json::array({{{"a", 2}, {"u", "X"}, {"j", 3}, {"arrow", 4}, {"y", "1970"}, {"r", 4.0},
+                                            {"n", 1}, {"c", 5}}})));
+    for (const char* change : {"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT, extra TEXT)",
+                               "ALTER TABLE notes RENAME COLUMN body TO text", "ALTER TABLE notes DROP COLUMN extra",
+                               "ALTER TABLE notes RENAME TO notater"}) {
+        auto r = call("execute", {{"db", db}, {"query", change}});
+        EXPECT_TRUE(r.ok()) << change << ": " << r.error_message();
+    }
+
+    ASSERT_TRUE(call("execute", {{"db", db}, {"query", "PRAGMA writable_schema = ON"}}).ok());
+    auto corrupt = call("execute", {{"db", db}, {"query", "UPDATE sqlite_master SET sql = 'CREATE TABLE x(' "
+                                                          "WHERE name = 'sync_metadata'"}});
+    EXPECT_EQ(corrupt.error_message(), "table sqlite_master may not be modified");
+    EXPECT_TRUE(call("select", {{"db", db}, {"query", "SELECT count(*) AS n FROM sync_metadata"}}).ok());
+}
+
+// Issue 15: a select of a 100 MB blob peaked at 3.5 GB. A reply past the cap fails before it is built.
+TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without_the_memory) {
+    ASSERT_TRUE(load().ok());
+    const json db = url;
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const std::string too_large = "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.";
+    for (const char* query : {"SELECT zeroblob(100000000) AS b", "SELECT hex(zeroblob(20000000)) AS t",
+                              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 3000000) "
+                              "SELECT x, x AS y, x AS z FROM c"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}).error_message(), too_large);
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 600 * 1024) << "peak grew by more than 600 MB (in KB)";
+
+    auto fits = call("select", {{"db", db}, {"query", "SELECT length(hex(zeroblob(4000000))) AS n, "
+                                                      "hex(zeroblob(4000000)) AS t"}});
+    ASSERT_TRUE(fits.ok()) << fits.error_message();
+    EXPECT_EQ(fits.value()[0]["t"].get_ref<const std::string&>().size(), 8'000'000u);
+}
+
+// Issue 15: a close during a running query held the main thread until the query ended (for ever for an endless
+// one, which also made the program deaf to SIGTERM).
+TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
+    const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    ASSERT_TRUE(load().ok());
+    auto running = send("select", {{"db", url}, {"query", endless}});
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(call("close", json::object()).value(), json(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+    auto stopped = running.get();
+    ASSERT_FALSE(stopped.ok()) << stopped.value();
+    EXPECT_EQ(stopped.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
+
+    // The file is closed and whole: it loads again, and the program's end stops a running query the same way.
+    ASSERT_TRUE(load().ok());
+    auto at_exit = send("select", {{"db", url}, {"query", endless}});
+    std::this_thread::sleep_for(300ms);
+    const auto end_start = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - end_start, 2s);
+    auto ended = at_exit.get();
+    ASSERT_FALSE(ended.ok()) << ended.value();
+    EXPECT_EQ(ended.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
+}
+
+// Issue 15: every load cost a thread, a descriptor and a file without limit, and a failed thread start dropped
+// the caller's connection and left a slot that crashed a later close-all.
+TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_an_error) {
+    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(load("sqlite:db" + std::to_string(i) + ".db").ok()) << i;
+    EXPECT_EQ(load("sqlite:db5.db").error_message(),
+              "For mange åpne databaser (høyst 4). Lukk en database før du laster en ny.");
+    EXPECT_FALSE(fs::exists(folder / "db5.db"));
+    ASSERT_TRUE(call("close", {{"db", "sqlite:db1.db"}}).ok());
+    EXPECT_TRUE(load("sqlite:db5.db").ok());
+    ASSERT_TRUE(call("close", json::object()).ok());
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto without_threads = [this] {
+        // As an ordinary user limited to one process (this one), no thread can start.
+        const rlimit one{1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0) std::_Exit(2);
+        auto r = load();
+        const bool refused = !r.ok() && r.error_message().starts_with("Kunne ikke starte en tråd for databasen: ");
+        const bool closed = call("close", json::object()).ok();
+        std::_Exit(refused && closed ? 0 : 1);
+    };
+    EXPECT_EXIT(without_threads(),
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -25,3 +25,27 @@ if(ZELMO_CLANGXX)
 else()
   message(STATUS "clang++ not found: the argument reader fuzzer is not built")
 endif()
+
+# A suite of libFuzzer targets of the clang project in fuzz/: one test that builds `targets` in a build folder of
+# the suite's own (so suites build side by side), then one test per target that runs it for ZELMO_FUZZ_SECONDS
+# (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R host_fuzz_seam for a longer run) on its seeds in
+# fuzz/seeds/<target>. Skipped without clang's libFuzzer.
+function(zelmo_fuzz_suite suite build_timeout labels)
+  set(build ${CMAKE_CURRENT_BINARY_DIR}/${suite})
+  set(programs ${ARGN})
+  list(TRANSFORM programs PREPEND fuzz_)
+  add_test(NAME ${suite}_build
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${build} ${programs})
+  set_tests_properties(${suite}_build PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT ${build_timeout} LABELS "${labels}" FIXTURES_SETUP ${suite}_fuzzers)
+  foreach(target ${ARGN})
+    add_test(NAME ${suite}_${target}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzzer.sh ${build} ${target}
+              ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${target})
+    set_tests_properties(${suite}_${target} PROPERTIES
+      SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS "${labels}" FIXTURES_REQUIRED ${suite}_fuzzers)
+  endforeach()
+endfunction()
+
+# The seam's messages through the dispatcher, and the SQL service's arguments (these build most of the host).
+zelmo_fuzz_suite(host_fuzz 1800 "fuzz" seam_message sql_args)

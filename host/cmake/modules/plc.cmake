@@ -16,17 +16,6 @@ add_test(NAME plc_tshark_dissects_read
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plc_capture/tshark_check.sh $<TARGET_FILE:plc_capture_read>)
 set_tests_properties(plc_tshark_dissects_read PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS plc)
 
-# Fuzzers: built by a test of their own with clang (ASan + UBSan), then each run for ZELMO_FUZZ_SECONDS
-# (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R plc_fuzz for a longer run). Skipped without clang's libFuzzer.
-set(PLC_FUZZ_BUILD ${CMAKE_CURRENT_BINARY_DIR}/plc_fuzz)
-add_test(NAME plc_fuzz_build
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${PLC_FUZZ_BUILD})
-set_tests_properties(plc_fuzz_build PROPERTIES
-  SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "plc;fuzz" FIXTURES_SETUP plc_fuzzers)
-foreach(target variable_name read_reply)
-  add_test(NAME plc_fuzz_${target}
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzzer.sh ${PLC_FUZZ_BUILD} ${target}
-            ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${target})
-  set_tests_properties(plc_fuzz_${target} PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS "plc;fuzz" FIXTURES_REQUIRED plc_fuzzers)
-endforeach()
+# Fuzzers of the two parsers (zelmo_fuzz_suite in fuzz.cmake): tests plc_fuzz_build, plc_fuzz_variable_name and
+# plc_fuzz_read_reply.
+zelmo_fuzz_suite(plc_fuzz 600 "plc;fuzz" variable_name read_reply)

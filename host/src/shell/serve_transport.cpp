@@ -2,20 +2,24 @@
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <sys/resource.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <iostream>
 
 #include "shell/content_policy.h"
+#include "shell/seam_wire.h"
 
 namespace zelmo::shell {
 
@@ -30,6 +34,10 @@ namespace {
 
 constexpr auto header_read_timeout = 30s;
 constexpr auto idle_timeout = 120s;
+
+constexpr std::chrono::milliseconds accept_backoff_min = 10ms;
+constexpr std::chrono::milliseconds accept_backoff_max = 1s;
+constexpr std::string_view repeated_header_text = "Ugyldig forespørsel: mer enn én Host- eller Origin-linje.";
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
@@ -103,7 +111,7 @@ public:
     // Main thread only.
     void send(std::string message) {
         if (closed_) return;
-        if (queue_.size() >= serve_transport::max_queued_messages) {
+        if (queue_.size() >= max_queued_messages) {
             // A page that stops reading is cut off rather than let the queue grow without bound.
             closed_ = true;
             beast::get_lowest_layer(ws_).close();
@@ -131,25 +139,21 @@ private:
     }
 
     void handle_message(const std::string& text) {
-        json message = json::parse(text, nullptr, false);
-        if (message.is_discarded() || !message.is_object() || !message.contains("id") || !message["id"].is_number_unsigned() ||
-            !message.contains("cmd") || !message["cmd"].is_string())
-            return;  // not a call of our client: dropped
-        auto id = message["id"].get<std::uint64_t>();
-        invoke_request request;
-        request.name = message["cmd"].get<std::string>();
-        request.args = message.contains("args") ? std::move(message["args"]) : json::object();
-        request.window_label = "main";
-        request.origin = origin_;
+        auto call = read_seam_call(text);
+        if (!call) return;  // not a call of our client: dropped
         std::weak_ptr<seam_client> weak = shared_from_this();
         auto& io = owner_.io_;
-        request.reply = [weak, id, &io](result<json> r) {
-            json reply = r.ok() ? json{{"id", id}, {"ok", true}, {"value", std::move(r.value())}}
-                                : json{{"id", id}, {"ok", false}, {"error", r.error_message()}};
-            asio::post(io, [weak, text = reply.dump(-1, ' ', false, json::error_handler_t::replace)]() mutable {
+        invoke_request request;
+        request.name = std::move(call->name);
+        request.args = std::move(call->args);
+        request.window_label = "main";
+        request.origin = origin_;
+        request.reply = reply_channel(call->id, [weak, &io](std::string text) {
+            asio::post(io, [weak, text = std::move(text)]() mutable {
                 if (auto self = weak.lock()) self->send(std::move(text));
             });
-        };
+        });
+        if (call->refusal) return request.reply(fail(*call->refusal));
         owner_.seam_.invoke(std::move(request));
     }
 
@@ -182,7 +186,15 @@ serve_transport::serve_transport(asio::io_context& main_io, const embedded_files
 
 serve_transport::~serve_transport() = default;
 
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);  // best effort: the accept loop copes with a low limit too
+}
+
 status serve_transport::listen(std::uint16_t port) {
+    raise_descriptor_limit();
     beast::error_code ec;
     auto acceptor = std::make_unique<tcp::acceptor>(io_);
     tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
@@ -218,17 +230,27 @@ bool serve_transport::secret_matches(std::string_view candidate) const {
 }
 
 void serve_transport::emit(std::string_view event, json payload) {
-    json message{{"event", std::string(event)}, {"payload", std::move(payload)}};
-    asio::post(io_, [this, text = message.dump(-1, ' ', false, json::error_handler_t::replace)] {
+    asio::post(io_, [this, text = encode_event(event, payload)] {
         for (auto& client : clients_) client->send(text);
     });
 }
 
 asio::awaitable<void> serve_transport::accept_loop() {
+    auto backoff = accept_backoff_min;
+    asio::steady_timer pause(io_);
     for (;;) {
         auto [ec, socket] = co_await acceptor_->async_accept(use_tuple);
         if (ec == asio::error::operation_aborted) co_return;
-        if (ec) continue;
+        if (ec) {
+            // Out of descriptors (or another passing fault): the pending connection stays queued, so an immediate
+            // retry fails again at once and spins. Wait, longer each time, until a descriptor is free.
+            pause.expires_after(backoff);
+            auto [wait_ec] = co_await pause.async_wait(use_tuple);
+            if (wait_ec == asio::error::operation_aborted) co_return;
+            backoff = std::min(backoff * 2, accept_backoff_max);
+            continue;
+        }
+        backoff = accept_backoff_min;
         asio::co_spawn(io_, serve_connection(std::move(socket)), asio::detached);
     }
 }
@@ -252,7 +274,10 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
         if (auto hash = path.find('#'); hash != std::string_view::npos) path = path.substr(0, hash);
 
         http::message_generator reply = text_response(version, http::status::forbidden, "Ingen tilgang.");
-        if (!host_allowed(req[http::field::host])) {
+        if (req.count(http::field::host) > 1 || req.count(http::field::origin) > 1) {
+            // Two Host or Origin lines: which one a check reads is a guess, so the request is refused whole.
+            reply = text_response(version, http::status::bad_request, std::string(repeated_header_text));
+        } else if (!host_allowed(req[http::field::host])) {
             // A foreign Host header (DNS rebinding, another site) gets nothing at all.
         } else if (path == seam_path) {
             bool allowed = websocket::is_upgrade(req) && origin_allowed(req[http::field::origin]) &&

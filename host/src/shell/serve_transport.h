@@ -30,7 +30,6 @@ class serve_transport final : public event_sink {
 public:
     static constexpr std::size_t body_limit = 64 * 1024;
     static constexpr std::size_t read_message_max = 4 * 1024 * 1024;
-    static constexpr std::size_t max_queued_messages = 4096;  // per client; past it the client is closed
     static constexpr std::string_view seam_path = "/__zelmo/seam";
     static constexpr std::string_view start_path = "/__zelmo/start";
     static constexpr std::string_view cookie_name = "zelmo-seam";
@@ -64,6 +63,9 @@ private:
 
     friend class seam_client;
 };
+
+// Lifts the soft limit of open descriptors to the hard limit (every page connection holds one).
+void raise_descriptor_limit();
 
 // 64 hex digits from the system's random source.
 std::string make_launch_secret();

@@ -191,6 +191,28 @@ TEST_F(WindowTransport, CallsAreCheckedAgainstThePermissionTable) {
     EXPECT_TRUE(window->transport->is_maximized());
 }
 
+// The window reads messages with the seam's one set of rules (issue 15): the nesting cap and repeated members.
+TEST_F(WindowTransport, DeepOrRepeatedMessagesAreRefusedWithTheirTexts) {
+    auto errors = window->eval(R"JS(
+        const send = (text) => new Promise((resolve) => {
+          const previous = window.__zelmoSeamDeliver;
+          window.__zelmoSeamDeliver = (reply) => {
+            const message = JSON.parse(reply);
+            if (message.id === 4100) { window.__zelmoSeamDeliver = previous; resolve(message.error); }
+            else if (previous) previous(reply);
+          };
+          window.webkit.messageHandlers.zelmo.postMessage(text);
+        });
+        return [
+          await send('{"id":4100,"cmd":"plugin:app|version","args":{"v":' + '['.repeat(50000) + ']'.repeat(50000) + '}}'),
+          await send('{"id":4100,"cmd":"save_login_credentials","args":{"credentials":' +
+                     '{"email":"a@b.no","email":"c@d.no","password":"p"}}}'),
+        ];)JS");
+    EXPECT_EQ(errors, json::array({"Meldingen er nestet for dypt (mer enn 64 nivåer).",
+                                   "Ugyldig argument «credentials» for kommandoen save_login_credentials: medlemmet "
+                                   "email finnes mer enn én gang."}));
+}
+
 TEST_F(WindowTransport, SubFramesHaveNoRoadToTheHost) {
     auto bridge = window->eval(R"JS(
         const frame = document.createElement('iframe');

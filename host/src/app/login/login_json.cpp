@@ -28,6 +28,8 @@ std::optional<login_credentials> read_login_json(std::string_view text) {
         }
         return true;
     };
+    // The JSON reader stops at a zero byte as if the text ended there; the whole stored length must be JSON.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     json value;
     try {
         value = json::parse(text.begin(), text.end(), count_top_level_keys, true, false);

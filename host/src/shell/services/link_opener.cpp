@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "shell/services/service_args.h"
@@ -63,18 +65,53 @@ bool admitted(const scope_rules* rules, std::string_view key, Match match) {
     return false;
 }
 
+// Extensions of what the desktop's handler would run rather than show: programs, scripts and desktop entries.
+constexpr std::string_view program_extensions[] = {
+    ".desktop", ".sh",  ".bash", ".zsh", ".ksh", ".csh", ".fish", ".py", ".pyw", ".pl",  ".rb",  ".php",
+    ".lua",     ".tcl", ".jar",  ".appimage", ".run", ".bin", ".so", ".exe", ".com", ".bat", ".cmd", ".msi",
+    ".ps1",     ".vbs", ".scr",  ".lnk", ".dll", ".cpl"};
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// By file type, whatever the name's letter case: an executable bit, a program's extension, or contents that
+// start like a script ("#!"), a Linux or Windows program, or that hold a desktop entry's group.
 bool opens_as_program(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return true;
-    return fs::path(path).extension() == ".desktop";
+    if (!S_ISREG(st.st_mode)) return false;
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    const auto extension = lower_ascii(fs::path(path).extension().string());
+    for (auto refused : program_extensions)
+        if (extension == refused) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head.starts_with("#!") || head.starts_with("\x7f" "ELF") || head.starts_with("MZ") ||
+           head.find("[Desktop Entry]") != std::string::npos;
+}
+
+// C0 and C1 controls, DEL, and the line and paragraph separators U+2028 and U+2029 (UTF-8).
+bool has_control_characters(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        const auto next = i + 1 < url.size() ? static_cast<unsigned char>(url[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && next >= 0x80 && next <= 0x9f) return true;
+        if (c == 0xe2 && next == 0x80 && i + 2 < url.size() &&
+            (static_cast<unsigned char>(url[i + 2]) == 0xa8 || static_cast<unsigned char>(url[i + 2]) == 0xa9))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool url_admitted(const scope_rules* rules, std::string_view url) {
-    for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7f) return false;
+    if (has_control_characters(url)) return false;
     return admitted(rules, "url", [&](const std::string& p) { return url_rule_matches(p, url); });
 }
 

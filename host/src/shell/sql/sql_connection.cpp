@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
+#include <system_error>
 
 namespace zelmo::shell::sql {
 
@@ -14,20 +16,100 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* attach_refused = "ATTACH og DETACH er ikke tillatt.";
+constexpr const char* vacuum_refused = "VACUUM er ikke tillatt.";
 constexpr const char* extension_refused = "Utvidelser kan ikke lastes.";
 constexpr const char* one_statement_only = "Bare én SQL-setning er tillatt per kall.";
+constexpr const char* interrupted_by_close = "Spørringen ble avbrutt fordi databasen ble lukket.";
 
-int authorize(void* self, int action, const char*, const char* detail, const char*, const char*) {
+std::string function_refused(const char* name) { return "SQL-funksjonen " + std::string(name) + "() er ikke tillatt."; }
+std::string reply_too_large() {
+    return "Svaret fra spørringen er for stort (over " +
+           std::to_string(sql_connection::max_reply_bytes / (1024 * 1024)) +
+           " MB). Hent færre rader eller kolonner.";
+}
+
+// The functions a statement may call: SQLite's core, aggregate, window, date and time, JSON and math functions.
+// Everything else (fts3_tokenizer, which hands out and takes raw pointers; load_extension; the full-text and
+// R-tree helpers) is refused.
+constexpr std::string_view allowed_functions[] = {
+    "abs", "changes", "char", "coalesce", "format", "glob", "hex", "ifnull", "iif", "instr", "last_insert_rowid",
+    "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "printf", "quote", "random",
+    "randomblob", "replace", "round", "rtrim", "sign", "soundex", "sqlite_version", "substr", "substring",
+    "total_changes", "trim", "typeof", "unicode", "unlikely", "upper", "zeroblob",
+    "avg", "count", "group_concat", "sum", "total",
+    "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
+    "last_value", "nth_value",
+    "date", "time", "datetime", "julianday", "unixepoch", "strftime", "current_date", "current_time",
+    "current_timestamp",
+    "json", "json_array", "json_array_length", "json_extract", "json_insert", "json_object", "json_patch",
+    "json_quote", "json_remove", "json_replace", "json_set", "json_type", "json_valid", "json_group_array",
+    "json_group_object", "->", "->>",
+    "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp",
+    "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan",
+    "tanh", "trunc",
+    // What ALTER TABLE runs on the schema itself; SQLite lets no statement of the page call these.
+    "sqlite_rename_column", "sqlite_rename_table", "sqlite_rename_test", "sqlite_drop_column", "sqlite_rename_quotefix",
+};
+
+bool function_allowed(const char* name) {
+    if (!name) return false;
+    for (auto allowed : allowed_functions)
+        if (allowed.size() == std::strlen(name) && strncasecmp(allowed.data(), name, allowed.size()) == 0) return true;
+    return false;
+}
+
+int authorize(void* self, int action, const char* detail, const char* detail2, const char*, const char*) {
     auto& connection = *static_cast<sql_connection*>(self);
     if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
-        connection.refusal = attach_refused;
+        // A plain VACUUM rebuilds the file through an attached temporary database (an empty file name).
+        const bool plain_vacuum = connection.running_vacuum && action == SQLITE_ATTACH && detail && !*detail;
+        connection.refusal = plain_vacuum ? vacuum_refused : attach_refused;
         return SQLITE_DENY;
     }
-    if (action == SQLITE_FUNCTION && detail && strcasecmp(detail, "load_extension") == 0) {
-        connection.refusal = extension_refused;
+    if (action == SQLITE_FUNCTION && !function_allowed(detail2)) {
+        connection.refusal = detail2 && strcasecmp(detail2, "load_extension") == 0 ? std::string(extension_refused)
+                                                                                  : function_refused(detail2);
         return SQLITE_DENY;
     }
     return SQLITE_OK;
+}
+
+// The first keyword of a statement, past blanks and comments.
+bool starts_with_keyword(std::string_view sql, std::string_view keyword) {
+    for (std::size_t i = 0; i < sql.size();) {
+        if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+            ++i;
+        } else if (sql.substr(i, 2) == "--") {
+            i = sql.find('\n', i);
+        } else if (sql.substr(i, 2) == "/*") {
+            auto end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? end : end + 2;
+        } else {
+            return sql.size() - i >= keyword.size() &&
+                   strncasecmp(sql.data() + i, keyword.data(), keyword.size()) == 0 &&
+                   (sql.size() - i == keyword.size() || !std::isalnum(static_cast<unsigned char>(sql[i + keyword.size()])));
+        }
+    }
+    return false;
+}
+
+// The length of a value as JSON text, near enough to cap a reply before it is built.
+std::size_t json_length(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 24;
+    case SQLITE_TEXT: {
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+        if (bytes > sql_connection::max_reply_bytes) return bytes;
+        auto* text = sqlite3_column_text(stmt, column);
+        std::size_t escaped = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            if (text[i] < 0x20 || text[i] == '"' || text[i] == '\\') escaped += 5;
+        return bytes + escaped + 2;
+    }
+    case SQLITE_BLOB: return static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)) * 4 + 2;  // "255,"
+    default: return 4;
+    }
 }
 
 using statement_ptr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
@@ -97,38 +179,59 @@ json column_value(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-sql_connection::sql_connection() : queue_(std::make_shared<queue_state>()) {
-    worker_ = std::thread([queue = queue_] {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(queue->mutex);
-                queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
-                if (queue->jobs.empty()) return;  // stopping, and every queued call answered
-                job = std::move(queue->jobs.front());
-                queue->jobs.pop_front();
+sql_connection::sql_connection() : queue_(std::make_shared<queue_state>()) {}
+
+result<std::shared_ptr<sql_connection>> sql_connection::start() {
+    std::shared_ptr<sql_connection> connection(new sql_connection());
+    try {
+        connection->worker_ = std::thread([queue = connection->queue_] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(queue->mutex);
+                    queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
+                    if (queue->jobs.empty()) {  // stopping, and every queued call answered
+                        queue->ended = true;
+                        break;
+                    }
+                    job = std::move(queue->jobs.front());
+                    queue->jobs.pop_front();
+                }
+                job();
             }
-            job();
-        }
-    });
+            queue->finished = true;
+        });
+    } catch (const std::system_error& e) {
+        return fail(std::string("Kunne ikke starte en tråd for databasen: ") + e.what());
+    }
+    return connection;
+}
+
+void sql_connection::retire() {
+    queue_->closing = true;  // the progress handler stops a running statement within a few steps
+    post([](sql_connection& self) { self.close(); });
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopping = true;
 }
 
 sql_connection::~sql_connection() {
-    {
-        std::lock_guard lock(queue_->mutex);
-        queue_->stopping = true;
-    }
+    if (!worker_.joinable()) return;
+    retire();
     queue_->wake.notify_one();
     worker_.join();
-    close();
 }
 
 void sql_connection::post(std::function<void(sql_connection&)> job) {
     {
         std::lock_guard lock(queue_->mutex);
-        queue_->jobs.push_back([this, job = std::move(job)] { job(*this); });
+        if (!queue_->ended) {
+            queue_->jobs.push_back([this, job = std::move(job)] { job(*this); });
+            queue_->wake.notify_one();
+            return;
+        }
     }
-    queue_->wake.notify_one();
+    // Posted after the worker has ended: the database is closed, and every job answers that without touching it.
+    job(*this);
 }
 
 status sql_connection::open(const std::filesystem::path& file) {
@@ -141,6 +244,11 @@ status sql_connection::open(const std::filesystem::path& file) {
         return fail("Kunne ikke åpne databasen " + file.string() + ": " + reason);
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_progress_handler(
+        db, closing_check_steps, [](void* queue) { return static_cast<queue_state*>(queue)->closing.load() ? 1 : 0; },
+        queue_.get());
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_set_authorizer(db, &authorize, this);
     sqlite3_extended_result_codes(db, 1);
@@ -159,7 +267,12 @@ result<json> sql_connection::select(const std::string& query, const json& values
 
 result<json> sql_connection::run(const std::string& query, const json& values, bool keep_rows) {
     refusal.clear();
-    auto sqlite_failure = [&]() -> error { return fail(!refusal.empty() ? refusal : std::string(sqlite3_errmsg(db_))); };
+    running_vacuum = starts_with_keyword(query, "VACUUM");
+    auto sqlite_failure = [&]() -> error {
+        if (!refusal.empty()) return fail(refusal);
+        if (sqlite3_errcode(db_) == SQLITE_INTERRUPT && closing()) return fail(interrupted_by_close);
+        return fail(sqlite3_errmsg(db_));
+    };
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, query.c_str(), static_cast<int>(query.size()), &raw, &tail) != SQLITE_OK)
@@ -178,12 +291,18 @@ result<json> sql_connection::run(const std::string& query, const json& values, b
     if (stmt) {
         if (auto bound = bind_values(stmt.get(), values); !bound) return fail(bound.error_message());
         const int columns = sqlite3_column_count(stmt.get());
+        std::size_t reply_bytes = 2;
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             if (!keep_rows) continue;
             if (rows.size() >= max_result_rows) return fail("Spørringen ga for mange rader.");
             json row = json::object();
-            for (int c = 0; c < columns; ++c) row[sqlite3_column_name(stmt.get(), c)] = column_value(stmt.get(), c);
+            for (int c = 0; c < columns; ++c) {
+                const char* name = sqlite3_column_name(stmt.get(), c);
+                reply_bytes += std::strlen(name) + 4 + json_length(stmt.get(), c);
+                if (reply_bytes > max_reply_bytes) return fail(reply_too_large());
+                row[name] = column_value(stmt.get(), c);
+            }
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) return sqlite_failure();

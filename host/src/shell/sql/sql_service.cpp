@@ -1,5 +1,6 @@
 #include "shell/sql/sql_service.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
@@ -16,13 +17,23 @@ constexpr std::string_view url_scheme = "sqlite:";
 
 std::string not_loaded(const std::string& url) { return "Databasen " + url + " er ikke lastet."; }
 
-// The file name of "sqlite:NAME" when NAME is a bare file name.
-std::optional<std::string> bare_file_name(const std::string& url) {
+// The file name of "sqlite:NAME" when NAME is a plain database file name: letters, digits, "-", "_" and ".",
+// ending in ".db". Nothing the library reads specially (":memory:", "file:" names) or that names another file
+// kind ("x.db-wal") passes.
+std::optional<std::string> plain_file_name(const std::string& url) {
+    static constexpr std::string_view extension = ".db";
+    static constexpr std::size_t max_name_length = 128;
     if (!url.starts_with(url_scheme)) return std::nullopt;
     std::string name = url.substr(url_scheme.size());
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+    if (name.size() <= extension.size() || name.size() > max_name_length || !name.ends_with(extension))
         return std::nullopt;
+    for (unsigned char c : name)
+        if (!(std::isalnum(c) || c == '-' || c == '_' || c == '.')) return std::nullopt;
     return name;
+}
+
+std::string too_many_open(std::size_t limit) {
+    return "For mange åpne databaser (høyst " + std::to_string(limit) + "). Lukk en database før du laster en ny.";
 }
 
 struct statement_args {
@@ -59,7 +70,11 @@ result<fs::path> user_data_folder(std::string_view identifier) {
 sql_service::sql_service(result<fs::path> folder, migration_lists migrations)
     : folder_(std::move(folder)), pending_(std::move(migrations)) {}
 
-sql_service::~sql_service() = default;
+sql_service::~sql_service() = default;  // each connection's destructor stops its statement and waits for its worker
+
+void sql_service::reap_retired() {
+    std::erase_if(retired_, [](const std::shared_ptr<sql_connection>& c) { return c->finished(); });
+}
 
 std::shared_ptr<sql_connection> sql_service::find(const std::string& url) {
     std::lock_guard lock(mutex_);
@@ -71,19 +86,30 @@ void sql_service::load(invoke_request& request) {
     command_args a(request.args, request.name);
     std::string url = a.text("db");
     if (a.failed()) return request.reply(fail(a.failure()));
-    auto name = bare_file_name(url);
-    if (!name) return request.reply(fail("Ugyldig database «" + url + "»: oppgi «sqlite:» og et filnavn uten mappe."));
+    auto name = plain_file_name(url);
+    if (!name)
+        return request.reply(fail("Ugyldig database «" + url +
+                                  "»: oppgi «sqlite:» og et filnavn av bokstaver, sifre, «-», «_» og «.» som slutter "
+                                  "på «.db»."));
     if (!folder_) return request.reply(fail(folder_.error_message()));
     const fs::path folder = *folder_;
 
     std::shared_ptr<sql_connection> connection;
     {
         std::lock_guard lock(mutex_);
-        auto& slot = connections_[url];
-        if (!slot) slot = std::make_shared<sql_connection>();
-        connection = slot;
+        reap_retired();
+        if (auto it = connections_.find(url); it != connections_.end()) {
+            connection = it->second;
+        } else {
+            if (connections_.size() >= max_open_databases) return request.reply(fail(too_many_open(max_open_databases)));
+            auto started = sql_connection::start();
+            if (!started) return request.reply(fail(started.error_message()));
+            connection = *started;
+            connections_.emplace(url, connection);
+        }
     }
     connection->post([this, url, folder, file = folder / *name, reply = std::move(request.reply)](sql_connection& c) {
+        if (c.closing()) return reply(fail(not_loaded(url)));
         if (!c.is_open()) {
             std::error_code ec;
             fs::create_directories(folder, ec);
@@ -118,7 +144,7 @@ void sql_service::run_statement(invoke_request& request, statement_fn statement)
     auto connection = find(args->db);
     if (!connection) return request.reply(fail(not_loaded(args->db)));
     connection->post([args = std::move(*args), reply = std::move(request.reply), statement](sql_connection& c) {
-        if (!c.is_open()) return reply(fail(not_loaded(args.db)));
+        if (c.closing() || !c.is_open()) return reply(fail(not_loaded(args.db)));
         reply((c.*statement)(args.query, args.values));
     });
 }
@@ -143,9 +169,15 @@ void sql_service::close(invoke_request& request) {
             connections_.clear();
         }
     }
-    // Statements queued before the close still run and are answered; then each worker ends.
-    for (auto& c : closing) c->post([](sql_connection& self) { self.close(); });
-    closing.clear();
+    // The main thread never waits for a statement: the running one is stopped, the queued ones answer that the
+    // database is not loaded, and each worker closes its database and ends on its own.
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& c : closing) {
+            c->retire();
+            retired_.push_back(std::move(c));
+        }
+    }
     request.reply(json(true));
 }
 

@@ -7,15 +7,18 @@
 //   select  {db, query, values?}           -> [{column: value, …}, …]
 //   close   {db?}                          -> true           (without db: every open database)
 //
-// NAME must be a bare file name: no folder, no "..". Each open database has one worker thread; the reply comes
-// from it. Nothing is opened or created before the page's first load.
+// NAME must be a plain file name of letters, digits, "-", "_" and "." ending in ".db". At most max_open_databases
+// are open at a time. Each open database has one worker thread; the reply comes from it. Nothing is opened or
+// created before the page's first load. Close stops a running statement and never waits for it.
 //
-// World: the handlers run on the main thread and only queue work; the map of open databases is guarded by mutex_.
+// World: the handlers run on the main thread and only queue work (they never wait for a worker); the maps of
+// open and closing databases are guarded by mutex_.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/result.h"
 #include "shell/plugin_registry.h"
@@ -26,6 +29,8 @@ namespace zelmo::shell::sql {
 
 class sql_service {
 public:
+    static constexpr std::size_t max_open_databases = 4;
+
     // `folder`: where database files live (created at the first load), or the reason why there is none.
     sql_service(result<std::filesystem::path> folder, migration_lists migrations);
     ~sql_service();
@@ -40,11 +45,14 @@ private:
     // One statement on the database's own worker thread.
     void run_statement(invoke_request& request, statement_fn statement);
     std::shared_ptr<sql_connection> find(const std::string& url);
+    // Drops closed connections whose worker has ended (their destruction does not wait). mutex_ held.
+    void reap_retired();
 
     const result<std::filesystem::path> folder_;
     std::mutex mutex_;
     migration_lists pending_;                                            // guarded by mutex_
     std::map<std::string, std::shared_ptr<sql_connection>> connections_;  // guarded by mutex_
+    std::vector<std::shared_ptr<sql_connection>> retired_;               // closed, worker ending; guarded by mutex_
 };
 
 // The per-user data folder of the application: $XDG_DATA_HOME (or ~/.local/share), then the identifier.

@@ -4,6 +4,7 @@
 
 #include "shell/navigation_policy.h"
 #include "shell/permissions.h"
+#include "shell/seam_wire.h"
 #include "shell/window/app_scheme.h"
 #include "shell/window/gtk_compat.h"
 #include "shell/window/main_loop_mailbox.h"
@@ -38,14 +39,10 @@ struct window_state {
 
     // A reply channel usable from any thread.
     shell::reply_fn reply_channel(std::optional<std::uint64_t> id) {
-        if (!id) return [](result<json>) {};
         std::weak_ptr<main_loop_mailbox> weak = mailbox;
-        return [this, weak, id = *id](result<json> r) {
-            json reply = r.ok() ? json{{"id", id}, {"ok", true}, {"value", std::move(r.value())}}
-                                : json{{"id", id}, {"ok", false}, {"error", r.error_message()}};
-            auto text = reply.dump(-1, ' ', false, json::error_handler_t::replace);
-            if (auto box = weak.lock()) box->post([this, text = std::move(text)] { deliver(text); });
-        };
+        return shell::reply_channel(id, [this, weak](std::string text) {
+            if (auto box = weak.lock()) box->post_message([this, text = std::move(text)] { deliver(text); });
+        });
     }
 
     void open_outside(const std::string& uri) {
@@ -56,21 +53,18 @@ struct window_state {
 
     void on_message(const std::string& raw) {
         if (raw.size() > window_transport::max_message_bytes) return;
-        json envelope = json::parse(raw, nullptr, false);
-        if (!envelope.is_object() || !envelope["origin"].is_string() || !envelope["text"].is_string()) return;
-        json message = json::parse(envelope["text"].get<std::string>(), nullptr, false);
-        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) return;
-        std::optional<std::uint64_t> id;
-        if (message.contains("id")) {
-            if (!message["id"].is_number_unsigned()) return;
-            id = message["id"].get<std::uint64_t>();
-        }
+        auto envelope = shell::parse_bounded_json(raw);
+        if (envelope.malformed || envelope.too_deep || !envelope.value.is_object() ||
+            !envelope.value["origin"].is_string() || !envelope.value["text"].is_string())
+            return;
+        auto call = shell::read_seam_call(envelope.value["text"].get_ref<const std::string&>());
+        if (!call) return;
         shell::invoke_request request;
-        request.name = message["cmd"].get<std::string>();
-        request.args = message.contains("args") ? std::move(message["args"]) : json::object();
+        request.name = std::move(call->name);
+        request.args = std::move(call->args);
         request.window_label = "main";
-        request.origin = envelope["origin"].get<std::string>();
-        request.reply = reply_channel(id);
+        request.origin = envelope.value["origin"].get<std::string>();
+        request.reply = reply_channel(call->id);
         // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
         // current document.
         const char* current = webkit_web_view_get_uri(view);
@@ -78,6 +72,7 @@ struct window_state {
             request.reply(fail(shell::acl_refusal_text(request.name)));
             return;
         }
+        if (call->refusal) return request.reply(fail(*call->refusal));
         seam.invoke(std::move(request));
     }
 
@@ -89,9 +84,7 @@ struct window_state {
         destroy_window();
     }
 
-    void emit(const std::string& event, json payload) {
-        deliver(json{{"event", event}, {"payload", std::move(payload)}}.dump(-1, ' ', false, json::error_handler_t::replace));
-    }
+    void emit(const std::string& event, const json& payload) { deliver(shell::encode_event(event, payload)); }
 
     void destroy_window() {
         if (window) gtk_widget_destroy(window);  // "destroy" ends the main loop
@@ -236,6 +229,9 @@ status window_transport::open() {
     if (!gtk_init_check(nullptr, nullptr)) return fail("Kan ikke åpne vinduet: ingen skjerm er tilgjengelig.");
     auto& s = *state_;
     const auto& settings = s.config.window;
+    s.mailbox->on_overflow([&s] {
+        if (s.view) webkit_web_view_reload(s.view);
+    });
 
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -300,9 +296,7 @@ void window_transport::quit() { state_->destroy_window(); }
 
 void window_transport::emit(std::string_view event, nlohmann::ordered_json payload) {
     auto* s = state_.get();
-    state_->mailbox->post([s, event = std::string(event), payload = std::move(payload)]() mutable {
-        s->emit(event, std::move(payload));
-    });
+    state_->mailbox->post_message([s, text = shell::encode_event(event, payload)] { s->deliver(text); });
 }
 
 void window_transport::post(std::function<void()> work) { state_->mailbox->post(std::move(work)); }
