@@ -107,36 +107,52 @@ function parseLine(line: string): unknown {
   return JSON.parse(line)
 }
 
-/** One read, or a failure once `limitMs` passes without bytes; the reader is cancelled then. */
-function readWithin<T>(reader: ReadableStreamDefaultReader<T>, limitMs: number | undefined) {
-  if (!limitMs) return reader.read()
+export interface StreamReadOptions {
+  /** A wait for bytes longer than this fails with ANSWER_STALL_MESSAGE. */
+  idleLimitMs?: number
+  /** Ends the reading at once with the signal's reason. */
+  signal?: AbortSignal
+}
+
+/** One read that gives up on a stall or an abort; the reader is cancelled then. */
+function guardedRead<T>(reader: ReadableStreamDefaultReader<T>, { idleLimitMs, signal }: StreamReadOptions) {
+  signal?.throwIfAborted()
+  if (!idleLimitMs && !signal) return reader.read()
   let timer: ReturnType<typeof setTimeout> | undefined
-  const stalled = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => {
+  let onAbort: (() => void) | undefined
+  const stopped = new Promise<never>((_, reject) => {
+    // Rejected before the cancel: cancelling settles the pending read as a normal end, which must not win.
+    const stop = (reason: unknown) => {
+      reject(reason)
       void reader.cancel().catch(() => {})
-      reject(new Error(ANSWER_STALL_MESSAGE))
-    }, limitMs)
+    }
+    if (idleLimitMs) timer = setTimeout(() => stop(new Error(ANSWER_STALL_MESSAGE)), idleLimitMs)
+    onAbort = () => stop(signal!.reason)
+    signal?.addEventListener('abort', onAbort, { once: true })
   })
-  return Promise.race([reader.read(), stalled]).finally(() => clearTimeout(timer))
+  return Promise.race([reader.read(), stopped]).finally(() => {
+    clearTimeout(timer)
+    if (onAbort) signal?.removeEventListener('abort', onAbort)
+  })
 }
 
 /**
  * Reads newline-delimited JSON events from a byte stream and hands each to `onEvent`, waiting for it before
  * the next. Blank lines are skipped, lines that are not JSON are logged and skipped, and the last line is taken
- * even without its "\n". A failing handler ends the reading with its error. With `idleLimitMs`, a wait for bytes
- * longer than that fails with ANSWER_STALL_MESSAGE (time spent in the handler does not count).
+ * even without its "\n". A failing handler ends the reading with its error. Time spent in the handler does not
+ * count towards `idleLimitMs`.
  */
 export async function readAnswerStream(
   body: ReadableStream<Uint8Array>,
   onEvent: (event: AiStreamEvent) => void | Promise<void>,
-  idleLimitMs?: number,
+  options: StreamReadOptions = {},
 ): Promise<void> {
   const reader = body.getReader()
   const decoder = new TextDecoder('utf-8')
   let buffer = ''
   try {
     for (;;) {
-      const { done, value } = await readWithin(reader, idleLimitMs)
+      const { done, value } = await guardedRead(reader, options)
       if (done) break
       buffer += decoder.decode(value, { stream: true })
       const lines = buffer.split('\n')

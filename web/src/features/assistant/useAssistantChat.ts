@@ -176,7 +176,10 @@ export function useAssistantChat(scrollChatToEnd: Scroll = () => {}) {
     try {
       const reply = await openAnswerStream(question, activeConversationId.value, answer.controller.signal)
       if (!reply.body) throw new Error('Serveren returnerte ingen stream.')
-      await readAnswerStream(reply.body, (event) => handleStreamEvent(event, slot), ANSWER_STALL_MS)
+      await readAnswerStream(reply.body, (event) => handleStreamEvent(event, slot), {
+        idleLimitMs: ANSWER_STALL_MS,
+        signal: answer.controller.signal,
+      })
     } catch (error) {
       // An answer stopped by "Ny samtale" has left the thread; there is nothing to tell.
       if (!answer.controller.signal.aborted) failAnswer(slot, error)
