@@ -119,26 +119,32 @@ describe('renderMarkdown', () => {
 })
 
 describe('link clicks in the thread', () => {
-  afterEach(() => vi.restoreAllMocks())
-
   it.each([
-    ['https://zelmo.no/manual', 'https://zelmo.no/manual'],
-    ['http://127.0.0.1:9/x', 'http://127.0.0.1:9/x'],
-    ['mailto:service@zelmo.no', 'mailto:service@zelmo.no'],
-    ['tel:+4712345678', 'tel:+4712345678'],
-    ['/tools/', null],
-    ['#/admin', null],
-    ['ftp://zelmo.no/f', null],
-    ['data:image/png;base64,AAAA', null],
+    ['https://zelmo.no/manual', true],
+    ['http://127.0.0.1:9/x', true],
+    ['mailto:service@zelmo.no', true],
+    ['tel:+4712345678', true],
+    ['/tools/', false],
+    ['#/admin', false],
+    ['ftp://zelmo.no/f', false],
+    ['data:image/png;base64,AAAA', false],
   ])('%s', (href, opened) => {
-    const open = vi.spyOn(window, 'open').mockReturnValue(null)
     const root = document.createElement('div')
+    document.body.append(root)
     root.innerHTML = `<p><a href="${href}"><strong>lenke</strong></a></p>`
     root.addEventListener('click', handleMessageLinkClick)
-    const event = new MouseEvent('click', { bubbles: true, cancelable: true })
-    root.querySelector('strong')!.dispatchEvent(event)
-    expect(event.defaultPrevented).toBe(true)
-    expect(open.mock.calls).toEqual(opened ? [[opened, '_blank', 'noopener,noreferrer']] : [])
+    let prevented: boolean | null = null
+    const record = (e: Event) => {
+      prevented = e.defaultPrevented
+      e.preventDefault() // the test document does not navigate
+    }
+    document.addEventListener('click', record)
+    root.querySelector('strong')!.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }))
+    document.removeEventListener('click', record)
+    const link = root.querySelector('a')!
+    expect(prevented).toBe(!opened)
+    expect([link.target, link.rel]).toEqual(opened ? ['_blank', 'noopener noreferrer'] : ['', ''])
+    root.remove()
   })
 })
 

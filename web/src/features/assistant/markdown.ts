@@ -22,21 +22,25 @@ const OUTSIDE_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:'])
 
 /**
  * The one click handler of a message thread: a link with an outside scheme opens in a new window (in the
- * desktop shell, the system's handler through the link opener); every other link is swallowed, so the app never
- * navigates away from itself.
+ * desktop shell, the system's handler through the link opener; the click stays the user's own gesture); every
+ * other link is swallowed, so the app never navigates away from itself.
  */
 export function handleMessageLinkClick(event: MouseEvent): void {
   const target = event.target
   if (!(target instanceof Element)) return
   const link = target.closest('a')
   if (!link) return
-  event.preventDefault()
   // Only absolute addresses: a relative one would lead into the app's own origin.
-  let address: URL
+  let scheme = ''
   try {
-    address = new URL(link.getAttribute('href') ?? '')
+    scheme = new URL(link.getAttribute('href') ?? '').protocol
   } catch {
+    // not an absolute address
+  }
+  if (!OUTSIDE_SCHEMES.has(scheme)) {
+    event.preventDefault()
     return
   }
-  if (OUTSIDE_SCHEMES.has(address.protocol)) window.open(address.href, '_blank', 'noopener,noreferrer')
+  link.target = '_blank'
+  link.rel = 'noopener noreferrer'
 }
