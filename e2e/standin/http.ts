@@ -122,8 +122,10 @@ async function sendStream(res: ServerResponse, reply: Reply, stream: NonNullable
     for (const wake of goneWaiters) wake()
   })
   res.socket?.setNoDelay(true)
-  res.writeHead(reply.status, { 'Cache-Control': 'no-store', ...reply.headers })
-  res.flushHeaders()
+  // The reply begins (status and headers) with its first piece, so a pause before that is a slow first byte.
+  const begin = () => {
+    if (!res.headersSent) res.writeHead(reply.status, { 'Cache-Control': 'no-store', ...reply.headers })
+  }
   const out: ReplyStream = {
     get gone() {
       return gone
@@ -131,6 +133,7 @@ async function sendStream(res: ServerResponse, reply: Reply, stream: NonNullable
     write: (piece) =>
       new Promise<void>((resolve) => {
         if (gone) return resolve()
+        begin()
         res.write(piece, () => resolve())
       }),
     pause: (ms) =>
@@ -151,7 +154,10 @@ async function sendStream(res: ServerResponse, reply: Reply, stream: NonNullable
   }
   try {
     await stream(out)
-    if (!gone) res.end()
+    if (!gone) {
+      begin()
+      res.end()
+    }
   } catch (error) {
     console.error('[standin] streamed reply', error)
     res.destroy()

@@ -12,6 +12,7 @@ const suite = useProgramAndBrowser()
 const composer = (page: Page) => page.locator('.ai-composer-input')
 const lastAnswer = (page: Page) => page.locator('.from-assistant .chat-content').last()
 const waitingRow = (page: Page) => page.locator('.ai-waiting')
+const answerText = async (page: Page) => ((await lastAnswer(page).textContent()) ?? '').trim()
 const line = (event: unknown) => JSON.stringify(event) + '\n'
 
 interface Opened {
@@ -38,15 +39,15 @@ async function ask(page: Page, question: string): Promise<void> {
   await composer(page).press('Enter')
 }
 
-/** Records every distinct text of the thread's last answer from now on. */
+/** Records every distinct text of the answer to the thread's question from now on. */
 async function recordAnswerTexts(page: Page): Promise<() => Promise<string[]>> {
   await page.evaluate(() => {
     const seen: string[] = []
     ;(window as unknown as { __answerTexts: string[] }).__answerTexts = seen
     const thread = document.querySelector('.ai-thread')!
     new MutationObserver(() => {
-      const answers = thread.querySelectorAll('.from-assistant .chat-content')
-      const text = answers[answers.length - 1]?.textContent ?? ''
+      const answers = thread.querySelectorAll('.from-user ~ .from-assistant .chat-content')
+      const text = (answers[answers.length - 1]?.textContent ?? '').trim()
       if (text && seen[seen.length - 1] !== text) seen.push(text)
     }).observe(thread, { childList: true, subtree: true, characterData: true })
   })
@@ -78,7 +79,7 @@ describe('the assistant chat', () => {
     expect(await page.locator('.ai-send').textContent()).toContain('Sender…')
     expect(await composer(page).isDisabled()).toBe(true)
 
-    await expect.poll(() => lastAnswer(page).innerHTML(), { timeout: 10_000 }).toBe('<p>Endelig <strong>svar</strong></p>')
+    await expect.poll(async () => (await lastAnswer(page).innerHTML()).trim(), { timeout: 10_000 }).toBe('<p>Endelig <strong>svar</strong></p>')
     expect(await texts()).toEqual(['Første', 'Første andre', 'Første andre tredje', 'Endelig svar'])
     await expect.poll(() => page.locator('.ai-history-entry.active .ai-history-title').textContent()).toBe('Vinsjen stopper under last')
     expect(await page.locator('.ai-history-count').textContent()).toBe('1')
@@ -99,7 +100,7 @@ describe('the assistant chat', () => {
     const { context, page, user } = await openAssistant()
     await scriptNextAnswer(user.email, { scenario })
     await ask(page, 'Hva nå?')
-    await expect.poll(() => lastAnswer(page).textContent(), { timeout: 15_000 }).toMatch(expected)
+    await expect.poll(() => answerText(page), { timeout: 15_000 }).toMatch(expected)
     await expect.poll(() => composer(page).isEnabled()).toBe(true)
     if (scenario === 'cut' || scenario === 'error') expect(await lastAnswer(page).locator('hr').count()).toBe(1)
     await context.close()
@@ -109,11 +110,11 @@ describe('the assistant chat', () => {
     const { context, page, user } = await openAssistant({ clock: true })
     await scriptNextAnswer(user.email, { scenario: 'stall' })
     await ask(page, 'Stopper det?')
-    await expect.poll(() => lastAnswer(page).textContent()).toBe('Første del av svaret,')
+    await expect.poll(() => answerText(page)).toBe('Første del av svaret,')
     await page.clock.fastForward(60_000)
     expect(await composer(page).isDisabled()).toBe(true)
     await page.clock.fastForward(31_000)
-    await expect.poll(() => lastAnswer(page).textContent()).toMatch(/Svaret ble avbrutt:\s*AI-tjenesten sluttet å svare\.$/)
+    await expect.poll(() => answerText(page)).toMatch(/Svaret ble avbrutt:\s*AI-tjenesten sluttet å svare\.$/)
     expect(await composer(page).isEnabled()).toBe(true)
 
     await scriptNextAnswer(user.email, { scenario: 'silent' })
@@ -121,7 +122,7 @@ describe('the assistant chat', () => {
     await expect.poll(() => waitingRow(page).count()).toBe(1)
     await page.clock.fastForward(31_000)
     await expect
-      .poll(() => lastAnswer(page).innerText())
+      .poll(async () => (await lastAnswer(page).innerText()).trim())
       .toBe('Kunne ikke hente svar fra ZELMO AI.\n\nTjenesten svarte ikke innen 30 sekunder. Prøv igjen.')
     await context.close()
   })
@@ -130,13 +131,13 @@ describe('the assistant chat', () => {
     const { context, page, user } = await openAssistant()
     await scriptNextAnswer(user.email, { scenario: 'stall' })
     await ask(page, 'Første spørsmål')
-    await expect.poll(() => lastAnswer(page).textContent()).toBe('Første del av svaret,')
+    await expect.poll(() => answerText(page)).toBe('Første del av svaret,')
     await page.getByRole('button', { name: 'Ny samtale' }).click()
-    expect(await page.locator('.chat-content').allTextContents()).toEqual(['Ny samtale startet. Hva kan jeg hjelpe deg med?'])
+    expect((await page.locator('.chat-content').allTextContents()).map((t) => t.trim())).toEqual(['Ny samtale startet. Hva kan jeg hjelpe deg med?'])
     expect(await composer(page).isEnabled()).toBe(true)
 
     await ask(page, 'Andre spørsmål')
-    await expect.poll(() => lastAnswer(page).textContent(), { timeout: 10_000 }).toMatch(/^Her er et forslag/)
+    await expect.poll(() => answerText(page), { timeout: 10_000 }).toMatch(/^Her er et forslag/)
     const questions = await questionsOf(user.email)
     expect(questions.map((q) => [q.message, q.conversation_id])).toEqual([
       ['Første spørsmål', null],
@@ -153,7 +154,7 @@ describe('the assistant chat', () => {
     const [popup] = await Promise.all([context.waitForEvent('page'), lastAnswer(page).locator('a').click()])
     expect(popup.url()).toMatch(/^http:\/\/127\.0\.0\.1:18500\/manual/)
     expect(page.url()).toBe(address)
-    expect(await page.locator('.from-user .chat-content').textContent()).toBe('Hvor er manualen?')
+    expect((await page.locator('.from-user .chat-content').textContent())?.trim()).toBe('Hvor er manualen?')
     expect((await questionsOf(user.email)).length).toBe(1)
     await context.close()
   })
