@@ -34,32 +34,40 @@ function script(text: string, pieces: number) {
   return { steps }
 }
 
+// Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
 // Runs in the page before it loads: notes when the done event's bytes arrive and watches for long tasks.
-const probe = () => {
-  const w = window as unknown as { __bench: { doneAt: number; longest: number; tasks: number[] } }
-  w.__bench = { doneAt: 0, longest: 0, tasks: [] }
+const probe = `
+  window.__bench = { doneAt: 0, longest: 0 }
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) {
-      w.__bench.tasks.push(entry.duration)
-      w.__bench.longest = Math.max(w.__bench.longest, entry.duration)
-    }
+    for (const entry of list.getEntries()) window.__bench.longest = Math.max(window.__bench.longest, entry.duration)
   }).observe({ type: 'longtask', buffered: false })
   const realFetch = window.fetch.bind(window)
   window.fetch = async (input, init) => {
     const reply = await realFetch(input, init)
     if (!String(input).endsWith('/ai/chat') || !reply.body) return reply
     const decoder = new TextDecoder()
-    const watched = reply.body.pipeThrough(
-      new TransformStream<Uint8Array, Uint8Array>({
-        transform(chunk, controller) {
-          if (decoder.decode(chunk, { stream: true }).includes('"type":"done"')) w.__bench.doneAt = performance.now()
-          controller.enqueue(chunk)
-        },
-      }),
-    )
+    const watched = reply.body.pipeThrough(new TransformStream({
+      transform(chunk, controller) {
+        if (decoder.decode(chunk, { stream: true }).includes('"type":"done"')) window.__bench.doneAt = performance.now()
+        controller.enqueue(chunk)
+      },
+    }))
     return new Response(watched, { status: reply.status, headers: reply.headers })
   }
-}
+`
+
+// Resolves with the time of the first frame that shows the final text, after the done event arrived.
+const waitForFinalFrame = (tail: string) => `new Promise((resolve) => {
+  const check = () => {
+    const answers = document.querySelectorAll('.from-assistant .chat-content')
+    const last = answers[answers.length - 1]?.textContent ?? ''
+    if (window.__bench.doneAt && last.includes(${JSON.stringify(tail)})) resolve(performance.now())
+    else requestAnimationFrame(check)
+  }
+  requestAnimationFrame(check)
+})`
+
+type Bench = { doneAt: number; longest: number }
 
 interface Figures {
   doneToScreenMs: number
@@ -78,13 +86,16 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
     const page = await context.newPage()
-    await page.addInitScript(probe)
+    page.setDefaultTimeout(600_000)
+    page.on('crash', () => console.error('the page crashed'))
+    page.on('console', (m) => m.type() === 'error' && console.error('page:', m.text()))
+    await page.addInitScript({ content: probe })
     await page.goto(program.startUrl)
     await page.locator('input[name="username"]').fill(user.email)
     await page.locator('input[name="password"]').fill(user.password)
     await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-    await page.waitForFunction(() => !location.hash.startsWith('#/login'))
-    await page.evaluate(() => (location.hash = '#/tools/zelmo-ai'))
+    await page.waitForFunction("!location.hash.startsWith('#/login')")
+    await page.evaluate("location.hash = '#/tools/zelmo-ai'")
     await page.locator('.ai-composer-input').waitFor()
     const cdp = await context.newCDPSession(page)
     await cdp.send('Performance.enable')
@@ -94,36 +105,19 @@ async function main() {
     const once = async (pieces: number): Promise<Figures> => {
       await page.getByRole('button', { name: 'Ny samtale' }).click()
       await control('/assistant/next', { email: user.email, script: script(text, pieces) })
-      await page.evaluate(() => {
-        const b = (window as unknown as { __bench: { doneAt: number; longest: number; tasks: number[] } }).__bench
-        b.doneAt = 0
-        b.longest = 0
-        b.tasks = []
-      })
+      await page.evaluate('window.__bench.doneAt = 0; window.__bench.longest = 0')
       const before = await busy()
       const started = Date.now()
       await page.locator('.ai-composer-input').fill('Lang forklaring, takk')
       // The frame that first shows the final text, seen from inside the page.
-      const shown = page.evaluate(
-        (tailText) =>
-          new Promise<number>((resolve) => {
-            const check = () => {
-              const answers = document.querySelectorAll('.from-assistant .chat-content')
-              const last = answers[answers.length - 1]?.textContent ?? ''
-              const b = (window as unknown as { __bench: { doneAt: number } }).__bench
-              if (b.doneAt && last.includes(tailText)) resolve(performance.now())
-              else requestAnimationFrame(check)
-            }
-            requestAnimationFrame(check)
-          }),
-        tail,
-      )
+      const shown = page.evaluate(waitForFinalFrame(tail)) as Promise<number>
+      shown.catch(() => {}) // a failure surfaces where it is awaited
       await page.locator('.ai-composer-input').press('Enter')
       const shownAt = await shown
-      await page.waitForFunction(() => !document.querySelector('.ai-waiting') && !(document.querySelector('.ai-composer-input') as HTMLTextAreaElement).disabled)
+      await page.waitForFunction("!document.querySelector('.ai-waiting') && !document.querySelector('.ai-composer-input').disabled")
       const totalMs = Date.now() - started
       const after = await busy()
-      const b = await page.evaluate(() => (window as unknown as { __bench: { doneAt: number; longest: number } }).__bench)
+      const b = (await page.evaluate('window.__bench')) as Bench
       return { doneToScreenMs: shownAt - b.doneAt, longestTaskMs: b.longest, mainThreadMs: after - before, totalMs }
     }
 
