@@ -162,7 +162,14 @@ describe('the assistant chat', () => {
   it('an expired sign-in leads to sign-in', async () => {
     const { context, page, user } = await openAssistant()
     await revokeSessions(user.email)
-    await ask(page, 'Er jeg logget inn?')
+    // At once, so the question is what meets the refusal (a heartbeat of the visit log may meet it otherwise).
+    await page.evaluate(() => {
+      const box = document.querySelector<HTMLTextAreaElement>('.ai-composer-input')
+      if (!box) return
+      box.value = 'Er jeg logget inn?'
+      box.dispatchEvent(new Event('input'))
+      box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }))
+    })
     await expect.poll(() => routeOf(page)).toBe('/login?redirect=/tools/zelmo-ai')
     await context.close()
   })
