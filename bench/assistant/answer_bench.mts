@@ -25,12 +25,12 @@ async function control(path: string, body: unknown): Promise<void> {
   if (!reply.ok) throw new Error(`${path}: ${reply.status} ${await reply.text()}`)
 }
 
-/** The answer as `pieces` deltas at full speed, then done carrying the whole text. */
+/** The answer as `pieces` deltas at full speed, then done carrying the whole text and a closing line. */
 function script(text: string, pieces: number) {
   const size = Math.ceil(text.length / pieces)
   const steps = [{ text: line({ type: 'start', conversation_id: null }) }]
   for (let i = 0; i < text.length; i += size) steps.push({ text: line({ type: 'delta', delta: text.slice(i, i + size) }) })
-  steps.push({ text: line({ type: 'done', conversation_id: null, message: { id: 1, content: text, sources: [] } }) })
+  steps.push({ text: line({ type: 'done', conversation_id: null, message: { id: 1, content: text + FINAL_LINE, sources: [] } }) })
   return { steps }
 }
 
@@ -77,7 +77,9 @@ interface Figures {
 }
 
 const text = longAnswer(40_000)
-const tail = text.slice(-60).trim()
+// Only the done event's text ends with this line, so its appearance is the final text on screen.
+const tail = 'Svaret er komplett.'
+const FINAL_LINE = `\n\n${tail}`
 
 async function main() {
   const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
