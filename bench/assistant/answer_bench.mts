@@ -69,6 +69,12 @@ const waitForFinalFrame = (tail: string) => `new Promise((resolve) => {
 
 type Bench = { doneAt: number; longest: number }
 
+// Waits in the page until the expression holds (the page's content policy allows no evaluation of text there).
+const until = (expression: string) => `new Promise((resolve) => {
+  const check = () => (${expression}) ? resolve(true) : setTimeout(check, 20)
+  check()
+})`
+
 interface Figures {
   doneToScreenMs: number
   longestTaskMs: number
@@ -96,7 +102,7 @@ async function main() {
     await page.locator('input[name="username"]').fill(user.email)
     await page.locator('input[name="password"]').fill(user.password)
     await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-    await page.waitForFunction("!location.hash.startsWith('#/login')")
+    await page.evaluate(until("!location.hash.startsWith('#/login')"))
     await page.evaluate("location.hash = '#/tools/zelmo-ai'")
     await page.locator('.ai-composer-input').waitFor()
     const cdp = await context.newCDPSession(page)
@@ -116,7 +122,7 @@ async function main() {
       shown.catch(() => {}) // a failure surfaces where it is awaited
       await page.locator('.ai-composer-input').press('Enter')
       const shownAt = await shown
-      await page.waitForFunction("!document.querySelector('.ai-waiting') && !document.querySelector('.ai-composer-input').disabled")
+      await page.evaluate(until("!document.querySelector('.ai-waiting') && !document.querySelector('.ai-composer-input').disabled"))
       const totalMs = Date.now() - started
       const after = await busy()
       const b = (await page.evaluate('window.__bench')) as Bench
