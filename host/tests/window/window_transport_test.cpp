@@ -602,7 +602,8 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
         << window.eval("return " + answer + ";");
     EXPECT_EQ(service.questions.load(), 1);
     auto texts = window.eval("return window.__texts;");
-    EXPECT_GE(texts.size(), 3u) << texts;  // the answer grew while it arrived
+    // The answer showed while it arrived: its first text before the rest (later pieces may share a render).
+    ASSERT_GE(texts.size(), 2u) << texts;
     EXPECT_EQ(texts.front(), "Hei") << texts;
     ASSERT_TRUE(window.wait_for("document.querySelector('.ai-composer-input').disabled", false));
 
