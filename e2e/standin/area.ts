@@ -1,5 +1,6 @@
 // What an area of the stand-in (one group of endpoints) gets and gives. Each area lives in a file of its own
 // under areas/ and is listed once in areas/index.ts.
+import type { StandinRequest } from './http'
 import type { Router } from './router'
 import type { UserStore } from './users'
 
@@ -25,6 +26,8 @@ export interface StandinArea {
   reset?(): void
   /** What the test endpoint "/__test/state" shows of this area. */
   snapshot?(): unknown
+  /** The area's own test controls under "/__test/"; each handler calls `guard` first. */
+  installTestControl?(api: Router, guard: (req: StandinRequest) => void): void
 }
 
 export type AreaFactory = (context: StandinContext) => StandinArea

@@ -18,7 +18,25 @@ export interface Reply {
   status: number
   body?: unknown
   headers?: Record<string, string>
+  /** A streamed reply: the body is written piece by piece, chunked and uncompressed, each piece sent at once. */
+  stream?: (out: ReplyStream) => Promise<void>
 }
+
+/** What a streamed reply writes to. Waits and writes end early once the client has gone. */
+export interface ReplyStream {
+  write(piece: string | Uint8Array): Promise<void>
+  /** Waits, or less when the client goes away meanwhile. */
+  pause(ms: number): Promise<void>
+  /** Ends the connection without finishing the reply (a cut stream). */
+  cut(): void
+  readonly gone: boolean
+}
+
+export const streamed = (stream: Reply['stream'], headers: Record<string, string> = {}): Reply => ({
+  status: 200,
+  headers,
+  stream,
+})
 
 /** A refusal that a handler throws; it becomes the reply {success: false, message}. */
 export class HttpError extends Error {
@@ -96,7 +114,58 @@ export function parseJsonBody(req: IncomingMessage, raw: Buffer): unknown {
   }
 }
 
-export function sendReply(res: ServerResponse, reply: Reply): void {
+async function sendStream(res: ServerResponse, reply: Reply, stream: NonNullable<Reply['stream']>): Promise<void> {
+  let gone = false
+  const goneWaiters = new Set<() => void>()
+  res.on('close', () => {
+    gone = true
+    for (const wake of goneWaiters) wake()
+  })
+  res.socket?.setNoDelay(true)
+  // The reply begins (status and headers) with its first piece, so a pause before that is a slow first byte.
+  const begin = () => {
+    if (!res.headersSent) res.writeHead(reply.status, { 'Cache-Control': 'no-store', ...reply.headers })
+  }
+  const out: ReplyStream = {
+    get gone() {
+      return gone
+    },
+    write: (piece) =>
+      new Promise<void>((resolve) => {
+        if (gone) return resolve()
+        begin()
+        res.write(piece, () => resolve())
+      }),
+    pause: (ms) =>
+      new Promise<void>((resolve) => {
+        if (gone) return resolve()
+        const wake = () => {
+          clearTimeout(timer)
+          goneWaiters.delete(wake)
+          resolve()
+        }
+        const timer = setTimeout(wake, ms)
+        goneWaiters.add(wake)
+      }),
+    cut: () => {
+      gone = true
+      res.destroy()
+    },
+  }
+  try {
+    await stream(out)
+    if (!gone) {
+      begin()
+      res.end()
+    }
+  } catch (error) {
+    console.error('[standin] streamed reply', error)
+    res.destroy()
+  }
+}
+
+export async function sendReply(res: ServerResponse, reply: Reply): Promise<void> {
+  if (reply.stream) return sendStream(res, reply, reply.stream)
   for (const [name, value] of Object.entries(reply.headers ?? {})) res.setHeader(name, value)
   if (reply.body === undefined) {
     res.writeHead(reply.status).end()

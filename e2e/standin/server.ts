@@ -103,7 +103,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
         body: parseJsonBody(req, rawBody),
         rawBody,
       }
-      sendReply(res, await found.handler(request))
+      await sendReply(res, await found.handler(request))
     } catch (error) {
       if (error instanceof HttpError) return sendReply(res, refusal(error.status, error.message))
       console.error('[standin]', error)

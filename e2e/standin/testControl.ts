@@ -59,6 +59,7 @@ export function installTestControl(
     const lifetime = typeof body.lifetimeSeconds === 'number' ? body.lifetimeSeconds : undefined
     return ok({ token: users.issueToken(userOf(body), claims, lifetime) })
   })
+  for (const area of areas) area.installTestControl?.(api, guard)
   api.get('/__test/state', (req) => {
     guard(req)
     return ok({

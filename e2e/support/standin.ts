@@ -56,3 +56,18 @@ export async function visitsOf(email: string): Promise<RecordedVisit[]> {
   const state = await control<{ areas: { 'visit-logs': RecordedVisit[] } }>('/state')
   return state.areas['visit-logs'].filter((v) => v.userEmail === email)
 }
+
+/** Scripts a user's next assistant answer: a named scenario of the stand-in, or timed writes of exact bytes. */
+export const scriptNextAnswer = (email: string, answer: { scenario: string } | { script: unknown }) =>
+  control('/assistant/next', { email, ...answer })
+
+export interface RecordedQuestion {
+  userEmail: string
+  message: string
+  conversation_id: number | null
+}
+
+export async function questionsOf(email: string): Promise<RecordedQuestion[]> {
+  const state = await control<{ areas: { assistant: { questions: RecordedQuestion[] } } }>('/state')
+  return state.areas.assistant.questions.filter((q) => q.userEmail === email)
+}

@@ -1,7 +1,8 @@
 // Every area of the stand-in; a new group of endpoints adds its file here.
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
+import { assistantArea } from './assistant'
 import { sessionArea } from './session'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea]

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -497,6 +500,146 @@ TEST(WindowStorage, LocalStorageSurvivesARestart) {
     run_child("write", dir);
     auto out = run_child("read", dir);
     EXPECT_NE(out.find("STORED=\"beholdt\""), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+
+// The company service's assistant as the page's build expects it (127.0.0.1:18500): an empty history, and one
+// answer streamed as chunked newline-delimited JSON in timed pieces, "ø" cut between two of them. Runs only
+// inside a private test network (ctest's window.assistant), where that port is ours.
+class fake_assistant_service {
+public:
+    fake_assistant_service() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 18500}) {
+        accept();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~fake_assistant_service() {
+        io_.stop();
+        thread_.join();
+        for (auto& worker : workers_) worker.join();
+    }
+    std::atomic<int> questions{0};
+
+private:
+    void accept() {
+        acceptor_.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+            if (ec) return;
+            workers_.emplace_back(&fake_assistant_service::serve, this, std::move(socket));
+            accept();
+        });
+    }
+
+    static void send(boost::asio::ip::tcp::socket& socket, const std::string& bytes) {
+        boost::system::error_code ec;
+        boost::asio::write(socket, boost::asio::buffer(bytes), ec);
+    }
+
+    static std::string chunk(const std::string& piece) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        return size + piece + "\r\n";
+    }
+
+    void serve(boost::asio::ip::tcp::socket socket) {
+        timeval limit{2, 0};  // a connection opened ahead of use and never used ends here
+        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        boost::asio::streambuf in;
+        boost::system::error_code ec;
+        boost::asio::read_until(socket, in, "\r\n\r\n", ec);
+        if (ec) return;
+        std::string head(boost::asio::buffers_begin(in.data()), boost::asio::buffers_end(in.data()));
+        const std::string method = head.substr(0, head.find(' '));
+        const auto path_start = head.find(' ') + 1;
+        const std::string path = head.substr(path_start, head.find(' ', path_start) - path_start);
+        const std::string cors = "Access-Control-Allow-Origin: zelmo://localhost\r\nVary: Origin\r\nConnection: close\r\n";
+        if (method == "OPTIONS") {
+            send(socket, "HTTP/1.1 204 No Content\r\n" + cors +
+                             "Access-Control-Allow-Methods: GET, POST\r\n"
+                             "Access-Control-Allow-Headers: Authorization, Content-Type, Accept\r\n\r\n");
+            return;
+        }
+        auto json_reply = [&](int status, const std::string& body) {
+            send(socket, "HTTP/1.1 " + std::to_string(status) + " X\r\n" + cors +
+                             "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body);
+        };
+        if (method == "GET" && path == "/api/v3/ai/conversations") return json_reply(200, R"({"success":true,"data":[]})");
+        if (method != "POST" || path != "/api/v3/ai/chat") return json_reply(404, R"({"success":false,"message":"Fant ikke ressursen."})");
+        ++questions;
+        send(socket, "HTTP/1.1 200 OK\r\n" + cors + "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const std::string split = R"J({"type":"delta","delta":" fra Blø)J";  // ends inside "ø" (0xC3 0xB8)
+        const std::vector<std::string> pieces = {
+            R"J({"type":"start","conversation_id":5})J" "\n" R"J({"type":"delta","delta":"**Hei**"})J" "\n",
+            split.substr(0, split.size() - 1),
+            split.substr(split.size() - 1) + "\"}\n",
+            R"J({"type":"delta","delta":" [svar](http://127.0.0.1:9/svar)"})J" "\n",
+            R"J({"type":"done","conversation_id":5,"message":{"id":9,"content":"**Hei** fra Blø: [svar](http://127.0.0.1:9/svar)","sources":[]}})J" "\n",
+        };
+        for (const auto& piece : pieces) {
+            send(socket, chunk(piece));
+            std::this_thread::sleep_for(400ms);
+        }
+        send(socket, "0\r\n\r\n");
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+    std::vector<std::thread> workers_;
+};
+
+TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.assistant)";
+    fake_assistant_service service;
+    auto dir = test_data_dir("assistant");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(window.wait_for("location.origin === 'zelmo://localhost' && document.querySelector('#app > *') !== null && "
+                                "document.getElementById('startup-screen') === null",
+                                true, 90s));  // name lookups in the test network wait for their time-out
+    // A stored session, as a sign-in leaves it; the page takes it at its next start.
+    window.eval(R"JS(
+        localStorage.setItem('zelmo-auth-token', 'e30.eyJzdWIiOiIxIn0.c2ln');
+        localStorage.setItem('zelmo-auth-token-expiry', String(Date.now() + 3600000));
+        location.hash = '#/tools/zelmo-ai';
+        location.reload();
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.ai-history-body')?.textContent.trim() ?? ''",
+                                "Ingen samtaler funnet.", 90s));
+    window.eval(R"JS(
+        window.__texts = [];
+        const thread = document.querySelector('.ai-thread');
+        new MutationObserver(() => {
+          const answers = thread.querySelectorAll('.from-user ~ .from-assistant .chat-content');
+          const text = (answers[answers.length - 1]?.textContent ?? '').trim();
+          if (text && window.__texts.at(-1) !== text) window.__texts.push(text);
+        }).observe(thread, { childList: true, subtree: true, characterData: true });
+        const box = document.querySelector('.ai-composer-input');
+        box.value = 'Hvorfor stopper vinsjen?';
+        box.dispatchEvent(new Event('input'));
+        box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+        return null;)JS");
+    const std::string answer = "document.querySelector('.from-user ~ .from-assistant .chat-content')?.innerHTML.trim() ?? ''";
+    ASSERT_TRUE(window.wait_for(answer, R"(<p><strong>Hei</strong> fra Blø: <a href="http://127.0.0.1:9/svar">svar</a></p>)"))
+        << window.eval("return " + answer + ";");
+    EXPECT_EQ(service.questions.load(), 1);
+    auto texts = window.eval("return window.__texts;");
+    // The answer showed while it arrived: its first text before the rest (later pieces may share a render).
+    ASSERT_GE(texts.size(), 2u) << texts;
+    EXPECT_EQ(texts.front(), "Hei") << texts;
+    ASSERT_TRUE(window.wait_for("document.querySelector('.ai-composer-input').disabled", false));
+
+    // A plain click on the answer's link: the system's handler gets it, the app stays where it is.
+    const json before = window.eval("return location.href;");
+    window.eval(R"JS(
+        document.querySelector('.from-user ~ .from-assistant .chat-content a')
+          .dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
+        return null;)JS");
+    ASSERT_TRUE(pump_until([&] { return !window.links.opened.empty(); }));
+    pump_for(500ms);
+    EXPECT_EQ(window.links.opened, std::vector<std::string>{"http://127.0.0.1:9/svar"});
+    EXPECT_EQ(window.eval("return location.href;"), before);
+    EXPECT_EQ(window.eval("return document.querySelectorAll('.chat-row').length;"), 3);
     fs::remove_all(dir);
 }
 

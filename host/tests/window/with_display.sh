@@ -8,7 +8,7 @@ cleanup() {
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$workdir"
+  rm -rf "$workdir" 2>/dev/null || true  # the web view's helpers may still be writing their caches
 }
 trap cleanup EXIT
 

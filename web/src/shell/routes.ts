@@ -286,7 +286,7 @@ export const appRoutes: RouteRecordRaw[] = [
     path: '/tools/zelmo-ai',
     alias: '/zelmo-ai',
     name: 'zelmo-ai',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/assistant/ZelmoAIView.vue'),
     meta: { ...auth, title: 'ZELMO AI', pageType: 'settings' },
   },
   {
