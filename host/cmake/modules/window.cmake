@@ -18,3 +18,10 @@ if(WEBKIT_FOUND)
   target_include_directories(window_soak PRIVATE tests)
   target_link_libraries(window_soak PRIVATE zelmo_core zelmo_webfiles)
 endif()
+
+# First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.
+find_package(X11)
+if(WEBKIT_FOUND AND X11_FOUND)
+  add_executable(first_paint_bench EXCLUDE_FROM_ALL "${CMAKE_CURRENT_SOURCE_DIR}/../bench/first_paint/first_paint_bench.cpp")
+  target_link_libraries(first_paint_bench PRIVATE X11::X11)
+endif()
