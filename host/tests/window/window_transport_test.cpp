@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -392,7 +393,7 @@ public:
 
 private:
     std::chrono::milliseconds delay_;
-    testing::memory_credential_store store_;
+    zelmo::testing::memory_credential_store store_;
 };
 
 TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
@@ -423,7 +424,7 @@ TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
         return null;)JS");
     const auto sent = std::chrono::steady_clock::now();
     int ticks = 0;
-    const guint timer = g_timeout_add(50, +[](gpointer data) { ++*static_cast<int*>(data); return G_SOURCE_CONTINUE; }, &ticks);
+    const guint timer = g_timeout_add(50, +[](gpointer data) -> gboolean { ++*static_cast<int*>(data); return G_SOURCE_CONTINUE; }, &ticks);
 
     // Halfway through the first call: the main loop runs its timer, the page answers scripts and keeps painting.
     pump_for(delay / 2);
@@ -443,8 +444,9 @@ TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
     fs::remove_all(dir);
 }
 
-// The web view's own process, a child of this one.
-pid_t web_process_pid() {
+// The web processes of this program, its children (the page's own, and any kept ready for the next page).
+std::vector<pid_t> web_process_pids() {
+    std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -459,31 +461,34 @@ pid_t web_process_pid() {
         pid_t parent = 0;
         rest >> state >> parent;
         if (parent == ::getpid() && line.substr(open + 1, close - open - 1).starts_with("WebKitWebProces"))
-            return std::stoi(name);
+            found.push_back(std::stoi(name));
     }
-    return 0;
+    return found;
 }
 
 TEST_F(WindowTransport, AfterTheWebProcessCrashesThePageComesBackOnItsRouteWithANotice) {
     window->eval("location.hash = '#/registrer'; return null;");
     ASSERT_TRUE(window->wait_for("location.hash", "#/registrer"));
     window->eval("window.__beforeCrash = true; return null;");
-    const pid_t web = web_process_pid();
-    ASSERT_GT(web, 0);
-    ASSERT_EQ(::kill(web, SIGSEGV), 0);
+    const auto crashed = web_process_pids();
+    ASSERT_FALSE(crashed.empty());
+    for (pid_t web : crashed) ASSERT_EQ(::kill(web, SIGKILL), 0);  // SIGSEGV would meet the script engine's own handler
+    json seen;
     ASSERT_TRUE(pump_until([&] {
         try {
-            return window->eval("return window.__beforeCrash === undefined && "
-                                "document.getElementById('zelmo-restored-notice') !== null;") == true;
-        } catch (const std::exception&) {
+            seen = window->eval("return [location.hash, window.__beforeCrash ?? null, "
+                                "document.getElementById('zelmo-restored-notice') !== null];");
+            return seen[1].is_null() && seen[2] == true;
+        } catch (const std::exception& e) {
+            seen = e.what();
             return false;  // the page is not back yet
         }
-    }));
+    }, 60s)) << seen;
     EXPECT_EQ(window->eval("return location.hash;"), "#/registrer");
     auto notice = window->eval(
         "const n = document.getElementById('zelmo-restored-notice'); return [n.getAttribute('role'), n.textContent];");
     EXPECT_EQ(notice, (json{"status", restored_notice_text}));
-    EXPECT_NE(web_process_pid(), web);
+    for (pid_t web : web_process_pids()) EXPECT_EQ(std::count(crashed.begin(), crashed.end(), web), 0);
     EXPECT_NE(window->transport->gtk_window(), nullptr);
 }
 
