@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_tree.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,20 +90,7 @@ bool page_shows(Display* display) {
 std::vector<pid_t> tree_of(pid_t top) {
     std::vector<pid_t> tree{top};
     for (std::size_t i = 0; i < tree.size(); ++i)
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            const auto close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(line.substr(close + 2));
-            std::string state;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            if (parent == tree[i]) tree.push_back(std::stoi(name));
-        }
+        for (pid_t child : zelmo::testing::child_processes(tree[i])) tree.push_back(child);
     return tree;
 }
 

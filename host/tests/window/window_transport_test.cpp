@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/dispatcher.h"
@@ -30,6 +28,7 @@
 #include "shell/window/page_scripts.h"
 #include "shell/window/window_transport.h"
 #include "support/memory_credential_store.h"
+#include "support/process_tree.h"
 #include "window/page_driver.h"
 
 namespace zelmo::window {
@@ -445,26 +444,7 @@ TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
 }
 
 // The web processes of this program, its children (the page's own, and any kept ready for the next page).
-std::vector<pid_t> web_process_pids() {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // pid (comm) state ppid ...
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && line.substr(open + 1, close - open - 1).starts_with("WebKitWebProces"))
-            found.push_back(std::stoi(name));
-    }
-    return found;
-}
+std::vector<pid_t> web_process_pids() { return zelmo::testing::child_processes(::getpid(), "WebKitWebProces"); }
 
 TEST_F(WindowTransport, AfterTheWebProcessCrashesThePageComesBackOnItsRouteWithANotice) {
     window->eval("location.hash = '#/registrer'; return null;");
