@@ -2,6 +2,7 @@
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(zelmo_window_tests PRIVATE tests)
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
@@ -15,4 +16,19 @@ if(WEBKIT_FOUND)
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
   set_tests_properties(window.transport window.program window.assistant PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
+
+# The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.
+if(WEBKIT_FOUND)
+  add_executable(window_soak EXCLUDE_FROM_ALL tests/window/window_soak.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(window_soak PRIVATE tests)
+  target_link_libraries(window_soak PRIVATE zelmo_core zelmo_webfiles)
+endif()
+
+# First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.
+find_package(X11)
+if(WEBKIT_FOUND AND X11_FOUND)
+  add_executable(first_paint_bench EXCLUDE_FROM_ALL "${CMAKE_CURRENT_SOURCE_DIR}/../bench/first_paint/first_paint_bench.cpp")
+  target_include_directories(first_paint_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(first_paint_bench PRIVATE X11::X11)
 endif()

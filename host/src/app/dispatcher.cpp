@@ -4,6 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "app/command_args.h"
@@ -25,23 +26,27 @@ namespace {
 struct command_entry {
     std::string_view name;
     command_id id;
-    bool quick;
+    command_kind kind;
 };
 
+constexpr auto quick = command_kind::quick;
+constexpr auto task = command_kind::task;
+constexpr auto keyring = command_kind::keyring;
+
 constexpr std::array<command_entry, 13> command_table{{
-    {"list_network_adapters", command_id::list_network_adapters, false},
-    {"set_network_adapter_ipv4", command_id::set_network_adapter_ipv4, false},
-    {"set_network_adapter_enabled", command_id::set_network_adapter_enabled, false},
-    {"check_network_port", command_id::check_network_port, false},
-    {"inspect_network_host", command_id::inspect_network_host, false},
-    {"start_network_monitor", command_id::start_network_monitor, true},
-    {"stop_network_monitor", command_id::stop_network_monitor, true},
-    {"read_omron_variables", command_id::read_omron_variables, false},
-    {"open_vnc_bridge", command_id::open_vnc_bridge, false},
-    {"close_vnc_bridge", command_id::close_vnc_bridge, true},
-    {"load_login_credentials", command_id::load_login_credentials, true},
-    {"save_login_credentials", command_id::save_login_credentials, true},
-    {"forget_login_credentials", command_id::forget_login_credentials, true},
+    {"list_network_adapters", command_id::list_network_adapters, task},
+    {"set_network_adapter_ipv4", command_id::set_network_adapter_ipv4, task},
+    {"set_network_adapter_enabled", command_id::set_network_adapter_enabled, task},
+    {"check_network_port", command_id::check_network_port, task},
+    {"inspect_network_host", command_id::inspect_network_host, task},
+    {"start_network_monitor", command_id::start_network_monitor, quick},
+    {"stop_network_monitor", command_id::stop_network_monitor, quick},
+    {"read_omron_variables", command_id::read_omron_variables, task},
+    {"open_vnc_bridge", command_id::open_vnc_bridge, task},
+    {"close_vnc_bridge", command_id::close_vnc_bridge, quick},
+    {"load_login_credentials", command_id::load_login_credentials, keyring},
+    {"save_login_credentials", command_id::save_login_credentials, keyring},
+    {"forget_login_credentials", command_id::forget_login_credentials, keyring},
 }};
 
 constexpr bool table_in_enum_order() {
@@ -49,7 +54,7 @@ constexpr bool table_in_enum_order() {
         if (static_cast<std::size_t>(command_table[i].id) != i) return false;
     return true;
 }
-static_assert(table_in_enum_order(), "is_quick_command indexes the table by command_id");
+static_assert(table_in_enum_order(), "command_kind_of indexes the table by command_id");
 
 std::string failure_text(std::string_view command, const std::exception& e) {
     return "Kommandoen " + std::string(command) + " mislyktes: " + e.what();
@@ -61,8 +66,7 @@ result<json> stop_network_monitor() {
 }
 
 // Reads a quick command's arguments in order and runs its body, or answers the first failing argument.
-result<json> run_quick(command_id id, command_args& a, const command_context& ctx, const command_bodies& bodies,
-                       login::credential_store& store) {
+result<json> run_quick(command_id id, command_args& a, const command_context& ctx, const command_bodies& bodies) {
     switch (id) {
     case command_id::start_network_monitor: {
         auto targets = a.text_list("targetIps");
@@ -79,14 +83,22 @@ result<json> run_quick(command_id id, command_args& a, const command_context& ct
         if (a.failed()) return fail(a.failure());
         return bodies.close_vnc_bridge(ctx, std::move(session_id));
     }
-    case command_id::load_login_credentials: return login::load_login_credentials(store);
+    default: return fail("Kommandoen kjøres ikke på hovedtråden.");  // unreachable: the table marks the kinds
+    }
+}
+
+// A keyring command: its arguments are read at once; the returned call runs later, off the main thread.
+using keyring_call = std::function<result<json>()>;
+result<keyring_call> read_keyring_call(command_id id, command_args& a, login::credential_store& store) {
+    switch (id) {
+    case command_id::load_login_credentials: return keyring_call([&store] { return login::load_login_credentials(store); });
     case command_id::save_login_credentials: {
         auto credentials = a.credentials("credentials");
         if (a.failed()) return fail(a.failure());
-        return login::save_login_credentials(store, credentials);
+        return keyring_call([&store, credentials] { return login::save_login_credentials(store, credentials); });
     }
-    case command_id::forget_login_credentials: return login::forget_login_credentials(store);
-    default: return fail("Kommandoen kjøres ikke på hovedtråden.");  // unreachable: the table marks the kinds
+    case command_id::forget_login_credentials: return keyring_call([&store] { return login::forget_login_credentials(store); });
+    default: return fail("Kommandoen bruker ikke legitimasjonslageret.");  // unreachable: the table marks the kinds
     }
 }
 
@@ -178,12 +190,13 @@ std::optional<command_id> match_command(std::string_view name) {
     return std::nullopt;
 }
 
-bool is_quick_command(command_id id) { return command_table[static_cast<std::size_t>(id)].quick; }
+command_kind command_kind_of(command_id id) { return command_table[static_cast<std::size_t>(id)].kind; }
 
 bool dispatcher::dispatch(shell::invoke_request& request) {
     auto id = match_command(request.name);
     if (!id) return false;
-    if (!is_quick_command(*id)) {
+    const auto kind = command_kind_of(*id);
+    if (kind == command_kind::task) {
         asio::co_spawn(rt_.executor(), async_task(*id, std::move(request), rt_, events_, bridges_, bodies_), asio::detached);
         return true;
     }
@@ -191,7 +204,24 @@ bool dispatcher::dispatch(shell::invoke_request& request) {
     std::optional<result<json>> outcome;
     try {
         command_args args(request.args, request.name);
-        outcome.emplace(run_quick(*id, args, ctx, *bodies_, credentials_));
+        if (kind == command_kind::quick) {
+            outcome.emplace(run_quick(*id, args, ctx, *bodies_));
+        } else {
+            auto call = read_keyring_call(*id, args, credentials_);
+            if (call) {
+                asio::post(keyring_calls_, [call = std::move(*call), request = std::move(request)]() mutable {
+                    std::optional<result<json>> done;
+                    try {
+                        done.emplace(call());
+                    } catch (const std::exception& e) {
+                        done.emplace(fail(failure_text(request.name, e)));
+                    }
+                    request.reply(std::move(*done));
+                });
+                return true;
+            }
+            outcome.emplace(fail(call.error_message()));
+        }
     } catch (const std::exception& e) {
         outcome.emplace(fail(failure_text(request.name, e)));
     }

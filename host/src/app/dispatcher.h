@@ -2,11 +2,15 @@
 // The host's thirteen commands, matched by name byte for byte. Quick commands read their arguments and run on
 // the calling (main) thread before dispatch() returns; async commands move the whole request into a task on the
 // shared runtime, which reads the arguments there and answers when the body ends, so their replies come in the
-// order they finish. A name that is none of the thirteen is left unanswered for the seam's not-found reply.
+// order they finish. Keyring commands read their arguments on the calling thread and then run on the blocking
+// pool, one at a time in the order they came: a keyring call may wait for minutes on the desktop's prompt
+// (unlock or create the login keyring), and the main loop must keep painting meanwhile. A name that is none of
+// the thirteen is left unanswered for the seam's not-found reply.
 //
 // World: dispatch() runs on the main thread. Constant after construction; the only shared state it touches is
-// network::monitor_generation (atomic).
+// network::monitor_generation (atomic) and the credential store (through the keyring strand only).
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/strand.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,7 +48,9 @@ enum class command_id {
 
 // The exact name match: case matters, nothing is trimmed, no prefix counts. Allocates nothing.
 std::optional<command_id> match_command(std::string_view name);
-bool is_quick_command(command_id id);
+
+enum class command_kind { quick, task, keyring };
+command_kind command_kind_of(command_id id);
 
 // The one place where the bodies of the network, PLC and VNC commands plug in. Each gets its arguments already
 // read and converted; the defaults are the real bodies (tests put recording fakes here).
@@ -74,7 +80,8 @@ public:
     dispatcher(runtime& rt, event_sink& events, vnc::vnc_bridges& bridges, login::credential_store& credentials,
                command_bodies bodies = command_bodies::real())
         : rt_(rt), events_(events), bridges_(bridges), credentials_(credentials),
-          bodies_(std::make_shared<const command_bodies>(std::move(bodies))) {}
+          bodies_(std::make_shared<const command_bodies>(std::move(bodies))),
+          keyring_calls_(asio::make_strand(rt.blocking_pool())) {}
 
     bool dispatch(shell::invoke_request& request) override;
 
@@ -84,6 +91,7 @@ private:
     vnc::vnc_bridges& bridges_;
     login::credential_store& credentials_;
     std::shared_ptr<const command_bodies> bodies_;  // shared with running tasks
+    asio::strand<asio::thread_pool::executor_type> keyring_calls_;
 };
 
 }  // namespace zelmo

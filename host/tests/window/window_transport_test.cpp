@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -14,9 +15,11 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "app/dispatcher.h"
 #include "shell/app_config.h"
 #include "shell/core_services.h"
 #include "shell/embedded_files.h"
@@ -25,7 +28,11 @@
 #include "shell/services/link_opener.h"
 #include "shell/services/window_operations.h"
 #include "shell/window/gtk_dialogs.h"
+#include "shell/window/page_scripts.h"
 #include "shell/window/window_transport.h"
+#include "support/memory_credential_store.h"
+#include "support/process_tree.h"
+#include "window/page_driver.h"
 
 namespace zelmo::window {
 namespace {
@@ -57,31 +64,22 @@ public:
     std::vector<std::function<void(result<std::string>)>> pending;
 };
 
-// Runs the main loop until `done` holds or `limit` passes.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-void pump_for(std::chrono::milliseconds span) {
-    pump_until([] { return false; }, span);
-}
+using testing::pump_for;
+using testing::pump_until;
 
 std::string test_data_dir(const std::string& name) {
     auto dir = fs::temp_directory_path() / ("zelmo-window-" + name + "-" + std::to_string(::getpid()));
     return dir.string();
 }
 
-// One window with the real page, the app services, a recording link opener and the permission gate.
+// One window with the real page, the app services, a recording link opener and the permission gate; with a
+// credential store, also the host commands.
 class window_under_test {
 public:
-    explicit window_under_test(std::string data_dir)
-        : config_(*shell::assemble_config()), files_(shell::program_web_files()), seam_(registry_, nullptr) {
+    explicit window_under_test(std::string data_dir, login::credential_store* credentials = nullptr)
+        : config_(*shell::assemble_config()), files_(shell::program_web_files()),
+          commands_(credentials ? std::make_unique<dispatcher>(rt_, events_, bridges_, *credentials) : nullptr),
+          seam_(registry_, commands_.get()) {
         shell::register_app_services(registry_, config_);
         shell::register_link_opener(registry_, shell::program_grants(), links);
         shell::register_event_services(registry_, listeners_);
@@ -95,11 +93,7 @@ public:
 
     // Evaluates an async function body in the page; its JSON result.
     json eval(const std::string& body) {
-        std::optional<result<std::string>> out;
-        transport->evaluate(body, [&](result<std::string> r) { out = std::move(r); });
-        if (!pump_until([&] { return out.has_value(); })) throw std::runtime_error("script did not finish: " + body);
-        if (!out->ok()) throw std::runtime_error("script failed: " + out->error_message());
-        return json::parse(out->value());
+        return testing::evaluate_json(*transport, body);
     }
 
     bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
@@ -138,6 +132,10 @@ private:
     shell::embedded_files files_;
     shell::plugin_registry registry_;
     shell::event_listeners listeners_;
+    runtime rt_{1, 2};
+    null_event_sink events_;
+    vnc::vnc_bridges bridges_;
+    std::unique_ptr<dispatcher> commands_;
     shell::seam seam_;
 };
 
@@ -398,6 +396,132 @@ TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReac
         return null;)JS");
     ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
     ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
+}
+
+// A keyring that takes its time, like one waiting for a person to answer its prompt.
+class slow_credential_store final : public login::credential_store {
+public:
+    explicit slow_credential_store(std::chrono::milliseconds delay) : delay_(delay) {}
+    result<std::optional<std::string>> read(const login::credential_entry& entry) override {
+        std::this_thread::sleep_for(delay_);
+        return store_.read(entry);
+    }
+    status write(const login::credential_entry& entry, std::string_view secret) override {
+        std::this_thread::sleep_for(delay_);
+        return store_.write(entry, secret);
+    }
+    status remove(const login::credential_entry& entry) override {
+        std::this_thread::sleep_for(delay_);
+        return store_.remove(entry);
+    }
+
+private:
+    std::chrono::milliseconds delay_;
+    zelmo::testing::memory_credential_store store_;
+};
+
+TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
+    constexpr auto delay = 3s;
+    slow_credential_store store(delay);
+    auto dir = test_data_dir("keyring");
+    fs::remove_all(dir);
+    window_under_test window(dir, &store);
+    window.wait_for_page();
+    // The page counts its painted frames and sends save, then load, without waiting in between.
+    window.eval(R"JS(
+        window.__frames = 0;
+        const counter = document.createElement('div');
+        counter.style.cssText = 'position:fixed;top:0;left:0;color:#fff';
+        document.body.appendChild(counter);
+        const tick = () => { window.__frames += 1; counter.textContent = String(window.__frames); requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
+        window.__replies = {};
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.id === 901 || message.id === 902) window.__replies[message.id] = { ...message, frames: window.__frames };
+          else if (previous) previous(text);
+        };
+        const send = (id, cmd, args) => window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd, args }));
+        send(901, 'save_login_credentials', { credentials: { email: 'kari.admin@zelmo.no', password: 'p' } });
+        send(902, 'load_login_credentials', {});
+        return null;)JS");
+    const auto sent = std::chrono::steady_clock::now();
+    int ticks = 0;
+    const guint timer = g_timeout_add(50, +[](gpointer data) -> gboolean { ++*static_cast<int*>(data); return G_SOURCE_CONTINUE; }, &ticks);
+
+    // Halfway through the first call: the main loop runs its timer, the page answers scripts and keeps painting.
+    pump_for(delay / 2);
+    const int frames_halfway = window.eval("return window.__frames;").get<int>();
+    EXPECT_EQ(window.eval("return Object.keys(window.__replies).length;"), 0);
+    ASSERT_TRUE(window.wait_for("Object.keys(window.__replies).length", 2, 20s));
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    g_source_remove(timer);
+
+    auto replies = window.eval("return window.__replies;");
+    EXPECT_EQ(replies["901"]["ok"], true) << replies;
+    EXPECT_EQ(replies["902"]["value"], (json{{"email", "kari.admin@zelmo.no"}, {"password", "p"}})) << replies;
+    EXPECT_GE(waited, 2 * delay);  // one keyring call after the other, in the order sent
+    EXPECT_GE(ticks, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() / 50 / 2));
+    EXPECT_GT(frames_halfway, 5);
+    EXPECT_GT(replies["902"]["frames"].get<int>(), frames_halfway + 5);
+    fs::remove_all(dir);
+}
+
+// The web processes of this program, its children (the page's own, and any kept ready for the next page).
+std::vector<pid_t> web_process_pids() { return zelmo::testing::child_processes(::getpid(), "WebKitWebProces"); }
+
+TEST_F(WindowTransport, AfterTheWebProcessCrashesThePageComesBackOnItsRouteWithANotice) {
+    window->eval("location.hash = '#/registrer'; return null;");
+    ASSERT_TRUE(window->wait_for("location.hash", "#/registrer"));
+    window->eval("window.__beforeCrash = true; return null;");
+    const auto crashed = web_process_pids();
+    ASSERT_FALSE(crashed.empty());
+    for (pid_t web : crashed) ASSERT_EQ(::kill(web, SIGKILL), 0);  // SIGSEGV would meet the script engine's own handler
+    json seen;
+    ASSERT_TRUE(pump_until([&] {
+        try {
+            seen = window->eval("return [location.hash, window.__beforeCrash ?? null, "
+                                "document.getElementById('zelmo-restored-notice') !== null];");
+            return seen[1].is_null() && seen[2] == true;
+        } catch (const std::exception& e) {
+            seen = e.what();
+            return false;  // the page is not back yet
+        }
+    }, 60s)) << seen;
+    EXPECT_EQ(window->eval("return location.hash;"), "#/registrer");
+    auto notice = window->eval(
+        "const n = document.getElementById('zelmo-restored-notice'); return [n.getAttribute('role'), n.textContent];");
+    EXPECT_EQ(notice, (json{"status", restored_notice_text}));
+    for (pid_t web : web_process_pids()) EXPECT_EQ(std::count(crashed.begin(), crashed.end(), web), 0);
+    EXPECT_NE(window->transport->gtk_window(), nullptr);
+}
+
+TEST_F(WindowTransport, AWebGlCanvasDrawsOnTheScreen) {
+    auto renderer = window->eval(R"JS(
+        const canvas = document.createElement('canvas');
+        canvas.width = 120;
+        canvas.height = 120;
+        canvas.style.cssText = 'position:fixed;left:200px;top:200px;width:120px;height:120px;z-index:2147483647';
+        document.body.appendChild(canvas);
+        const gl = canvas.getContext('webgl');
+        if (!gl) return null;
+        gl.clearColor(0, 1, 0, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        return gl.getParameter(gl.RENDERER);)JS");
+    ASSERT_TRUE(renderer.is_string()) << "no WebGL context";
+    // The pixel on the display itself, inside the canvas.
+    GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(testing::web_view_of(*window->transport)));
+    std::array<int, 3> rgb{};
+    ASSERT_TRUE(pump_until([&] {
+        GdkPixbuf* pixel = gdk_pixbuf_get_from_window(view, 260, 260, 1, 1);
+        if (!pixel) return false;
+        const guchar* p = gdk_pixbuf_get_pixels(pixel);
+        rgb = {p[0], p[1], p[2]};
+        g_object_unref(pixel);
+        return rgb == std::array<int, 3>{0, 255, 0};
+    }, 10s)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
 }
 
 // The one open dialog window of type T, once it shows.

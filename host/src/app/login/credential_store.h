@@ -2,7 +2,8 @@
 // Where the remembered sign-in lives: one entry of the desktop's credential store, found by its service and user
 // names, holding raw secret bytes. The Secret Service backend is the product's; tests also use an in-memory one.
 //
-// World: called on the main thread (the sign-in commands are quick commands); a backend bounds every call in time.
+// World: called off the main thread, one call at a time (the dispatcher's keyring strand); a backend bounds every
+// call in time.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -49,4 +49,19 @@ const std::string_view drag_region_script = R"JS((() => {
   });
 })();)JS";
 
+const std::string_view restored_notice_script = R"JS(((text) => {
+  document.getElementById('zelmo-restored-notice')?.remove();
+  const notice = document.createElement('div');
+  notice.id = 'zelmo-restored-notice';
+  notice.setAttribute('role', 'status');
+  notice.textContent = text;
+  notice.style.cssText = 'position:fixed;top:44px;left:50%;transform:translateX(-50%);z-index:2147483647;' +
+    'max-width:min(560px,90vw);padding:10px 16px;border-radius:8px;border:1px solid #38bdf8;' +
+    'background:#0f172a;color:#e2e8f0;font:14px/1.4 system-ui,sans-serif;box-shadow:0 4px 16px rgba(0,0,0,.4);' +
+    'cursor:pointer';
+  notice.addEventListener('click', () => notice.remove());
+  document.body.appendChild(notice);
+  setTimeout(() => notice.remove(), 12000);
+}))JS";
+
 }  // namespace zelmo::window

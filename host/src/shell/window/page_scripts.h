@@ -18,5 +18,10 @@ extern const std::string_view relay_script;
 extern const std::string_view page_bridge_script;
 // Page world: drag regions marked with the attribute "data-vendra-drag-region".
 extern const std::string_view drag_region_script;
+// Page world, run once after the page was loaded again because its web process ended: a short notice at the top
+// (element id "zelmo-restored-notice", role status) that goes by itself after a while or on a click.
+extern const std::string_view restored_notice_script;
+inline constexpr const char* restored_notice_text =
+    "Siden ble lastet inn på nytt fordi visningen stoppet uventet. Ulagrede felt må fylles ut igjen.";
 
 }  // namespace zelmo::window

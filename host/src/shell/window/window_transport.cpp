@@ -9,6 +9,7 @@
 #include "shell/window/gtk_compat.h"
 #include "shell/window/main_loop_mailbox.h"
 #include "shell/window/page_scripts.h"
+#include "shell/window/rendering_settings.h"
 
 namespace zelmo::window {
 
@@ -26,6 +27,7 @@ struct window_state {
     WebKitWebView* view = nullptr;
     bool maximized = false;
     bool loaded_once = false;
+    bool reloaded_after_crash = false;  // the next finished load shows the restored notice
     int status = 0;
     int last_width = 0, last_height = 0;
     std::shared_ptr<main_loop_mailbox> mailbox = main_loop_mailbox::make();
@@ -145,8 +147,14 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
     return FALSE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<window_state*>(data)->loaded_once = true;
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* s = static_cast<window_state*>(data);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    s->loaded_once = true;
+    if (!s->reloaded_after_crash) return;
+    s->reloaded_after_crash = false;
+    std::string script = std::string(restored_notice_script) + "(" + json(restored_notice_text).dump() + ")";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -169,6 +177,9 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         s->status = 1;
         s->destroy_window();
     } else if (s->view) {
+        // The same address, route included (the page routes by the fragment); sign-in and tabs come back from
+        // the page's local storage, and a short notice says why anything typed is gone.
+        s->reloaded_after_crash = true;
         webkit_web_view_reload(s->view);
     }
 }
@@ -255,6 +266,7 @@ status window_transport::open() {
     WebKitSettings* web_settings = webkit_web_view_get_settings(s.view);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
+    apply_rendering_settings(web_settings);
     g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
     g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
     g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);

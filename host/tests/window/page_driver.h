@@ -1,0 +1,54 @@
+#pragma once
+// Driving the real window from a test program on the GTK main thread: running the main loop until something holds,
+// and evaluating script in the page with its JSON result. Shared by the window tests and the soak run.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/window/window_transport.h"
+
+namespace zelmo::window::testing {
+
+using namespace std::chrono_literals;
+
+// Runs the main loop until `done` holds or `limit` passes.
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+inline void pump_for(std::chrono::milliseconds span) {
+    pump_until([] { return false; }, span);
+}
+
+// Evaluates an async function body in the page; its JSON result. Throws when the script fails or hangs.
+inline nlohmann::ordered_json evaluate_json(window_transport& transport, const std::string& body,
+                                            std::chrono::milliseconds limit = 20s) {
+    // Shared with the callback, which may still come after this has given up waiting.
+    auto out = std::make_shared<std::optional<result<std::string>>>();
+    transport.evaluate(body, [out](result<std::string> r) { *out = std::move(r); });
+    if (!pump_until([&] { return out->has_value(); }, limit)) throw std::runtime_error("script did not finish: " + body);
+    if (!(*out)->ok()) throw std::runtime_error("script failed: " + (*out)->error_message());
+    return nlohmann::ordered_json::parse((*out)->value());
+}
+
+// The window's web view.
+inline WebKitWebView* web_view_of(window_transport& transport) {
+    return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(transport.gtk_window())));
+}
+
+}  // namespace zelmo::window::testing

@@ -1,0 +1,288 @@
+// A long run of the real window doing what a person does all day: sign in and out (both sample users), open and
+// switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the narrow widths and back to maximized, open and close
+// the version dialog, and open and cancel the release page's file chooser. Counts every end of the page's web
+// process and every reload of the page; any of them fails the run.
+//
+// Run by window_soak.sh (on a private display, beside the stand-in, in the test network); not part of the tests.
+// Usage: window_soak MINUTES
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cache_migration.h"
+#include "app/dispatcher.h"
+#include "app/event_relay.h"
+#include "app/runtime.h"
+#include "shell/app_config.h"
+#include "shell/core_services.h"
+#include "shell/embedded_files.h"
+#include "shell/plugin_registry.h"
+#include "shell/seam.h"
+#include "shell/shell_services.h"
+#include "shell/sql/sql_service.h"
+#include "shell/updater/updater_service.h"
+#include "shell/window/gtk_dialogs.h"
+#include "shell/window/window_transport.h"
+#include "support/memory_credential_store.h"
+#include "vnc/vnc_bridges.h"
+#include "window/page_driver.h"
+
+namespace {
+
+using namespace zelmo;
+using namespace zelmo::window::testing;
+using json = nlohmann::ordered_json;
+using steady = std::chrono::steady_clock;
+
+struct user {
+    const char* email;
+    const char* password;
+    bool admin;
+};
+const user users[] = {{"ola.nordmann@zelmo.no", "zelmo-demo", false}, {"kari.admin@zelmo.no", "zelmo-admin", true}};
+const char* routes[] = {"/hjem", "/kart", "/dokumenter", "/service", "/tools/", "/support", "/sok/", "/profil"};
+const int widths[] = {500, 620, 700, 850, 1200};
+
+struct soak {
+    window::window_transport& transport;
+    steady::time_point start = steady::now();
+    int terminated = 0;  // web process ends the view reported
+    int loads = 0;       // page loads committed; each after the first loses what was on the page
+    int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0;
+
+    void log(const std::string& text) const {
+        auto s = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - start).count();
+        std::printf("[%3lld:%02lld] %s\n", static_cast<long long>(s / 60), static_cast<long long>(s % 60), text.c_str());
+        std::fflush(stdout);
+    }
+
+    json eval(const std::string& body) { return evaluate_json(transport, body, 30s); }
+    bool wait_for(const std::string& expression, std::chrono::milliseconds limit = 20s) {
+        return pump_until([&] { return eval("return Boolean(" + expression + ");") == true; }, limit);
+    }
+
+    int reloads() const { return loads > 1 ? loads - 1 : 0; }
+
+    void go(const std::string& route) {
+        eval("location.hash = " + json("#" + route).dump() + "; return null;");
+        pump_for(1200ms);
+    }
+
+    // A real click of the pointer on the element `element` (a script expression) names: the file chooser opens
+    // only on a person's gesture.
+    void click_element(const std::string& element) {
+        auto box = eval("const e = " + element + "; e?.scrollIntoView({ block: 'center' }); "
+                        "const r = e?.getBoundingClientRect(); return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;");
+        if (!box.is_array()) return log("no element " + element);
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(web_view_of(transport))), &x, &y);
+        const std::string command = "xdotool mousemove " + std::to_string(x + box[0].get<int>()) + " " +
+                                    std::to_string(y + box[1].get<int>()) + " click 1";
+        if (std::system(command.c_str()) != 0) log("xdotool failed");
+    }
+
+    // The pointer over the page and the wheel turning, as a person reads a long page.
+    void scroll_and_hover(int round) {
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(web_view_of(transport))), &x, &y);
+        const int width = gtk_widget_get_allocated_width(GTK_WIDGET(web_view_of(transport)));
+        const int height = gtk_widget_get_allocated_height(GTK_WIDGET(web_view_of(transport)));
+        for (int step = 0; step < 6; ++step) {
+            const int px = x + width * (2 + (round + step) % 6) / 9, py = y + height * (2 + step % 5) / 8;
+            const std::string command = "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) +
+                                        " click --repeat 4 --delay 30 " + (step < 3 ? "5" : "4");
+            if (std::system(command.c_str()) != 0) return log("xdotool failed");
+            pump_for(250ms);
+        }
+    }
+
+    void sign_in(const user& who) {
+        go("/login");
+        if (!wait_for("document.querySelector('#login-email') && !document.querySelector('#login-email').disabled"))
+            return log("no sign-in form");
+        eval(R"JS(
+            const set = (id, value) => {
+              const input = document.getElementById(id);
+              input.value = value;
+              input.dispatchEvent(new Event('input', { bubbles: true }));
+            };
+            set('login-email', )JS" + json(who.email).dump() + R"JS();
+            set('login-password', )JS" + json(who.password).dump() + R"JS();
+            document.querySelector('.login-submit').click();
+            return null;)JS");
+        if (wait_for("!location.hash.startsWith('#/login')")) ++sign_ins;
+        else log(std::string("sign-in of ") + who.email + " did not finish");
+        pump_for(1000ms);
+    }
+
+    void sign_out() {
+        go("/profil");
+        eval("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Logg ut')?.click(); return null;");
+        wait_for("location.hash.startsWith('#/login')", 10s);
+    }
+
+    void switch_tabs() {
+        int count = eval("return document.querySelectorAll('.workspace-tab-button').length;").get<int>();
+        for (int i = 0; i < count; ++i) {
+            eval("document.querySelectorAll('.workspace-tab-button')[" + std::to_string(i) + "]?.click(); return null;");
+            pump_for(400ms);
+            ++tab_switches;
+        }
+    }
+
+    void resize(int round) {
+        GtkWindow* window = GTK_WINDOW(transport.gtk_window());
+        gtk_window_unmaximize(window);
+        for (int i = 0; i < 3; ++i) {
+            gtk_window_resize(window, widths[(round + i) % std::size(widths)], 700 + 50 * i);
+            pump_for(700ms);
+            ++resizes;
+        }
+        gtk_window_maximize(window);
+        pump_for(700ms);
+    }
+
+    void version_dialog() {
+        eval("document.querySelector('.version-open')?.click(); return null;");
+        if (!wait_for("document.querySelector('[role=dialog]')", 5s)) return log("the version dialog did not open");
+        pump_for(1000ms);
+        eval(R"JS(
+            const dialog = document.querySelector('[role=dialog]');
+            dialog.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+            if (document.querySelector('[role=dialog]'))
+              [...dialog.querySelectorAll('button')].find((b) => /Lukk/.test(b.textContent + (b.getAttribute('aria-label') ?? '')))?.click();
+            return null;)JS");
+        if (wait_for("!document.querySelector('[role=dialog]')", 5s)) ++dialogs;
+        else log("the version dialog did not close");
+    }
+
+    void file_chooser() {
+        go("/admin/updates");
+        if (!wait_for("document.querySelector('[data-testid=installer-input]')", 10s))
+            return log("the release page has no file tile");
+        // The input is hidden: its tile is what a person clicks.
+        click_element("document.querySelector('[data-testid=installer-input]').parentElement");
+        GtkWidget* chooser = nullptr;
+        pump_until([&] {
+            GList* all = gtk_window_list_toplevels();
+            for (GList* w = all; w; w = w->next)
+                if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                    chooser = GTK_WIDGET(w->data);
+            g_list_free(all);
+            return chooser != nullptr;
+        }, 10s);
+        if (!chooser) return log("the file chooser did not open");
+        pump_for(800ms);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        pump_for(500ms);
+        ++file_choosers;
+    }
+
+    void round(int n) {
+        const user& who = users[n % 2];
+        sign_in(who);
+        for (std::size_t i = 0; i < std::size(routes); ++i) {
+            go(routes[(n + i) % std::size(routes)]);
+            scroll_and_hover(n + static_cast<int>(i));
+            }
+        switch_tabs();
+        resize(n);
+        version_dialog();
+        if (who.admin) {
+            file_chooser();
+            }
+        sign_out();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double minutes = argc > 1 ? std::atof(argv[1]) : 30.0;
+    if (!gtk_init_check(&argc, &argv)) {
+        std::cerr << "window_soak needs a display\n";
+        return 2;
+    }
+    auto config = *shell::assemble_config();
+    runtime rt;
+    event_relay events;
+    vnc::vnc_bridges bridges;
+    shell::plugin_registry services;
+    shell::register_app_services(services, config);
+    shell::shell_service_state service_state;
+    window::gtk_dialogs dialogs;
+    window::window_transport* slot = nullptr;
+    shell::shell_service_setup setup;
+    setup.quit = [&] { if (slot) slot->post([slot] { slot->quit(); }); };
+    setup.is_local_origin = &window::window_transport::is_app_origin;
+    shell::register_shell_services(services, service_state, dialogs, std::move(setup));
+    shell::updater::updater_service updater(shell::updater::updater_options_from(config, {}, [] {}), rt, events);
+    updater.register_in(services);
+    shell::sql::sql_service sql(shell::sql::user_data_folder(config.identifier), app_migrations());
+    shell::register_sql_service(services, sql);
+    testing::memory_credential_store credentials;
+    dispatcher commands(rt, events, bridges, credentials);
+    shell::embedded_files files(shell::program_web_files());
+    shell::seam seam(services, &commands);
+
+    window::window_transport transport(config, files, seam, service_state.listeners, window::default_data_dir(config));
+    slot = &transport;
+    events.connect(transport);
+    transport.set_dialogs(dialogs);
+    shell::register_window_operations(services, transport);
+    if (auto opened = transport.open(); !opened) {
+        std::cerr << opened.error_message() << "\n";
+        return 2;
+    }
+    dialogs.set_parent(GTK_WINDOW(transport.gtk_window()));
+
+    soak run{transport};
+    g_signal_connect(web_view_of(transport), "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+                         auto* s = static_cast<soak*>(data);
+                         ++s->terminated;
+                         s->log("the web process ended (reason " + std::to_string(static_cast<int>(reason)) + ")");
+                     }),
+                     &run);
+    g_signal_connect(web_view_of(transport), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         auto* s = static_cast<soak*>(data);
+                         if (event != WEBKIT_LOAD_COMMITTED || ++s->loads == 1) return;
+                         s->log("the page was loaded again (reload " + std::to_string(s->reloads()) + ")");
+                     }),
+                     &run);
+    // For comparison only: the web view's former setting, accelerated compositing always on.
+    if (std::getenv("ZELMO_SOAK_COMPOSITING"))
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view_of(transport)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    if (!run.wait_for("document.getElementById('startup-screen') === null", 60s)) {
+        run.log("the page did not start");
+        return 1;
+    }
+    const auto end = run.start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(minutes * 60));
+    int rounds = 0;
+    while (steady::now() < end) {
+        try {
+            run.round(rounds);
+        } catch (const std::exception& e) {
+            run.log(std::string("round failed: ") + e.what());
+            pump_for(2s);
+        }
+        ++rounds;
+        run.log("round " + std::to_string(rounds) + " done");
+    }
+    run.log("finished: " + std::to_string(rounds) + " rounds, " + std::to_string(run.sign_ins) + " sign-ins, " +
+            std::to_string(run.tab_switches) + " tab switches, " + std::to_string(run.resizes) + " resizes, " +
+            std::to_string(run.dialogs) + " dialogs, " + std::to_string(run.file_choosers) + " file choosers; " +
+            std::to_string(run.terminated) + " web process ends, " + std::to_string(run.reloads()) + " reloads");
+    const bool passed = run.terminated == 0 && run.reloads() == 0;
+    std::printf("SOAK %s\n", passed ? "PASSED" : "FAILED");
+    std::fflush(stdout);
+    std::_Exit(passed ? 0 : 1);
+}
