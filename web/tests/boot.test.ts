@@ -9,7 +9,10 @@ function mountStartupScreen(): void {
 }
 
 describe('start-up screen', () => {
-  afterEach(() => vi.useRealTimers())
+  afterEach(() => {
+    vi.useRealTimers()
+    vi.restoreAllMocks()
+  })
 
   it('fades, then is removed and the body may scroll again', () => {
     vi.useFakeTimers()
@@ -42,8 +45,6 @@ describe('start-up screen', () => {
 })
 
 describe('app-wide error handler', () => {
-  afterEach(() => vi.restoreAllMocks())
-
   it('logs a failure that escapes a page with the route it happened on', async () => {
     const { createApp, defineComponent, h, nextTick } = await import('vue')
     const { createMemoryHistory, createRouter, RouterView } = await import('vue-router')
