@@ -1,5 +1,6 @@
 // What an area of the stand-in (one group of endpoints) gets and gives. Each area lives in a file of its own
 // under areas/ and is listed once in areas/index.ts.
+import type { StandinRequest } from './http'
 import type { Router } from './router'
 import type { UserStore } from './users'
 
@@ -7,6 +8,8 @@ export interface StandinContext {
   users: UserStore
   /** The HTTPS update listener's origin ("https://127.0.0.1:18443") once it listens; empty without one. */
   updateOrigin: () => string
+  /** The test endpoints' secret check; null when the stand-in runs without test endpoints. */
+  testGuard: ((req: StandinRequest) => void) | null
 }
 
 export interface StandinRoutes {

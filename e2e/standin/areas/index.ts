@@ -2,6 +2,7 @@
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { sessionArea } from './session'
+import { slowUploadArea } from './slowUpload'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, slowUploadArea]
