@@ -26,8 +26,13 @@ function readPaced(req: StandinRequest, bytesPerSecond: number): Promise<Receive
         setTimeout(() => incoming.resume(), ahead)
       }
     })
-    incoming.on('end', () => resolve({ bytes, milliseconds: Date.now() - started }))
+    let ended = false
+    incoming.on('end', () => {
+      ended = true
+      resolve({ bytes, milliseconds: Date.now() - started })
+    })
     incoming.on('error', reject)
+    incoming.on('close', () => ended || reject(new HttpError(400, 'Opplastingen ble avbrutt.')))
   })
 }
 
