@@ -154,3 +154,21 @@ describe('CORS and the test endpoints', () => {
     expect(standin.users.find('x@zelmo.no')).toBeUndefined()
   })
 })
+
+describe('slow upload', () => {
+  const upload = (bytesPerSecond: string, headers: Record<string, string>) =>
+    call(`${control}/slow-upload?bytesPerSecond=${bytesPerSecond}`, {
+      method: 'PUT',
+      headers,
+      body: new Uint8Array(300_000),
+    })
+
+  it('reads the body no faster than the pace asked for, and only with the secret', async () => {
+    const reply = await upload('1000000', { 'x-standin-secret': SECRET })
+    expect(reply.status).toBe(200)
+    expect(reply.body.data.bytes).toBe(300_000)
+    expect(reply.body.data.milliseconds).toBeGreaterThanOrEqual(290)
+    expect((await upload('1000000', { 'x-standin-secret': 'nope' })).status).toBe(404)
+    expect((await upload('0', { 'x-standin-secret': SECRET })).status).toBe(400)
+  })
+})
