@@ -43,8 +43,11 @@ test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120
   await page.getByTestId('signature-input').setInputFiles(signature)
   await page.getByRole('button', { name: 'Publiser ny revisjon' }).click()
 
-  await page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.').waitFor({ timeout: 90_000 })
-  expect(await page.getByRole('alert').count()).toBe(0)
+  const published = page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.')
+  const failed = page.getByRole('alert')
+  await published.or(failed).waitFor({ timeout: 90_000 })
+  expect(await failed.allTextContents()).toEqual([])
+  expect(await published.count()).toBe(1)
   const upload = (await slowUploads()).find((u) => u.bytes > INSTALLER_BYTES)
   expect(upload?.milliseconds).toBeGreaterThan(30_000)
   await context.close()

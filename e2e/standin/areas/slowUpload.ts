@@ -31,8 +31,10 @@ function readPaced(req: StandinRequest, bytesPerSecond: number): Promise<Receive
       ended = true
       resolve({ bytes, milliseconds: Date.now() - started })
     })
-    incoming.on('error', reject)
-    incoming.on('close', () => ended || reject(new HttpError(400, 'Opplastingen ble avbrutt.')))
+    // A sender that gives up ends the read; the reply has nobody to go to.
+    const abandoned = () => ended || reject(new HttpError(400, 'Opplastingen ble avbrutt.'))
+    incoming.on('error', abandoned)
+    incoming.on('close', abandoned)
   })
 }
 
