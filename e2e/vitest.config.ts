@@ -10,5 +10,7 @@ export default defineConfig({
     maxWorkers: 4,
     // One company-service stand-in for the whole run, on the loopback ports the page is built for.
     globalSetup: ['support/standinSetup.ts'],
+    // Fails every test in which the browser asked for a host outside loopback (support/outsideGuard.ts).
+    setupFiles: ['support/guardHooks.ts'],
   },
 })

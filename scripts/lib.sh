@@ -13,22 +13,33 @@ need_root() {
   fi
 }
 
-install_debian_packages() {
-  local wanted=() missing=()
+# The Debian packages of scripts/deps/*.apt that are not installed, one a line (nodejs and npm when node or npm
+# is missing).
+missing_debian_packages() {
+  local wanted=()
   mapfile -t wanted < <(cat "$ROOT"/scripts/deps/*.apt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
-  for pkg in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-  done
-  if [ "${#missing[@]}" -gt 0 ]; then
-    log "Installing Debian packages: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # One dpkg-query for all of them: it reads the package database once.
+  comm -23 <(printf '%s\n' "${wanted[@]}") \
+    <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | awk '/ install ok installed$/ {print $1}' | sort -u)
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then printf '%s\n' nodejs npm; fi
+}
+
+# Installs what missing_debian_packages names; as root, or through sudo (which asks for the password).
+install_debian_packages() {
+  local missing=() as_root=()
+  mapfile -t missing < <(missing_debian_packages)
+  [ "${#missing[@]}" -eq 0 ] && return
+  log "Installing Debian packages: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These Debian packages are missing: ${missing[*]}. Install them as root (or run this script as root once)." >&2
+      exit 1
+    fi
+    echo "Installing them needs root: sudo asks for your password."
+    as_root=(sudo --)
   fi
-  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-    log "Installing Node.js and npm"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm
-  fi
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # npm ci, skipped when the lock file has not changed since the last install in this folder.
@@ -38,7 +49,7 @@ npm_install() {
   sum="$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then return; fi
   log "npm ci in ${dir#$ROOT/}"
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$dir" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
   echo "$sum" >"$stamp"
 }
 
@@ -48,8 +59,9 @@ build_web() {
   (cd "$ROOT/web" && npm run --silent build)
 }
 
+# Configures the host and builds the given targets (everything without any).
 build_host() {
   log "Building the host"
   cmake -S "$ROOT/host" -B "$BUILD_DIR" -G Ninja -DZELMO_WEB_DIST="$ROOT/web/dist" ${ZELMO_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$BUILD_DIR"
+  cmake --build "$BUILD_DIR" ${1:+--target "$@"}
 }

@@ -1,9 +1,39 @@
+import { existsSync, readdirSync, readFileSync } from 'node:fs'
+import path from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
-import { defineConfig } from 'vitest/config'
+import { defineConfig, type Plugin } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 
+const generatedDir = fileURLToPath(new URL('./generated', import.meta.url))
+const publicDir = fileURLToPath(new URL('./public', import.meta.url))
+
+// The stand-in assets' page files (generators/README.md): generated/<generator>/public/<path> becomes /<path> of the
+// build, like a file of public/. The build script runs the generators first.
+function generatedPublicFiles(): Plugin {
+  return {
+    name: 'zelmo-generated-public-files',
+    apply: 'build',
+    generateBundle() {
+      if (!existsSync(generatedDir)) return
+      for (const generator of readdirSync(generatedDir)) {
+        const root = path.join(generatedDir, generator, 'public')
+        if (generator.startsWith('.') || !existsSync(root)) continue
+        for (const entry of readdirSync(root, { recursive: true, withFileTypes: true })) {
+          if (!entry.isFile()) continue
+          const file = path.join(entry.parentPath, entry.name)
+          const fileName = path.relative(root, file).split(path.sep).join('/')
+          if (existsSync(path.join(publicDir, fileName))) {
+            this.error(`public/${fileName} exists and is also made by the generator ${generator}`)
+          }
+          this.emitFile({ type: 'asset', fileName, source: readFileSync(file) })
+        }
+      }
+    },
+  }
+}
+
 export default defineConfig({
-  plugins: [vue()],
+  plugins: [vue(), generatedPublicFiles()],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },

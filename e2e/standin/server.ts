@@ -10,6 +10,7 @@ import { UserStore, type NewUser } from './users'
 import type { AreaFactory } from './area'
 import { standardAreas } from './areas'
 import { installTestControl, secretGuard, type RecordedRequest } from './testControl'
+import { StandinDataFile } from './dataFile'
 
 export interface StandinOptions {
   host?: string
@@ -17,8 +18,13 @@ export interface StandinOptions {
   apiPort: number
   /** Enables "/__test/" with this secret; without one those endpoints do not exist. */
   testSecret?: string
-  /** Users present at start and after each reset. */
+  /** Users present at start (added to saved ones that lack them) and after each reset. */
   users?: NewUser[]
+  /**
+   * The stand-in's data folder: its signing key, users and sign-ins are kept there and taken up again at the next
+   * start, so a restart signs nobody out. Without one everything lives in memory only.
+   */
+  dataDir?: string
   /** Areas beyond the standard ones (tests of the stand-in itself). */
   areas?: AreaFactory[]
   /** The update server's HTTPS listener; without it the update endpoint does not exist. */
@@ -45,7 +51,14 @@ const MAX_RECORDED_REQUESTS = 5000
 
 export async function startStandin(options: StandinOptions): Promise<RunningStandin> {
   const host = options.host ?? '127.0.0.1'
-  const users = new UserStore(new TokenIssuer())
+  const dataFile = options.dataDir ? new StandinDataFile(options.dataDir) : null
+  const saved = dataFile?.load() ?? null
+  const tokens = new TokenIssuer(saved ? Buffer.from(saved.signingKey, 'base64') : undefined)
+  let loading = true
+  const save = () => {
+    if (dataFile && !loading) dataFile.save({ version: 1, signingKey: tokens.secret.toString('base64'), ...users.saved() })
+  }
+  const users = new UserStore(tokens, save)
   const routes = { auth: new Router(), api: new Router(), update: new Router() }
   let updateOrigin = ''
   const testGuard = options.testSecret ? secretGuard(options.testSecret) : null
@@ -61,7 +74,14 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
     for (const area of areas) area.reset?.()
     requests.length = 0
   }
-  reset()
+  if (saved) {
+    users.restore(saved)
+    for (const user of options.users ?? []) if (!users.find(user.email)) users.add(user)
+  } else {
+    reset()
+  }
+  loading = false
+  save()
   if (testGuard) installTestControl(routes.api, testGuard, users, areas, requests, reset)
 
   const handle = (port: RecordedRequest['port'], router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
@@ -97,6 +117,9 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
 
   const listen = (server: Server, port: number) =>
     new Promise<number>((resolve, reject) => {
+      // Idle connections stay open until the client ends them (or the stand-in closes): a client that reuses one
+      // just as a busy machine's server would have timed it out gets "other side closed" instead of a reply.
+      server.keepAliveTimeout = 0
       server.once('error', reject)
       server.listen(port, host, () => resolve((server.address() as AddressInfo).port))
     })

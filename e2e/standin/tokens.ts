@@ -4,7 +4,7 @@ import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto'
 const b64url = (data: Buffer | string) => Buffer.from(data).toString('base64url')
 
 export class TokenIssuer {
-  constructor(private readonly secret: Buffer = randomBytes(32)) {}
+  constructor(readonly secret: Buffer = randomBytes(32)) {}
 
   mint(claims: Record<string, unknown>): string {
     const head = b64url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }))

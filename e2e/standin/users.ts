@@ -3,6 +3,7 @@
 import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto'
 import { HttpError, type StandinRequest } from './http'
 import type { TokenIssuer } from './tokens'
+import type { SavedUsers } from './dataFile'
 
 export interface NewUser {
   email: string
@@ -30,13 +31,23 @@ export const ADMIN_REQUIRED = 'Du har ikke tilgang til denne funksjonen.'
 const hash = (password: string, salt: Buffer) => scryptSync(password, salt, 32, { N: 1024 })
 const normalEmail = (email: string) => email.trim().toLowerCase()
 
+interface Session {
+  userId: number
+  /** The token's exp claim (seconds). */
+  expires: number
+}
+
 export class UserStore {
   private users = new Map<string, User>()
-  /** Issued token ids (jti) that are still honoured, with their user's id. */
-  private sessions = new Map<string, number>()
+  /** Issued token ids (jti) that are still honoured, with their user's id and end. */
+  private sessions = new Map<string, Session>()
   private nextId = 1
 
-  constructor(private readonly tokens: TokenIssuer) {}
+  /** `onChange` runs after every change of users or sign-ins (the data file saves them). */
+  constructor(
+    private readonly tokens: TokenIssuer,
+    private readonly onChange: () => void = () => {},
+  ) {}
 
   add(user: NewUser): User {
     const email = normalEmail(user.email)
@@ -52,6 +63,7 @@ export class UserStore {
       passwordHash: hash(user.password, salt),
     }
     this.users.set(email, record)
+    this.onChange()
     return record
   }
 
@@ -75,8 +87,7 @@ export class UserStore {
   issueToken(user: User, extraClaims: Record<string, unknown> = {}, lifetimeSeconds = user.tokenLifetimeSeconds): string {
     const now = Math.floor(Date.now() / 1000)
     const jti = randomUUID()
-    this.sessions.set(jti, user.id)
-    return this.tokens.mint({
+    const claims = {
       sub: String(user.id),
       id: user.id,
       email: user.email,
@@ -87,12 +98,22 @@ export class UserStore {
       exp: now + lifetimeSeconds,
       jti,
       ...extraClaims,
-    })
+    }
+    this.dropExpiredSessions()
+    this.sessions.set(jti, { userId: user.id, expires: typeof claims.exp === 'number' ? claims.exp : now + lifetimeSeconds })
+    this.onChange()
+    return this.tokens.mint(claims)
+  }
+
+  private dropExpiredSessions(): void {
+    const now = Date.now() / 1000
+    for (const [jti, session] of this.sessions) if (session.expires <= now) this.sessions.delete(jti)
   }
 
   /** Ends every sign-in of the user: their tokens are refused from now on. */
   revoke(user: User): void {
-    for (const [jti, id] of this.sessions) if (id === user.id) this.sessions.delete(jti)
+    for (const [jti, session] of this.sessions) if (session.userId === user.id) this.sessions.delete(jti)
+    this.onChange()
   }
 
   /** The signed-in user of a request, or a 401 refusal. */
@@ -101,7 +122,7 @@ export class UserStore {
     const match = /^Bearer (\S+)$/.exec(header)
     const claims = match ? this.tokens.verify(match[1]) : null
     const jti = typeof claims?.jti === 'string' ? claims.jti : ''
-    const userId = this.sessions.get(jti)
+    const userId = this.sessions.get(jti)?.userId
     const expired = typeof claims?.exp !== 'number' || claims.exp * 1000 <= Date.now()
     const user = userId === undefined || expired ? undefined : this.byId(userId)
     if (!user) throw new HttpError(401, SESSION_REFUSED)
@@ -119,6 +140,37 @@ export class UserStore {
     this.users.clear()
     this.sessions.clear()
     this.nextId = 1
+    this.onChange()
+  }
+
+  /** Users and unexpired sign-ins, as the data file keeps them. */
+  saved(): SavedUsers {
+    this.dropExpiredSessions()
+    return {
+      nextId: this.nextId,
+      users: [...this.users.values()].map((user) => ({
+        ...user,
+        salt: user.salt.toString('base64'),
+        passwordHash: user.passwordHash.toString('base64'),
+      })),
+      sessions: [...this.sessions].map(([jti, { userId, expires }]) => ({ jti, userId, expires })),
+    }
+  }
+
+  /** Takes over what `saved()` gave, in place of everything held now. */
+  restore(saved: SavedUsers): void {
+    this.users.clear()
+    this.sessions.clear()
+    for (const user of saved.users) {
+      this.users.set(user.email, {
+        ...user,
+        salt: Buffer.from(user.salt, 'base64'),
+        passwordHash: Buffer.from(user.passwordHash, 'base64'),
+      })
+    }
+    for (const { jti, userId, expires } of saved.sessions) this.sessions.set(jti, { userId, expires })
+    this.nextId = saved.nextId
+    this.dropExpiredSessions()
   }
 
   list(): Array<Pick<User, 'id' | 'email' | 'name' | 'admin'>> {

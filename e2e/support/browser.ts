@@ -1,22 +1,38 @@
 // Debian's Chromium driven by playwright-core; never a downloaded browser. playwright gives every launch a
-// fresh, empty profile folder of its own.
+// fresh, empty profile folder of its own. Every launch is held on loopback by the outside guard (outsideGuard.ts),
+// which covers every context and page a test makes from it.
 import { chromium, type Browser } from 'playwright-core'
+import { startOutsideProxy, watchBrowser } from './outsideGuard'
 
 export const chromiumPath = process.env.ZELMO_CHROMIUM ?? '/usr/bin/chromium'
 
 export async function launchBrowser(): Promise<{ browser: Browser; close: () => Promise<void> }> {
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  })
-  return { browser, close: () => browser.close() }
+  const proxy = await startOutsideProxy()
+  const browser = await chromium
+    .launch({
+      executablePath: chromiumPath,
+      headless: true,
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--no-first-run',
+        ...proxy.chromiumArgs,
+      ],
+    })
+    .catch(async (error: unknown) => {
+      await proxy.close()
+      throw error
+    })
+  watchBrowser(browser)
+  return {
+    browser,
+    close: async () => {
+      await browser.close()
+      await proxy.close()
+    },
+  }
 }

@@ -1,7 +1,9 @@
-// Starts the built program (or a variant of it) in serve mode on a port the system chooses and hands back its start URL.
+// Starts the built program (or a variant of it) in serve mode on a port the system chooses and hands back its start URL;
+// refuses outside the test network.
 import { spawn, type ChildProcess } from 'node:child_process'
 import { fileURLToPath } from 'node:url'
 import path from 'node:path'
+import { assertInsideTestNetwork } from './testNetwork'
 
 export const projectRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..')
 export const buildDir = process.env.ZELMO_BUILD_DIR ?? path.join(projectRoot, 'host', 'build')
@@ -20,6 +22,7 @@ export async function startProgram(
   env: NodeJS.ProcessEnv = {},
   program = programPath,
 ): Promise<RunningProgram> {
+  assertInsideTestNetwork()
   const child = spawn(program, ['--serve', '--port', '0', ...extraArgs], {
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],

@@ -6,8 +6,11 @@ import type { TestProject } from 'vitest/node'
 import { startStandin } from '../standin/server'
 import { DEFAULT_API_PORT, DEFAULT_AUTH_PORT } from './standin'
 import { UPDATE_PORT, updateListener } from './updateBuild'
+import { assertInsideTestNetwork } from './testNetwork'
 
 export default async function setup(project: TestProject): Promise<() => Promise<void>> {
+  // Said once here rather than by every test file's program start.
+  assertInsideTestNetwork()
   const secret = randomBytes(16).toString('hex')
   const standin = await startStandin({
     authPort: DEFAULT_AUTH_PORT,

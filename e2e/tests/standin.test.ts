@@ -1,9 +1,13 @@
 // The stand-in itself, on ports of its own: it must refuse what the real service refuses, or the page's tests
 // would pass against a service that lets everything through.
+import { mkdtempSync, rmSync, statSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { startStandin, type RunningStandin } from '../standin/server'
 import { ok } from '../standin/http'
 import type { AreaFactory } from '../standin/area'
+import { DATA_FILE_NAME } from '../standin/dataFile'
 
 const SECRET = 'test-secret'
 let standin: RunningStandin
@@ -170,5 +174,45 @@ describe('slow upload', () => {
     expect(reply.body.data.milliseconds).toBeGreaterThanOrEqual(290)
     expect((await upload('1000000', { 'x-standin-secret': 'nope' })).status).toBe(404)
     expect((await upload('0', { 'x-standin-secret': SECRET })).status).toBe(400)
+  })
+})
+
+describe('restarts', () => {
+  const users = [{ email: 'ola@zelmo.no', password: 'riktig' }]
+  const start = (dataDir?: string) => startStandin({ authPort: 0, apiPort: 0, testSecret: SECRET, users, dataDir })
+  const versionStatus = async (base: string, token: string) =>
+    (await call(`${base}/v3/app/version/latest?app_key=zelmo-intern`, bearer(token))).status
+
+  it.each([
+    ['with a data folder keeps its key, users and sign-ins', true, 200],
+    ['without one signs everybody out', false, 401],
+  ])('a stand-in restarted %s', async (_, keep, status) => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'zelmo-standin-'))
+    const dataDir = keep ? path.join(folder, 'data') : undefined
+    try {
+      const first = await start(dataDir)
+      const login = (email: string, password: string) =>
+        call(`${first.authBase}/login`, json({ email, password })).then((reply) => reply.body.token as string)
+      const token = await login('ola@zelmo.no', 'riktig')
+      first.users.add({ email: 'ny@zelmo.no', password: 'ny-bruker' })
+      await first.close()
+      if (dataDir) {
+        expect(statSync(dataDir).mode & 0o777).toBe(0o700)
+        expect(statSync(path.join(dataDir, DATA_FILE_NAME)).mode & 0o777).toBe(0o600)
+      }
+
+      const second = await start(dataDir)
+      try {
+        expect(await versionStatus(second.apiBase, token)).toBe(status)
+        const newcomer = await call(`${second.authBase}/login`, json({ email: 'ny@zelmo.no', password: 'ny-bruker' }))
+        expect(newcomer.status).toBe(keep ? 200 : 401)
+        // The start's own users are there once, whether they came from the file or from the options.
+        expect(second.users.list().filter((u) => u.email === 'ola@zelmo.no')).toHaveLength(1)
+      } finally {
+        await second.close()
+      }
+    } finally {
+      rmSync(folder, { recursive: true, force: true })
+    }
   })
 })

@@ -5,6 +5,12 @@ add_executable(plc_capture_read tests/plc_capture/capture_read.cpp tests/support
 target_include_directories(plc_capture_read PRIVATE tests)
 target_link_libraries(plc_capture_read PRIVATE zelmo_core)
 
+# A stand-in PLC for end-to-end tests (tools/enip_responder.cpp); a test fixture, never installed.
+add_executable(enip_responder tools/enip_responder.cpp tests/support/enip_responder.cpp)
+target_include_directories(enip_responder PRIVATE tests)
+target_link_libraries(enip_responder PRIVATE Threads::Threads nlohmann_json::nlohmann_json)
+target_compile_options(enip_responder PRIVATE -Wall -Wextra)
+
 # Skips (exit 77) where tshark is not installed.
 add_test(NAME plc_tshark_dissects_read
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plc_capture/tshark_check.sh $<TARGET_FILE:plc_capture_read>)

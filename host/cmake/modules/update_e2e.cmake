@@ -3,6 +3,10 @@
 # install it. It asks the stand-in's HTTPS update server on 127.0.0.1:18443, trusts that server's throwaway
 # certificate, and checks installers against a minisign key made here. The product (zelmo-intern) is untouched.
 #
+# zelmo-intern-local, the program that scripts/run starts, has the same settings: it asks the stand-in for its
+# version and updates as its page asks the stand-in for everything else. It is a program file of its own because an
+# installed update replaces it, which must not touch the copy the end-to-end tests start from.
+#
 # Made once per build folder, at configure time, in <build>/update-e2e/:
 #   minisign.key, minisign.pub   the signing key pair (no password); the e2e tests sign releases with the secret key
 #   tls-cert.pem, tls-key.pem    the stand-in's self-signed certificate for IP 127.0.0.1, and its key
@@ -56,5 +60,9 @@ target_compile_definitions(zelmo_settings_update_e2e PRIVATE
   ZELMO_UPDATER_PUBKEY="${ZELMO_UPDATE_E2E_PUBKEY}"
   ZELMO_UPDATER_CA_FILE="${ZELMO_UPDATE_E2E_DIR}/tls-cert.pem")
 
-add_executable(zelmo-intern-update-e2e src/app/main.cpp $<TARGET_OBJECTS:zelmo_settings_update_e2e>)
-target_link_libraries(zelmo-intern-update-e2e PRIVATE zelmo_core zelmo_webfiles)
+foreach(variant zelmo-intern-update-e2e zelmo-intern-local)
+  add_executable(${variant} src/app/main.cpp $<TARGET_OBJECTS:zelmo_settings_update_e2e>)
+  target_link_libraries(${variant} PRIVATE zelmo_core zelmo_webfiles)
+  # The program looks for its root helper beside its own executable.
+  add_dependencies(${variant} zelmo-net-helper)
+endforeach()

@@ -149,9 +149,19 @@ void enip_responder::set_read_plan(std::function<enip_reply_plan(std::size_t)> p
     read_plan_ = std::move(plan);
 }
 
+void enip_responder::set_symbol_plan(std::function<enip_reply_plan(const std::string&)> plan) {
+    std::lock_guard lock(mutex_);
+    symbol_plan_ = std::move(plan);
+}
+
 std::vector<enip_frame> enip_responder::frames() const {
     std::lock_guard lock(mutex_);
     return frames_;
+}
+
+void enip_responder::set_frame_record(bool on) {
+    std::lock_guard lock(mutex_);
+    record_frames_ = on;
 }
 
 bool enip_responder::wait_for_disconnect(std::chrono::milliseconds timeout) {
@@ -166,7 +176,7 @@ enip_reply_plan enip_responder::plan_for(const enip_frame& frame, std::size_t re
         if (!plan.data) plan.data = byte_string{0x01, 0x00, 0x00, 0x00};
         return plan;
     }
-    auto plan = read_plan_ ? read_plan_(read_index) : enip_reply_plan{};
+    auto plan = read_plan_ ? read_plan_(read_index) : symbol_plan_ ? symbol_plan_(frame.symbol) : enip_reply_plan{};
     if (!plan.data) {
         auto found = variables_.find(frame.symbol);
         plan.data = rr_reply_data(found != variables_.end() ? found->second : cip_status(0x05, {0x00, 0x00}));
@@ -211,7 +221,7 @@ void enip_responder::serve_connection(int fd) {
         if (frame.command == 0x6F) frame.symbol = symbol_of(frame.data);
         {
             std::lock_guard lock(mutex_);
-            frames_.push_back(frame);
+            if (record_frames_) frames_.push_back(frame);
         }
         if (frame.command != 0x65 && frame.command != 0x6F) continue;  // UnRegisterSession gets no reply
 

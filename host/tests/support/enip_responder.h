@@ -59,8 +59,12 @@ public:
     void set_register_plan(enip_reply_plan plan);
     // The plan for the SendRRData at `read_index` (counted from 0 across the connection).
     void set_read_plan(std::function<enip_reply_plan(std::size_t read_index)> plan);
+    // The plan for a Read Tag of `symbol`, asked when no read plan is set; runs on the responder's thread.
+    void set_symbol_plan(std::function<enip_reply_plan(const std::string& symbol)> plan);
 
     std::vector<enip_frame> frames() const;
+    // Whether frames() keeps what arrives (the default); a long-running responder turns it off.
+    void set_frame_record(bool on);
     // Waits until the client has closed its connection (after at least one connection).
     bool wait_for_disconnect(std::chrono::milliseconds timeout);
 
@@ -80,7 +84,9 @@ private:
     std::map<std::string, byte_string> variables_;
     enip_reply_plan register_plan_;
     std::function<enip_reply_plan(std::size_t)> read_plan_;
+    std::function<enip_reply_plan(const std::string&)> symbol_plan_;
     std::vector<enip_frame> frames_;
+    bool record_frames_ = true;
 };
 
 }  // namespace zelmo::test

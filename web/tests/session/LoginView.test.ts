@@ -50,4 +50,22 @@ describe('sign-in page', () => {
     const init = vi.mocked(fetch).mock.calls[0][1] as RequestInit
     expect(JSON.parse(String(init.body))).toEqual({ email: 'ola@zelmo.no', password: ' passord ' })
   })
+
+  it('focuses the e-mail field on load, and the password field with its text selected after a refusal', async () => {
+    vi.stubGlobal('fetch', vi.fn(async () => new Response('{"message":"Feil e-post eller passord."}', { status: 401 })))
+    const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/login', component: LoginView }] })
+    await router.push('/login')
+    const wrapper = mount(LoginView, { global: { plugins: [createPinia(), router] }, attachTo: document.body })
+    await flushPromises()
+    expect(document.activeElement).toBe(wrapper.find('input[name="username"]').element)
+    await wrapper.find('input[name="username"]').setValue('ola@zelmo.no')
+    await wrapper.find('input[name="password"]').setValue('galt')
+    await wrapper.find('form').trigger('submit')
+    await flushPromises()
+    const password = wrapper.find<HTMLInputElement>('input[name="password"]').element
+    expect(wrapper.find('[role="alert"]').text()).toBe('Feil e-post eller passord.')
+    expect(document.activeElement).toBe(password)
+    expect([password.selectionStart, password.selectionEnd]).toEqual([0, 4])
+    wrapper.unmount()
+  })
 })

@@ -3,6 +3,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import { authFetch, redirectToLogin } from '@/shell/service/authFetch'
 import { API_BASE_V3, AUTH_API_BASE } from '@/shell/service/baseUrls'
 import { SERVICE_REPLY_TIMEOUT_MS, SERVICE_TIMEOUT_MESSAGE } from '@/shell/service/replyTimeout'
+import { SERVICE_UNREACHABLE_MESSAGE, serviceUnreachable } from '@/shell/service/reachability'
+import { requestLogin } from '@/shell/session/loginApi'
 import { useAuthStore } from '@/shell/session/authStore'
 import { AUTH_TOKEN_EXPIRY_KEY, AUTH_TOKEN_KEY, saveAuthToken } from '@/shell/session/tokenStorage'
 
@@ -117,6 +119,23 @@ describe('authFetch', () => {
     const outcome = expect(pending).rejects.toThrow(SERVICE_TIMEOUT_MESSAGE)
     await vi.advanceTimersByTimeAsync(SERVICE_REPLY_TIMEOUT_MS)
     await outcome
+  })
+
+  it.each([
+    ['a service call', () => authFetch(`${API_BASE_V3}/x`)],
+    ['a service call with its own abort signal', () => authFetch(`${API_BASE_V3}/x`, { signal: new AbortController().signal })],
+    ['the sign-in', () => requestLogin({ email: 'ola@zelmo.no', password: 'x' })],
+  ])("%s that cannot reach the service fails with our text, never the browser's, and raises the notice", async (_, call) => {
+    saveAuthToken(TOKEN)
+    await useAuthStore().initialize()
+    fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'))
+    await expect(call()).rejects.toThrow(new Error(SERVICE_UNREACHABLE_MESSAGE))
+    expect(serviceUnreachable.value).toBe(true)
+    expect(useAuthStore().token).toBe(TOKEN)
+    // The first call that gets through takes the notice away.
+    fetchMock.mockResolvedValueOnce(new Response('{}'))
+    await authFetch(`${API_BASE_V3}/x`)
+    expect(serviceUnreachable.value).toBe(false)
   })
 
   it("a caller's own abort passes through unchanged", async () => {

@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 
 const host = vi.hoisted(() => ({
   getAppVersion: vi.fn(),
@@ -18,6 +19,7 @@ vi.mock('@/features/updates/versionApi', () => ({
 }))
 
 import { useVersionArea } from '@/features/updates/useVersionArea'
+import VersionBadge from '@/features/updates/VersionBadge.vue'
 
 beforeEach(() => {
   vi.clearAllMocks()
@@ -56,15 +58,26 @@ describe('version area', () => {
     expect(host.postClientReport).toHaveBeenCalledWith('utvikling')
   })
 
-  it('a failed check stays a failure after the dialog clears its text', async () => {
+  it('a failed check keeps its reason when the dialog opens; an earlier install failure does not linger', async () => {
     host.checkForAppUpdate.mockRejectedValue(new Error('ingen forbindelse'))
     const area = useVersionArea()
     await area.refreshVersionInfo()
     expect(area.state.versionStatus).toBe('error')
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
     area.openDialog()
-    expect(area.state.updateError).toBe('')
+    expect(area.state.updateError).toBe('ingen forbindelse')
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
+
+    host.checkForAppUpdate.mockResolvedValue({ version: '1.9.0', currentVersion: '1.8.0', date: null, body: null })
+    host.downloadAndInstallUpdate.mockRejectedValue(new Error('Signaturen passer ikke.'))
+    area.closeDialog()
+    await area.refreshVersionInfo()
+    await area.installUpdate()
+    expect(area.state.updateError).toBe('Signaturen passer ikke.')
+    area.closeDialog()
+    area.openDialog()
+    expect(area.state.updateError).toBe('')
+    expect(area.statusLine.value).toBe('Versjon 1.9.0 tilgjengelig')
   })
 
   it('counts progress, never past 100 %, and words a failed install as an install failure', async () => {
@@ -100,5 +113,68 @@ describe('version area', () => {
     await area.installUpdate()
     expect(percents).toEqual([0, 100])
     expect(area.state.updateError).toBe('Kunne ikke installere oppdateringen.')
+  })
+})
+
+let badge: VueWrapper
+
+const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]')
+const opener = () => badge.get<HTMLButtonElement>('button.version-open').element
+const press = (key: string, shiftKey = false) =>
+  (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', { key, shiftKey, bubbles: true }))
+const buttonsInDialog = () => [...dialog()!.querySelectorAll<HTMLButtonElement>('button:not([disabled])')]
+
+async function openDialog(): Promise<void> {
+  opener().focus()
+  opener().click()
+  await flushPromises()
+}
+
+// The dialog's keyboard rules, on the badge as the sidebar shows it: focus moves into the dialog, Tab and
+// Shift+Tab stay inside, Escape closes it (not while an install runs), and focus goes back to the badge.
+describe('version dialog keyboard', () => {
+  beforeEach(async () => {
+    host.checkForAppUpdate.mockResolvedValue({ version: '1.9.0', currentVersion: '1.8.0', date: null, body: null })
+    badge = mount(VersionBadge, { attachTo: document.body })
+    await flushPromises()
+  })
+  afterEach(() => {
+    badge.unmount()
+    document.body.innerHTML = ''
+  })
+
+  it('takes focus, keeps Tab and Shift+Tab inside, closes on Escape and gives focus back', async () => {
+    await openDialog()
+    const buttons = buttonsInDialog()
+    // ×, Lukk and the update button.
+    expect(buttons.map((b) => b.textContent?.trim())).toEqual(['×', 'Lukk', 'Oppdater til 1.9.0'])
+    expect(document.activeElement).toBe(buttons[0])
+
+    buttons.at(-1)!.focus()
+    press('Tab')
+    expect(document.activeElement).toBe(buttons[0])
+    press('Tab', true)
+    expect(document.activeElement).toBe(buttons.at(-1))
+
+    press('Escape')
+    await flushPromises()
+    expect(dialog()).toBeNull()
+    expect(document.activeElement).toBe(opener())
+  })
+
+  it('stays open on Escape while an install runs', async () => {
+    let finish!: () => void
+    host.downloadAndInstallUpdate.mockImplementation(() => new Promise<void>((resolve) => (finish = resolve)))
+    await openDialog()
+    buttonsInDialog().at(-1)!.click()
+    await flushPromises()
+    press('Escape')
+    await flushPromises()
+    expect(dialog()).not.toBeNull()
+    finish()
+    await flushPromises()
+    press('Escape')
+    await flushPromises()
+    expect(dialog()).toBeNull()
   })
 })

@@ -136,7 +136,11 @@ export function useVersionArea() {
   }
 
   function openDialog(): void {
-    state.updateError = ''
+    // A failed check keeps its reason in view; an earlier install failure is not repeated.
+    if (state.updateErrorKind === 'install') {
+      state.updateError = ''
+      state.updateErrorKind = ''
+    }
     state.dialogOpen = true
   }
 

@@ -1,4 +1,5 @@
 // Version texts and sizes as the version area and the release page show them.
+import { norwegianDateTime } from '@/lib/dateTime'
 
 function versionNumbers(text: string): number[] {
   let t = text.trim()
@@ -55,9 +56,7 @@ export function formatBinarySize(bytes: unknown): string {
   return `${(value / 1024).toFixed(2)} GB`
 }
 
-/** A date-time text in the nb-NO locale; unchanged when it is no valid date. */
+/** A date-time text in the Norwegian form ("16. desember 2026 kl. 09:30"); unchanged when it is no valid date. */
 export function formatDateTime(text: string, dateStyle: 'long' | 'medium'): string {
-  const date = new Date(text)
-  if (Number.isNaN(date.getTime())) return text
-  return new Intl.DateTimeFormat('nb-NO', { dateStyle, timeStyle: 'short' }).format(date)
+  return norwegianDateTime(text, dateStyle) ?? text
 }

@@ -3,6 +3,7 @@
 import { useAuthStore } from '../session/authStore'
 import { isServiceAddress } from './baseUrls'
 import { readErrorMessage } from './envelope'
+import { reachService } from './reachability'
 import { fetchWithReplyTimeout } from './replyTimeout'
 
 export const NOT_SIGNED_IN_MESSAGE = 'Du er ikke innlogget.'
@@ -30,7 +31,7 @@ export async function authFetch(address: string | URL, options: RequestInit = {}
   // The token is the user's session: it goes to the service's own origins and nowhere else.
   if (isServiceAddress(address)) headers.set('Authorization', `Bearer ${token}`)
 
-  const reply = await fetchWithReplyTimeout(address, { ...options, headers })
+  const reply = await reachService(fetchWithReplyTimeout(address, { ...options, headers }))
   if (reply.status === 401 || reply.status === 403) {
     auth.logout()
     redirectToLogin()

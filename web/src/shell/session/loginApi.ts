@@ -1,6 +1,7 @@
 // The sign-in request. It answers a bare {token}, not the envelope, and goes without a bearer token.
 import { AUTH_API_BASE, requireBase } from '../service/baseUrls'
 import { fetchWithReplyTimeout } from '../service/replyTimeout'
+import { reachService } from '../service/reachability'
 
 import type { LoginCredentials } from '@/host/credentials'
 
@@ -11,11 +12,13 @@ export const LOGIN_NO_TOKEN_MESSAGE = 'Backend returnerte ikke et gyldig innlogg
 
 export async function requestLogin(credentials: LoginCredentials): Promise<{ token: string }> {
   const base = requireBase(AUTH_API_BASE, 'AUTH_API_BASE')
-  const reply = await fetchWithReplyTimeout(`${base}/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
-    body: JSON.stringify({ email: credentials.email, password: credentials.password }),
-  })
+  const reply = await reachService(
+    fetchWithReplyTimeout(`${base}/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+      body: JSON.stringify({ email: credentials.email, password: credentials.password }),
+    }),
+  )
   let body: unknown = null
   try {
     body = await reply.json()

@@ -1,0 +1,24 @@
+// The end-to-end tests run inside the private test network of scripts/testnet, where nothing routes beyond the
+// namespace: a page restored at start may probe the automation subnets, and those probes must reach the test
+// hosts, never a real network.
+import { execFileSync } from 'node:child_process'
+
+function defaultRoutes(family: '-4' | '-6'): unknown[] {
+  return JSON.parse(execFileSync('ip', ['-j', family, 'route', 'show', 'default'], { encoding: 'utf8' }) || '[]')
+}
+
+/** Why the program must not start here, or null inside a network without a default route. */
+export function outsideTestNetworkProblem(): string | null {
+  const routes = [...defaultRoutes('-4'), ...defaultRoutes('-6')]
+  if (routes.length === 0) return null
+  return (
+    'the end-to-end tests start the program only inside the test network, and this network namespace has a ' +
+    `default route (${JSON.stringify(routes)}). Run them as root through the test network: ` +
+    "scripts/testnet run -- bash -c 'cd e2e && npx vitest run'"
+  )
+}
+
+export function assertInsideTestNetwork(): void {
+  const problem = outsideTestNetworkProblem()
+  if (problem) throw new Error(problem)
+}

@@ -1,0 +1,1 @@
+export function runGenerators(options?: { from?: string; into?: string; log?: (line: string) => void }): Promise<void>
