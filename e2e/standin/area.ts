@@ -8,6 +8,8 @@ export interface StandinContext {
   users: UserStore
   /** The HTTPS update listener's origin ("https://127.0.0.1:18443") once it listens; empty without one. */
   updateOrigin: () => string
+  /** The test endpoints' secret check; null when the stand-in runs without test endpoints. */
+  testGuard: ((req: StandinRequest) => void) | null
 }
 
 export interface StandinRoutes {

@@ -12,6 +12,8 @@ export interface StandinRequest {
   /** The body read as JSON when it was sent as JSON; undefined otherwise. */
   body: unknown
   rawBody: Buffer
+  /** The request as it arrives, for routes that read their own body. */
+  incoming: IncomingMessage
 }
 
 export interface Reply {

@@ -6,6 +6,8 @@ export type Handler = (req: StandinRequest) => Reply | Promise<Reply>
 export interface RouteOptions {
   /** The largest body the route takes (uploads); MAX_BODY_BYTES unless given. */
   maxBodyBytes?: number
+  /** The handler reads the body itself from `req.incoming`; `rawBody` stays empty. */
+  ownBody?: boolean
 }
 
 interface Route {

@@ -9,7 +9,7 @@ import { TokenIssuer } from './tokens'
 import { UserStore, type NewUser } from './users'
 import type { AreaFactory } from './area'
 import { standardAreas } from './areas'
-import { installTestControl, type RecordedRequest } from './testControl'
+import { installTestControl, secretGuard, type RecordedRequest } from './testControl'
 import { StandinDataFile } from './dataFile'
 
 export interface StandinOptions {
@@ -61,7 +61,10 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   const users = new UserStore(tokens, save)
   const routes = { auth: new Router(), api: new Router(), update: new Router() }
   let updateOrigin = ''
-  const areas = [...standardAreas, ...(options.areas ?? [])].map((factory) => factory({ users, updateOrigin: () => updateOrigin }))
+  const testGuard = options.testSecret ? secretGuard(options.testSecret) : null
+  const areas = [...standardAreas, ...(options.areas ?? [])].map((factory) =>
+    factory({ users, updateOrigin: () => updateOrigin, testGuard }),
+  )
   for (const area of areas) area.install(routes)
   const requests: RecordedRequest[] = []
 
@@ -79,7 +82,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   }
   loading = false
   save()
-  if (options.testSecret) installTestControl(routes.api, options.testSecret, users, areas, requests, reset)
+  if (testGuard) installTestControl(routes.api, testGuard, users, areas, requests, reset)
 
   const handle = (port: RecordedRequest['port'], router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
     const url = new URL(req.url ?? '/', 'http://standin')
@@ -93,7 +96,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
     try {
       const found = router.match(method, url.pathname)
       if (!found) throw new HttpError(404, 'Fant ikke ressursen.')
-      const rawBody = await readBody(req, found.options.maxBodyBytes)
+      const rawBody = found.options.ownBody ? Buffer.alloc(0) : await readBody(req, found.options.maxBodyBytes)
       const request: StandinRequest = {
         method,
         path: url.pathname,
@@ -102,6 +105,7 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
         headers: req.headers,
         body: parseJsonBody(req, rawBody),
         rawBody,
+        incoming: req,
       }
       await sendReply(res, await found.handler(request))
     } catch (error) {

@@ -15,19 +15,23 @@ export interface RecordedRequest {
   bearer: boolean
 }
 
+/** Refuses, as if the endpoint did not exist, a request that does not carry the secret. */
+export function secretGuard(secret: string): (req: StandinRequest) => void {
+  const wanted = Buffer.from(secret)
+  return (req) => {
+    const given = Buffer.from(String(req.headers['x-standin-secret'] ?? ''))
+    if (given.length !== wanted.length || !timingSafeEqual(given, wanted)) throw new HttpError(404, 'Fant ikke ressursen.')
+  }
+}
+
 export function installTestControl(
   api: Router,
-  secret: string,
+  guard: (req: StandinRequest) => void,
   users: UserStore,
   areas: StandinArea[],
   requests: RecordedRequest[],
   reset: () => void,
 ): void {
-  const guard = (req: StandinRequest) => {
-    const given = Buffer.from(String(req.headers['x-standin-secret'] ?? ''))
-    const wanted = Buffer.from(secret)
-    if (given.length !== wanted.length || !timingSafeEqual(given, wanted)) throw new HttpError(404, 'Fant ikke ressursen.')
-  }
   const userOf = (body: Record<string, unknown>) => {
     const user = users.find(String(body.email ?? ''))
     if (!user) throw new HttpError(404, 'Fant ikke brukeren.')

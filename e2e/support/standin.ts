@@ -16,7 +16,7 @@ const CONTROL = `http://127.0.0.1:${DEFAULT_API_PORT}/__test`
 async function control<T>(path: string, body?: unknown): Promise<T> {
   const reply = await fetch(`${CONTROL}${path}`, {
     method: body === undefined ? 'GET' : 'POST',
-    headers: { 'x-standin-secret': inject('standinSecret'), 'Content-Type': 'application/json' },
+    headers: { ...testSecretHeader(), 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   })
   const json = (await reply.json()) as { success: boolean; message?: string; data: T }
@@ -71,3 +71,13 @@ export async function questionsOf(email: string): Promise<RecordedQuestion[]> {
   const state = await control<{ areas: { assistant: { questions: RecordedQuestion[] } } }>('/state')
   return state.areas.assistant.questions.filter((q) => q.userEmail === email)
 }
+
+/** The uploads the slow-upload test endpoint has read since the last reset. */
+export async function slowUploads(): Promise<{ bytes: number; milliseconds: number }[]> {
+  const state = await control<{ areas: { 'slow-upload': { bytes: number; milliseconds: number }[] } }>('/state')
+  return state.areas['slow-upload']
+}
+
+/** The slow-upload endpoint's address, read at `bytesPerSecond`; requests to it must carry `testSecretHeader()`. */
+export const slowUploadAddress = (bytesPerSecond: number) => `${CONTROL}/slow-upload?bytesPerSecond=${bytesPerSecond}`
+export const testSecretHeader = () => ({ 'x-standin-secret': inject('standinSecret') })

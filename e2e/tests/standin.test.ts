@@ -159,6 +159,24 @@ describe('CORS and the test endpoints', () => {
   })
 })
 
+describe('slow upload', () => {
+  const upload = (bytesPerSecond: string, headers: Record<string, string>) =>
+    call(`${control}/slow-upload?bytesPerSecond=${bytesPerSecond}`, {
+      method: 'PUT',
+      headers,
+      body: new Uint8Array(300_000),
+    })
+
+  it('reads the body no faster than the pace asked for, and only with the secret', async () => {
+    const reply = await upload('1000000', { 'x-standin-secret': SECRET })
+    expect(reply.status).toBe(200)
+    expect(reply.body.data.bytes).toBe(300_000)
+    expect(reply.body.data.milliseconds).toBeGreaterThanOrEqual(290)
+    expect((await upload('1000000', { 'x-standin-secret': 'nope' })).status).toBe(404)
+    expect((await upload('0', { 'x-standin-secret': SECRET })).status).toBe(400)
+  })
+})
+
 describe('restarts', () => {
   const users = [{ email: 'ola@zelmo.no', password: 'riktig' }]
   const start = (dataDir?: string) => startStandin({ authPort: 0, apiPort: 0, testSecret: SECRET, users, dataDir })

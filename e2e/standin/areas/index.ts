@@ -3,6 +3,7 @@ import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
 import { sessionArea } from './session'
+import { slowUploadArea } from './slowUpload'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea]

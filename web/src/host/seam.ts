@@ -21,6 +21,8 @@ declare global {
 
 export const SEAM_PATH = '/__zelmo/seam'
 const CONNECTION_LOST = 'Forbindelsen til programmet ble brutt.'
+/** How long serve mode waits for the program to accept the seam's socket before it counts as absent. */
+export const SEAM_ANSWER_WAIT_MS = 5000
 
 const pending = new Map<number, Pending>()
 const handlers = new Map<string, Set<EventHandler>>()
@@ -82,6 +84,28 @@ function openSocket(): Promise<WebSocket> {
     }
   })
   return socketReady
+}
+
+/**
+ * True when the host's commands can be called: always in the desktop window; in serve mode once the program has
+ * accepted the seam's socket (a page served by anything else, or a program that is gone, gives false). A false
+ * is not remembered: the next call asks again.
+ */
+export async function hostCommandsAvailable(): Promise<boolean> {
+  if (isDesktopShell()) return true
+  if (typeof window === 'undefined' || typeof WebSocket === 'undefined') return false
+  let timer: ReturnType<typeof setTimeout> | undefined
+  const noAnswer = new Promise<never>((_resolve, reject) => {
+    timer = setTimeout(() => reject(new Error('no answer')), SEAM_ANSWER_WAIT_MS)
+  })
+  try {
+    await Promise.race([openSocket(), noAnswer])
+    return true
+  } catch {
+    return false
+  } finally {
+    clearTimeout(timer)
+  }
 }
 
 // In the desktop window replies and events arrive through this function: install it at once, so an event the host

@@ -1,6 +1,7 @@
 import { createApp, type Component } from 'vue'
 import { createPinia, type Pinia } from 'pinia'
 import type { Router } from 'vue-router'
+import { installErrorHandler } from './errorHandler'
 
 export const STARTUP_FADE_MS = 250
 
@@ -36,6 +37,7 @@ export async function bootApp(root: Component, createAppRouter: (pinia: Pinia) =
   const router = createAppRouter(pinia)
   app.use(pinia)
   app.use(router)
+  installErrorHandler(app, router)
   await router.isReady()
   app.mount('#app')
   await nextFrame()

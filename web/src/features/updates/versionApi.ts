@@ -1,6 +1,8 @@
 // The version endpoint and the client report on the company's service.
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
+import { usableMessage } from '@/shell/service/envelope'
+import { serviceEnvelope, type ServiceJsonOptions } from '@/shell/service/serviceJson'
 
 export const APP_KEY = 'zelmo-intern'
 
@@ -24,12 +26,23 @@ export interface VersionReply {
 
 export const latestVersionUrl = () => `${API_BASE_V3}/app/version/latest?app_key=${encodeURIComponent(APP_KEY)}`
 
+type VersionRecordReply = VersionReply & { data: AppVersionRecord }
+
+async function versionRecordReply(address: string, fallback: string, options?: ServiceJsonOptions): Promise<VersionRecordReply> {
+  const reply = await serviceEnvelope<AppVersionRecord | null>(address, fallback, options)
+  // A record of null is no record: the callers read its fields.
+  if (reply.data === null) throw new Error(usableMessage(reply) ?? fallback)
+  return reply as VersionRecordReply
+}
+
 /** The version reply; fails with the reply's message or `fallback` unless `success` is true and `data` is there. */
-export async function fetchVersionReply(fallback: string): Promise<VersionReply & { data: AppVersionRecord }> {
-  const response = await authFetch(latestVersionUrl())
-  const reply = (await response.json()) as VersionReply
-  if (reply?.success !== true || reply.data == null) throw new Error(reply?.message || fallback)
-  return reply as VersionReply & { data: AppVersionRecord }
+export function fetchVersionReply(fallback: string): Promise<VersionRecordReply> {
+  return versionRecordReply(latestVersionUrl(), fallback)
+}
+
+/** Publishes a release (its form, optionally with the installer and its signature); gives the new record. */
+export async function publishReleaseRecord(form: FormData, fallback: string): Promise<AppVersionRecord> {
+  return (await versionRecordReply(`${API_BASE_V3}/app/version`, fallback, { method: 'PUT', body: form })).data
 }
 
 export async function postClientReport(installedVersion: string): Promise<void> {

@@ -1,7 +1,7 @@
 // The service's page-visit log: start a visit, keep it alive, end it.
 import { API_BASE_V3, trimTrailingSlashes } from '../service/baseUrls'
 import { authFetch } from '../service/authFetch'
-import { unwrapEnvelope } from '../service/envelope'
+import { serviceJson } from '../service/serviceJson'
 import { visitSessionId } from './visitSession'
 
 export const VISIT_START_FALLBACK = 'Kunne ikke starte besøkslogg.'
@@ -17,13 +17,15 @@ export interface VisitStart {
 
 const visitLogs = `${trimTrailingSlashes(API_BASE_V3)}/visit-logs`
 
+const jsonRequest = (method: string, body: unknown, keepalive = false): RequestInit => ({
+  method,
+  headers: { 'Content-Type': 'application/json' },
+  body: JSON.stringify(body),
+  keepalive,
+})
+
 function send(path: string, method: string, body: unknown, keepalive = false): Promise<Response> {
-  return authFetch(`${visitLogs}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-    keepalive,
-  })
+  return authFetch(`${visitLogs}${path}`, jsonRequest(method, body, keepalive))
 }
 
 // The service gives the id; it is written into paths encoded, never as raw text.
@@ -32,8 +34,11 @@ const visitPath = (id: VisitId, action: string) => `/${encodeURIComponent(String
 export function visitLogApi() {
   return {
     async logVisit(record: VisitStart): Promise<VisitId> {
-      const reply = await send('/start', 'POST', { ...record, sessionId: visitSessionId() })
-      const data = unwrapEnvelope<{ id?: unknown } | null>(await reply.json(), VISIT_START_FALLBACK)
+      const data = await serviceJson<{ id?: unknown } | null>(
+        `${visitLogs}/start`,
+        VISIT_START_FALLBACK,
+        jsonRequest('POST', { ...record, sessionId: visitSessionId() }),
+      )
       const id = data?.id
       // Without a usable id there is nothing to end or keep alive later.
       if (typeof id !== 'number' && (typeof id !== 'string' || id === '')) throw new Error(VISIT_START_FALLBACK)

@@ -1,0 +1,54 @@
+// An upload that takes longer than the service's 30 s reply limit to send still succeeds: the release page sends
+// a 200 MB installer through the page's service client, and the stand-in reads it slowly for over 30 s.
+import { mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { afterAll, expect, test } from 'vitest'
+import { useProgramAndBrowser } from '../support/suite'
+import { signIn } from '../support/session'
+import { createUser, slowUploadAddress, slowUploads, testSecretHeader } from '../support/standin'
+
+const suite = useProgramAndBrowser()
+const INSTALLER_BYTES = 200_000_000
+// About 33 s for the whole body: past the 30 s limit, and no longer than it needs to be.
+const READ_BYTES_PER_SECOND = 6_000_000
+const folder = mkdtempSync(path.join(tmpdir(), 'zelmo-upload-'))
+afterAll(() => rmSync(folder, { recursive: true, force: true }))
+
+test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120_000 }, async () => {
+  const installer = path.join(folder, 'ZELMO Intern_1.9.0_x64-setup.exe')
+  writeFileSync(installer, '')
+  truncateSync(installer, INSTALLER_BYTES)
+  const signature = `${installer}.sig`
+  writeFileSync(signature, 'untrusted comment: x\nRUQ=\ntrusted comment: y\nAA==\n')
+
+  const admin = await createUser({ admin: true })
+  const context = await suite.browser.newContext()
+  const page = await context.newPage()
+  // The publish goes to the slow endpoint instead of the release endpoint, unseen by the page.
+  await page.route('**/api/v3/app/version', (route) => {
+    if (route.request().method() !== 'PUT') return route.fallback()
+    return route.continue({
+      url: slowUploadAddress(READ_BYTES_PER_SECOND),
+      headers: { ...route.request().headers(), ...testSecretHeader() },
+    })
+  })
+  await page.goto(suite.program.startUrl)
+  await signIn(page, admin)
+  await page.evaluate(() => (location.hash = '#/admin/updates'))
+  const version = page.getByLabel('Nyeste versjon')
+  await version.waitFor({ timeout: 15_000 })
+  await version.fill('1.9.0')
+  await page.getByTestId('installer-input').setInputFiles(installer)
+  await page.getByTestId('signature-input').setInputFiles(signature)
+  await page.getByRole('button', { name: 'Publiser ny revisjon' }).click()
+
+  const published = page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.')
+  const failed = page.getByRole('alert')
+  await published.or(failed).waitFor({ timeout: 90_000 })
+  expect(await failed.allTextContents()).toEqual([])
+  expect(await published.count()).toBe(1)
+  const upload = (await slowUploads()).find((u) => u.bytes > INSTALLER_BYTES)
+  expect(upload?.milliseconds).toBeGreaterThan(30_000)
+  await context.close()
+})

@@ -1,0 +1,21 @@
+// An overlay of a page (lightbox, full-screen viewer, chooser) covers the whole window only while the page's
+// workspace tab is in front: then it is teleported to the body and holds the body's scroll lock. While the tab
+// is in the background the overlay stays inside its page, hidden with it, and lets go of the lock.
+//
+//   const overlay = useTabOverlay(() => open.value)
+//   <Teleport to="body" :disabled="overlay.inPage.value"><div v-if="open" class="overlay">…</div></Teleport>
+import { computed, toValue, type ComputedRef, type MaybeRefOrGetter } from 'vue'
+import { useWorkspaceTabActive } from '../workspace/context'
+import { useBodyScrollLock } from './scrollLock'
+
+export interface TabOverlay {
+  /** True while the page's tab is in the background: bind it to the Teleport's `disabled`. */
+  inPage: ComputedRef<boolean>
+}
+
+export function useTabOverlay(open: MaybeRefOrGetter<boolean>): TabOverlay {
+  const active = useWorkspaceTabActive()
+  const inPage = computed(() => !active.value)
+  useBodyScrollLock(() => toValue(open) && active.value)
+  return { inPage }
+}

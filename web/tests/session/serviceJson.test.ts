@@ -1,0 +1,88 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { serviceEnvelope, serviceJson } from '@/shell/service/serviceJson'
+import { API_BASE_V3 } from '@/shell/service/baseUrls'
+import { useAuthStore } from '@/shell/session/authStore'
+import { saveAuthToken } from '@/shell/session/tokenStorage'
+import { errorText } from '@/lib/errorText'
+
+const FALLBACK = 'Kunne ikke hente skip.'
+const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.clear()
+  window.location.hash = '#/sok'
+  fetchMock.mockReset()
+  vi.stubGlobal('fetch', fetchMock)
+  saveAuthToken('h.p.s')
+})
+afterEach(() => {
+  vi.unstubAllGlobals()
+})
+
+describe('serviceJson', () => {
+  it.each([
+    ['success with data', 200, '{"success":true,"data":{"ships":[1]}}', { data: { ships: [1] } }],
+    ['success with data null', 200, '{"success":true,"data":null}', { data: null }],
+    ['success false with a message', 200, '{"success":false,"message":"Skipet finnes ikke."}', { error: 'Skipet finnes ikke.' }],
+    ['success false without a message', 200, '{"success":false}', { error: FALLBACK }],
+    ['success false with a blank message', 200, '{"success":false,"message":"  "}', { error: FALLBACK }],
+    ['success without data', 201, '{"success":true,"message":"Lagret"}', { error: 'Lagret' }],
+    ['a 2xx reply that is not JSON', 200, '<html>proxy</html>', { error: FALLBACK }],
+    ['an empty 2xx reply', 200, '', { error: FALLBACK }],
+    ['a refusal with a message', 422, '{"success":false,"message":"Ugyldig MMSI."}', { error: 'Ugyldig MMSI.' }],
+    ['a refusal without a body', 502, '', { error: 'Serveren svarte med HTTP 502.' }],
+  ])('%s', async (_label, status, body, expected) => {
+    fetchMock.mockResolvedValue(new Response(body, { status }))
+    const call = serviceJson(`${API_BASE_V3}/ships`, FALLBACK)
+    if ('data' in expected) await expect(call).resolves.toEqual(expected.data)
+    else await expect(call).rejects.toThrow(new Error(expected.error))
+  })
+
+  it.each([401, 403])('a %i reply signs out and fails with the session text, whatever the body says', async (status) => {
+    fetchMock.mockResolvedValue(new Response('{"success":false,"message":"Token utløpt"}', { status }))
+    await expect(serviceJson(`${API_BASE_V3}/ships`, FALLBACK)).rejects.toThrow(
+      new Error('Innloggingen er utløpt. Logg inn på nytt.'),
+    )
+    expect(useAuthStore().token).toBeNull()
+    expect(window.location.hash).toBe('#/login?redirect=%2Fsok')
+  })
+
+  it('passes the request on and, without requireData, takes success alone', async () => {
+    fetchMock.mockResolvedValue(new Response('{"success":true}'))
+    const body = new FormData()
+    await expect(
+      serviceJson(`${API_BASE_V3}/ships/7/images`, FALLBACK, { method: 'POST', body, requireData: false }),
+    ).resolves.toBeUndefined()
+    const [address, init] = fetchMock.mock.calls[0]
+    expect(address).toBe(`${API_BASE_V3}/ships/7/images`)
+    expect(init?.method).toBe('POST')
+    expect(init?.body).toBe(body)
+    expect(init).not.toHaveProperty('requireData')
+  })
+
+  it('serviceEnvelope keeps the fields beside data', async () => {
+    fetchMock.mockResolvedValue(new Response('{"success":true,"isAdmin":true,"data":{"latest_version":"1.9.0"}}'))
+    await expect(serviceEnvelope(`${API_BASE_V3}/app/version/latest`, FALLBACK)).resolves.toMatchObject({
+      isAdmin: true,
+      data: { latest_version: '1.9.0' },
+    })
+  })
+})
+
+describe('errorText', () => {
+  it.each([
+    ["the host's text", 'Ugyldig IP-adresse: 10.0.0.', 'Ugyldig IP-adresse: 10.0.0.'],
+    ['an Error', new Error('Skipet finnes ikke.'), 'Skipet finnes ikke.'],
+    ['a TypeError from fetch', new TypeError('Failed to fetch'), 'Failed to fetch'],
+    ['an Error without a message', new Error(''), FALLBACK],
+    ['a blank text', '  ', FALLBACK],
+    ['an object', { message: 'x' }, FALLBACK],
+    ['null', null, FALLBACK],
+    ['undefined', undefined, FALLBACK],
+    ['a number', 42, FALLBACK],
+  ])('%s', (_label, error, expected) => {
+    expect(errorText(error, FALLBACK)).toBe(expected)
+  })
+})
