@@ -2,7 +2,8 @@
 // question, whose answer arrives as newline-delimited JSON events read while they come.
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { unwrapEnvelope } from '@/shell/service/envelope'
+import { errorText } from '@/lib/errorText'
+import { serviceJson } from '@/shell/service/serviceJson'
 import { SERVICE_REPLY_TIMEOUT_MS, SERVICE_TIMEOUT_MESSAGE } from '@/shell/service/replyTimeout'
 
 export interface AiSource {
@@ -54,21 +55,14 @@ export function parseServerTime(value: unknown): Date {
 
 /** The error's own message when it has one, else the fallback. */
 export function errorTextOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
+  return error instanceof Error ? errorText(error, fallback) : fallback
 }
 
 export const aiUrl = (path: string) => `${API_BASE_V3}${path.startsWith('/') ? '' : '/'}${path}`
 
 /** A GET of the assistant's API: the envelope's `data` when `success` is true, else a failure with its text. */
-export async function aiApiRequest<T>(path: string): Promise<T> {
-  const reply = await authFetch(aiUrl(path))
-  let body: unknown
-  try {
-    body = await reply.json()
-  } catch {
-    throw new Error(INVALID_REPLY_MESSAGE)
-  }
-  return unwrapEnvelope<T>(body, 'Forespørselen feilet.', { requireData: false })
+export function aiApiRequest<T>(path: string): Promise<T> {
+  return serviceJson<T>(aiUrl(path), 'Forespørselen feilet.', { requireData: false, notJsonText: INVALID_REPLY_MESSAGE })
 }
 
 /**

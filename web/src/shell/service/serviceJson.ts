@@ -6,6 +6,8 @@ import { unwrapEnvelope, type ServiceEnvelope } from './envelope'
 export interface ServiceJsonOptions extends RequestInit {
   /** False for operations without a result: `success` true alone is enough. True unless given. */
   requireData?: boolean
+  /** The failure text for a body that is not JSON, where it differs from `fallback`. */
+  notJsonText?: string
 }
 
 /**
@@ -18,13 +20,13 @@ export async function serviceEnvelope<T>(
   fallback: string,
   options: ServiceJsonOptions = {},
 ): Promise<ServiceEnvelope<T> & { data: T }> {
-  const { requireData, ...init } = options
+  const { requireData, notJsonText, ...init } = options
   const reply = await authFetch(address, init)
   let body: unknown
   try {
     body = await reply.json()
   } catch {
-    throw new Error(fallback)
+    throw new Error(notJsonText ?? fallback)
   }
   unwrapEnvelope<T>(body, fallback, { requireData })
   return body as ServiceEnvelope<T> & { data: T }
