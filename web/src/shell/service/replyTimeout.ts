@@ -12,7 +12,7 @@ export async function fetchWithReplyTimeout(input: string | URL, init: RequestIn
   try {
     return await fetch(input, { ...init, signal: controller.signal })
   } catch (error) {
-    if (controller.signal.aborted) throw new Error(SERVICE_TIMEOUT_MESSAGE)
+    if (controller.signal.aborted) throw new Error(SERVICE_TIMEOUT_MESSAGE, { cause: error })
     throw error
   } finally {
     clearTimeout(timer)

@@ -16,7 +16,7 @@ export async function requestLogin(credentials: LoginCredentials): Promise<{ tok
     headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
     body: JSON.stringify({ email: credentials.email, password: credentials.password }),
   })
-  let body: unknown = null
+  let body: unknown
   try {
     body = await reply.json()
   } catch {
