@@ -64,7 +64,7 @@ protected:
 TEST_F(ServeTransport, StartUrlCarriesTheSecretOnlyInItsFragment) {
     EXPECT_EQ(transport_->start_url(), origin() + "/#key=" + secret_);
     // No address of the server takes the secret or sets a cookie: the page alone holds it.
-    for (std::string target : {"/", "/?key=" + secret_, "/__zelmo/start?key=" + secret_}) {
+    for (const std::string& target : {std::string("/"), "/?key=" + secret_, "/__zelmo/start?key=" + secret_}) {
         auto reply = test::http_get(port_, target);
         EXPECT_EQ(reply.headers.count("set-cookie"), 0u) << target;
     }
