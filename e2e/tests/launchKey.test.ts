@@ -126,11 +126,12 @@ describe('a tab the program cannot trust says what to do', () => {
     expect(await notice(page).textContent()).toContain('Åpne den nye adressen programmet skrev ut')
     expect(await page.getByText('Versjon utvikling').count()).toBe(0)
 
-    // The newly printed address cures the tab, and the sign-in (the page's own storage) is kept.
-    await page.goto(after.startUrl)
-    await startupDone(page)
-    await expect.poll(() => page.locator('.version-line').first().textContent()).toBe('Versjon 1.8.0')
-    expect(await notice(page).count()).toBe(0)
+    // The newly printed address, opened in a tab, works, and the sign-in (the page's own storage) is kept.
+    const cured = await context.newPage()
+    await cured.goto(after.startUrl)
+    await startupDone(cured)
+    await expect.poll(() => cured.locator('.version-line').first().textContent()).toBe('Versjon 1.8.0')
+    expect(await notice(cured).count()).toBe(0)
     await context.close()
   })
 

@@ -97,14 +97,23 @@ function failAllPending(reason: string): void {
  * address bar and history. Call it before the router reads the address.
  */
 export function adoptLaunchKey(): void {
+  // A new start address pasted into an open tab changes only the fragment: take its key and load the page afresh.
+  window.addEventListener('hashchange', () => {
+    if (takeLaunchKey()) window.location.reload()
+  })
+  takeLaunchKey()
+}
+
+function takeLaunchKey(): boolean {
   const match = /^#key=([0-9a-f]+)$/.exec(window.location.hash)
-  if (!match) return
+  if (!match) return false
   try {
     window.sessionStorage.setItem(LAUNCH_KEY_STORAGE, match[1])
   } catch (error) {
     console.error('[Seam] Kunne ikke lagre programmets nøkkel:', error)
   }
   window.history.replaceState(window.history.state, '', window.location.pathname + window.location.search)
+  return true
 }
 
 function storedLaunchKey(): string | null {
