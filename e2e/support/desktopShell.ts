@@ -77,7 +77,10 @@ export async function installDesktopShell(page: Page, store: FakeCredentialStore
     const seam = () =>
       (socket ??= new Promise((resolve) => {
         const ws = new WebSocket(`ws://${location.host}/__zelmo/seam`)
-        ws.onopen = () => resolve(ws)
+        ws.onopen = () => {
+          ws.send(JSON.stringify({ key: sessionStorage.getItem('zelmo-launch-key') }))
+          resolve(ws)
+        }
         ws.onmessage = (e) => w.__zelmoSeamDeliver?.(String(e.data))
       }))
     w.webkit = {

@@ -11,7 +11,10 @@ export const programPath = process.env.ZELMO_PROGRAM ?? path.join(buildDir, 'zel
 
 export interface RunningProgram {
   process: ChildProcess
+  /** The printed start address: the origin with the launch key in its fragment. */
   startUrl: string
+  /** The launch key alone. */
+  key: string
   origin: string
   output: () => string
   stop: () => Promise<void>
@@ -33,7 +36,7 @@ export async function startProgram(
   const startUrl = await new Promise<string>((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`the program printed no start URL:\n${output}`)), 20_000)
     const check = () => {
-      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/__zelmo\/start\?key=[0-9a-f]+/)
+      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/#key=[0-9a-f]+/)
       if (match) {
         clearTimeout(timer)
         resolve(match[0])
@@ -49,6 +52,7 @@ export async function startProgram(
   return {
     process: child,
     startUrl,
+    key: new URL(startUrl).hash.replace(/^#key=/, ''),
     origin,
     output: () => output,
     stop: () =>

@@ -10,7 +10,11 @@ export function invokeFromPage(page: Page, cmd: string, args: Record<string, unk
         const url = new URL('/__zelmo/seam', location.href)
         url.protocol = 'ws:'
         const ws = new WebSocket(url)
-        ws.onopen = () => ws.send(JSON.stringify({ id: 1, cmd, args }))
+        ws.onopen = () => {
+          // The page's own first message: the launch key it keeps for this tab.
+          ws.send(JSON.stringify({ key: sessionStorage.getItem('zelmo-launch-key') }))
+          ws.send(JSON.stringify({ id: 1, cmd, args }))
+        }
         ws.onmessage = (e) => {
           const reply = JSON.parse(String(e.data))
           if (reply.id !== 1) return

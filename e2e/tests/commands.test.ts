@@ -1,5 +1,5 @@
 // Host commands called from the page in Chromium through the real serve-mode transport: the same WebSocket the
-// page's seam uses, opened from the page's own origin so its launch cookie goes along.
+// page's seam uses, opened from the page's own origin with the launch key the page keeps as its first message.
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import { mkdtempSync, existsSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -41,7 +41,10 @@ function send(calls: { cmd: string; args?: unknown }[]): Promise<Reply[]> {
         const ws = new WebSocket(new URL(seamPath, location.href).href.replace(/^http/, 'ws'))
         const replies: Reply[] = []
         ws.onerror = () => reject(new Error('the seam socket failed'))
-        ws.onopen = () => calls.forEach((c, i) => ws.send(JSON.stringify({ id: i + 1, cmd: c.cmd, args: c.args ?? {} })))
+        ws.onopen = () => {
+          ws.send(JSON.stringify({ key: sessionStorage.getItem('zelmo-launch-key') }))
+          calls.forEach((c, i) => ws.send(JSON.stringify({ id: i + 1, cmd: c.cmd, args: c.args ?? {} })))
+        }
         ws.onmessage = (e) => {
           const message = JSON.parse(e.data as string)
           if (typeof message.id !== 'number') return

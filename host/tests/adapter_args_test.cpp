@@ -79,14 +79,14 @@ std::string joined(const result<std::vector<std::string>>& r) {
 }
 
 TEST(AdapterChangeArgs, HelperRequestsAndRefusals) {
-    EXPECT_EQ(joined(ipv4_change_args(0, true, "", 0, "")), invalid_adapter_text);
-    EXPECT_EQ(joined(ipv4_change_args(0, false, "192.168.250.20", 24, "")), invalid_adapter_text);
+    EXPECT_EQ(joined(ipv4_change_args({.index = 0, .dhcp = true})), invalid_adapter_text);
+    EXPECT_EQ(joined(ipv4_change_args({.index = 0, .ip = "192.168.250.20", .prefix = 24})), invalid_adapter_text);
     EXPECT_EQ(joined(enabled_change_args(0, true)), invalid_adapter_text);
     // With DHCP the address values are not looked at.
-    EXPECT_EQ(joined(ipv4_change_args(7, true, "junk", 0, "junk")), "set-ipv4 7 dhcp");
-    EXPECT_EQ(joined(ipv4_change_args(4294967295u, false, "192.168.250.20", 24, "192.168.250.1")),
+    EXPECT_EQ(joined(ipv4_change_args({.index = 7, .dhcp = true, .ip = "junk", .gateway = "junk"})), "set-ipv4 7 dhcp");
+    EXPECT_EQ(joined(ipv4_change_args({.index = 4294967295u, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})),
               "set-ipv4 4294967295 static 192.168.250.20 24 192.168.250.1");
-    EXPECT_EQ(joined(ipv4_change_args(7, false, "192.168.250.20", 24, "192.168.251.1")), gateway_subnet_text);
+    EXPECT_EQ(joined(ipv4_change_args({.index = 7, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.251.1"})), gateway_subnet_text);
     EXPECT_EQ(joined(enabled_change_args(7, true)), "set-enabled 7 up");
     EXPECT_EQ(joined(enabled_change_args(7, false)), "set-enabled 7 down");
 }

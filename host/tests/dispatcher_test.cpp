@@ -15,6 +15,7 @@
 #include "network/network_commands.h"
 #include "shell/seam.h"
 #include "support/memory_credential_store.h"
+#include "support/recording_sink.h"
 
 namespace zelmo {
 namespace {
@@ -58,10 +59,10 @@ protected:
             record("list_network_adapters", json::object());
             co_return done("list_network_adapters");
         };
-        b.set_network_adapter_ipv4 = [=, this](const command_context&, std::uint32_t index, bool dhcp, std::string ip,
-                                               std::uint8_t prefix, std::string gateway) -> asio::awaitable<result<json>> {
+        b.set_network_adapter_ipv4 = [=, this](const command_context&,
+                                               network::adapter_ipv4_args c) -> asio::awaitable<result<json>> {
             record("set_network_adapter_ipv4",
-                   {{"index", index}, {"dhcp", dhcp}, {"ip", ip}, {"prefix", prefix}, {"gateway", gateway}});
+                   {{"index", c.index}, {"dhcp", c.dhcp}, {"ip", c.ip}, {"prefix", c.prefix}, {"gateway", c.gateway}});
             co_return done("set_network_adapter_ipv4");
         };
         b.set_network_adapter_enabled = [=, this](const command_context&, std::uint32_t index,
@@ -337,21 +338,10 @@ TEST_F(dispatcher_test, a_body_that_throws_still_answers_its_call) {
 namespace zelmo {
 namespace {
 
-// Records events as the transport would deliver them.
-class recording_sink final : public event_sink {
-public:
-    void emit(std::string_view event, nlohmann::ordered_json payload) override {
-        std::lock_guard lock(mutex);
-        seen.emplace_back(std::string(event), std::move(payload));
-    }
-    std::mutex mutex;
-    std::vector<std::pair<std::string, nlohmann::ordered_json>> seen;  // guarded by mutex
-};
-
 TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_thread) {
     runtime rt{2, 1};
     event_relay relay;
-    recording_sink page;
+    test::recording_sink page;
     vnc::vnc_bridges bridges;
     testing::memory_credential_store store;
     command_bodies bodies = command_bodies::real();
@@ -375,8 +365,9 @@ TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_t
     emit_once();
     rt.stop();
 
-    ASSERT_EQ(page.seen.size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(page.seen[i].second["id"], std::to_string(i));
+    auto seen = page.events();
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[i].payload["id"], std::to_string(i));
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(EmbeddedFiles, PercentDecodingRepairsInvalidUtf8) {
 TEST(ContentPolicy, NamesSelfAndEveryScriptHash) {
     std::string_view hashes[] = {"'sha256-a='", "'sha256-b='"};
     EXPECT_EQ(content_security_policy(hashes),
-              "script-src 'self' 'sha256-a=' 'sha256-b='; object-src 'none'; base-uri 'none'");
+              "script-src 'self' 'sha256-a=' 'sha256-b='; object-src 'none'; base-uri 'none'; frame-ancestors 'none'");
 }
 
 }  // namespace

@@ -62,6 +62,17 @@ TEST(ProcessRunner, ExitCodesStandardInputAndStartFailures) {
     EXPECT_EQ(missing.error_message(), "No such file or directory");
 }
 
+TEST(ProcessRunner, ExtraEnvironmentReplacesAndAddsByName) {
+    ::setenv("ZELMO_RUNNER_KEPT", "kept", 1);
+    ::setenv("ZELMO_RUNNER_SET", "old", 1);
+    auto run = run_process("/bin/sh", {"-c", "printf '%s|%s|%s' \"$ZELMO_RUNNER_KEPT\" \"$ZELMO_RUNNER_SET\" \"$LC_ALL\""},
+                           {"ZELMO_RUNNER_SET=new", "LC_ALL=C"});
+    ASSERT_TRUE(run) << run.error_message();
+    EXPECT_EQ(run->out, "kept|new|C");
+    ::unsetenv("ZELMO_RUNNER_KEPT");
+    ::unsetenv("ZELMO_RUNNER_SET");
+}
+
 TEST(RunForOutput, TrimsRepairsAndPicksTheStreamByExitCode) {
     auto ok = run_for_output("/bin/sh", {"-c", "printf '\\n  \\342\\200\\203x\\377y\\n\\n'; echo ignored >&2"});
     ASSERT_TRUE(ok);
@@ -85,6 +96,40 @@ TEST(Utf8Repair, IllFormedSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(repair_utf8("\xED\xA0\x80"), fffd + fffd + fffd);     // surrogate
     EXPECT_EQ(repair_utf8("\xE2\x82x"), fffd + "x");                // one maximal prefix, one replacement
     EXPECT_EQ(repair_utf8("\xF4\x90\x80\x80"), fffd + fffd + fffd + fffd);  // above U+10FFFF
+}
+
+// The one decoder every module uses (PLC strings, host names, the stored sign-in): well-formed means Unicode's
+// definition at every edge, and what it decodes the encoder writes back byte for byte.
+TEST(Utf8Decoder, AcceptsExactlyTheWellFormedSequences) {
+    struct row {
+        std::string bytes;
+        bool valid;
+    };
+    const row rows[] = {
+        {"", true},
+        {"bl\xC3\xA5", true},
+        {"\xDF\xBF", true},              // U+07FF
+        {"\xE0\xA0\x80", true},          // U+0800, the smallest three-byte form
+        {"\xED\x9F\xBF", true},          // U+D7FF, just below the surrogates
+        {"\xEF\xBF\xBF", true},          // U+FFFF
+        {"\xF0\x90\x80\x80", true},      // U+10000
+        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+        {"\xC1\xBF", false},             // overlong two-byte
+        {"\xE0\x9F\xBF", false},         // overlong three-byte
+        {"\xF0\x8F\xBF\xBF", false},     // overlong four-byte
+        {"\xED\xA0\x80", false},         // surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},     // no such lead byte
+        {"a\xE2\x82", false},            // cut short
+        {"\x80", false},                 // lone continuation byte
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(is_valid_utf8(r.bytes), r.valid) << testing::PrintToString(r.bytes);
+        if (!r.valid) continue;
+        std::string again;
+        for (std::size_t i = 0; i < r.bytes.size();) append_utf8(again, *next_code_point(r.bytes, i));
+        EXPECT_EQ(again, r.bytes);
+    }
 }
 
 }  // namespace

@@ -58,11 +58,15 @@ protected:
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::string cookie() const { return std::string(serve_transport::cookie_name) + "=" + secret_; }
+    std::string key_message() const { return json{{"key", secret_}}.dump(); }
+    static std::string call_message(const std::string& cmd) {
+        return json{{"id", 7}, {"cmd", cmd}, {"args", json::object()}}.dump();
+    }
 
-    test::ws_exchange call(const std::map<std::string, std::string>& headers, const std::string& cmd) {
-        json message{{"id", 7}, {"cmd", cmd}, {"args", json::object()}};
-        return test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), headers, message.dump());
+    // Our page's way: its own Origin, the launch key first, then the call.
+    test::ws_exchange call(const std::string& cmd) {
+        return test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), {{"Origin", origin()}},
+                                         {key_message(), call_message(cmd)});
     }
 
     test::fixture_table table_{{{"/index.html", "<!doctype html>"}, {"/assets/app.js", "export {}"}}};
@@ -77,18 +81,13 @@ protected:
     std::atomic<int> calls_{0};
 };
 
-TEST_F(ServeTransport, StartUrlSetsTheSecretCookieAndRedirects) {
-    auto reply = test::http_get(port_, std::string(serve_transport::start_path) + "?key=" + secret_);
-    EXPECT_EQ(reply.status, 302);
-    EXPECT_EQ(reply.headers["location"], "/");
-    auto cookie = reply.headers["set-cookie"];
-    EXPECT_NE(cookie.find(this->cookie()), std::string::npos);
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
-
-    auto wrong = test::http_get(port_, std::string(serve_transport::start_path) + "?key=" + std::string(64, '0'));
-    EXPECT_EQ(wrong.status, 403);
-    EXPECT_EQ(wrong.headers.count("set-cookie"), 0u);
+TEST_F(ServeTransport, StartUrlCarriesTheSecretOnlyInItsFragment) {
+    EXPECT_EQ(transport_->start_url(), origin() + "/#key=" + secret_);
+    // No address of the server takes the secret or sets a cookie: the page alone holds it.
+    for (const std::string& target : {std::string("/"), "/?key=" + secret_, "/__zelmo/start?key=" + secret_}) {
+        auto reply = test::http_get(port_, target);
+        EXPECT_EQ(reply.headers.count("set-cookie"), 0u) << target;
+    }
 }
 
 TEST_F(ServeTransport, ServesThePageWithItsPolicy) {
@@ -97,6 +96,7 @@ TEST_F(ServeTransport, ServesThePageWithItsPolicy) {
     EXPECT_EQ(page.body, "<!doctype html>");
     EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_NE(page.headers["content-security-policy"].find("script-src 'self' 'sha256-"), std::string::npos);
+    EXPECT_NE(page.headers["content-security-policy"].find("frame-ancestors 'none'"), std::string::npos);
     auto script = test::http_get(port_, "/assets/app.js?v=1");
     EXPECT_EQ(script.body, "export {}");
     EXPECT_EQ(script.headers.count("content-security-policy"), 0u);
@@ -109,33 +109,52 @@ TEST_F(ServeTransport, ForeignHostGetsNothing) {
 }
 
 TEST_F(ServeTransport, SeamRefusesCallsThatAreNotOurPage) {
-    struct row {
+    const std::string port = std::to_string(port_);
+    const std::string path(serve_transport::seam_path);
+    struct handshake_row {
         const char* what;
         std::map<std::string, std::string> headers;
     };
-    const std::string port = std::to_string(port_);
-    const row rows[] = {
-        {"no secret", {{"Origin", origin()}}},
-        {"wrong secret", {{"Origin", origin()}, {"Cookie", "zelmo-seam=" + std::string(64, 'a')}}},
-        {"foreign origin", {{"Origin", "http://evil.example"}, {"Cookie", cookie()}}},
-        {"no origin", {{"Cookie", cookie()}}},
-        {"foreign host", {{"Origin", origin()}, {"Cookie", cookie()}, {"Host", "evil.example:" + port}}},
+    const handshake_row refused_at_handshake[] = {
+        {"foreign origin", {{"Origin", "http://evil.example"}}},
+        {"other loopback port", {{"Origin", "http://127.0.0.1:" + std::to_string(port_ + 1)}}},
+        {"no origin", {}},
+        {"foreign host", {{"Origin", origin()}, {"Host", "evil.example:" + port}}},
     };
-    for (const auto& r : rows) {
-        auto result = call(r.headers, "plugin:test|count");
+    for (const auto& r : refused_at_handshake) {
+        auto result = test::ws_send_and_receive(port_, path, r.headers, {key_message(), call_message("plugin:test|count")});
         EXPECT_FALSE(result.upgraded) << r.what;
         EXPECT_EQ(result.handshake_status, 403) << r.what;
+    }
+    struct key_row {
+        const char* what;
+        std::vector<std::string> messages;
+        int close_code = serve_transport::stale_key_close_code;
+    };
+    const key_row refused_key[] = {
+        {"no key, a call first", {call_message("plugin:test|count")}},
+        {"stale key", {json{{"key", std::string(64, 'a')}}.dump(), call_message("plugin:test|count")}},
+        {"key of another length", {json{{"key", secret_.substr(1)}}.dump(), call_message("plugin:test|count")}},
+        {"key as a number", {R"({"key":1})", call_message("plugin:test|count")}},
+        {"key with a call in one message", {json{{"key", secret_}, {"id", 7}, {"cmd", "plugin:test|count"}}.dump()}},
+        {"oversized first message", {json{{"key", secret_ + std::string(300, ' ')}}.dump()}, 1009},
+    };
+    for (const auto& r : refused_key) {
+        auto result = test::ws_send_and_receive(port_, path, {{"Origin", origin()}}, r.messages);
+        EXPECT_TRUE(result.upgraded) << r.what;
+        EXPECT_FALSE(result.reply) << r.what;
+        EXPECT_EQ(result.close_code, r.close_code) << r.what;
     }
     EXPECT_EQ(calls_.load(), 0) << "a refused call ran a service";
 }
 
 TEST_F(ServeTransport, OurPageReadsTheVersionThroughTheSeam) {
-    auto result = call({{"Origin", origin()}, {"Cookie", cookie()}}, "plugin:app|version");
+    auto result = call("plugin:app|version");
     ASSERT_TRUE(result.upgraded);
     ASSERT_TRUE(result.reply);
     EXPECT_EQ(json::parse(*result.reply), (json{{"id", 7}, {"ok", true}, {"value", "1.8.0"}}));
 
-    auto unknown = call({{"Origin", origin()}, {"Cookie", cookie()}}, "no_such_command");
+    auto unknown = call("no_such_command");
     ASSERT_TRUE(unknown.reply);
     auto reply = json::parse(*unknown.reply);
     EXPECT_EQ(reply["ok"], false);
@@ -143,7 +162,7 @@ TEST_F(ServeTransport, OurPageReadsTheVersionThroughTheSeam) {
 }
 
 TEST_F(ServeTransport, RecordsKeepTheirFieldOrderOnTheWire) {
-    auto result = call({{"Origin", origin()}, {"Cookie", cookie()}}, "plugin:test|record");
+    auto result = call("plugin:test|record");
     ASSERT_TRUE(result.reply);
     EXPECT_NE(result.reply->find(R"({"name":"a","dataType":"REAL","value":"1.5","readAtMs":1,"error":null})"),
               std::string::npos)

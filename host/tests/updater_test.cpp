@@ -10,6 +10,7 @@
 #include "shell/updater/minisign.h"
 #include "shell/updater/update_reply.h"
 #include "shell/updater/updater_service.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
 namespace zelmo::shell::updater {
@@ -132,16 +133,6 @@ std::uint16_t free_port() {
     return ntohs(addr.sin_port);
 }
 
-class recording_sink : public event_sink {
-public:
-    void emit(std::string_view event, nlohmann::ordered_json payload) override {
-        std::lock_guard lock(m);
-        events.push_back(std::string(event) + ":" + payload["event"].get<std::string>());
-    }
-    std::mutex m;
-    std::vector<std::string> events;
-};
-
 class UpdateInstall : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,7 +189,7 @@ protected:
     pid_t server = -1;
     bool exited = false;
     runtime rt{1, 1};
-    recording_sink sink;
+    test::recording_sink sink;
 };
 
 TEST_F(UpdateInstall, VerifiedInstallerReplacesTheProgramAndStartsIt) {
@@ -216,9 +207,11 @@ TEST_F(UpdateInstall, VerifiedInstallerReplacesTheProgramAndStartsIt) {
     for (int i = 0; i < 100 && !std::filesystem::exists(program / "started"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(program.read("started"), "--serve|a b|");
-    ASSERT_GE(sink.events.size(), 3u);
-    EXPECT_EQ(sink.events.front(), "updater-progress:Started");
-    EXPECT_EQ(sink.events.back(), "updater-progress:Finished");
+    auto events = sink.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().name, "updater-progress");
+    EXPECT_EQ(events.front().payload["event"], "Started");
+    EXPECT_EQ(events.back().payload["event"], "Finished");
 }
 
 TEST_F(UpdateInstall, RefusedInstallerChangesNothingAndRunsNothing) {

@@ -6,7 +6,8 @@ if(ZELMO_CLANGXX)
   set(ZELMO_FUZZ_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/command_args_fuzz.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/src/app/command_args.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/login/login_json.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/login/login_json.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/utf8_text.cpp")
   set(ZELMO_FUZZER "${CMAKE_CURRENT_BINARY_DIR}/fuzz_command_args")
   add_custom_command(
     OUTPUT "${ZELMO_FUZZER}"

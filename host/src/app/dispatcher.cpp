@@ -60,11 +60,6 @@ std::string failure_text(std::string_view command, const std::exception& e) {
     return "Kommandoen " + std::string(command) + " mislyktes: " + e.what();
 }
 
-result<json> stop_network_monitor() {
-    network::monitor_generation.fetch_add(1);
-    return json(nullptr);
-}
-
 // Reads a quick command's arguments in order and runs its body, or answers the first failing argument.
 result<json> run_quick(command_id id, command_args& a, const command_context& ctx, const command_bodies& bodies) {
     switch (id) {
@@ -77,7 +72,7 @@ result<json> run_quick(command_id id, command_args& a, const command_context& ct
         if (a.failed()) return fail(a.failure());
         return bodies.start_network_monitor(ctx, std::move(targets), std::move(priority), timeout, online, offline);
     }
-    case command_id::stop_network_monitor: return stop_network_monitor();
+    case command_id::stop_network_monitor: return network::stop_network_monitor();
     case command_id::close_vnc_bridge: {
         auto session_id = a.text("id");
         if (a.failed()) return fail(a.failure());
@@ -108,14 +103,14 @@ asio::awaitable<result<json>> run_async(command_id id, command_args& a, const co
     switch (id) {
     case command_id::list_network_adapters: co_return co_await bodies.list_network_adapters(ctx);
     case command_id::set_network_adapter_ipv4: {
-        auto index = a.u32("index");
-        auto dhcp = a.boolean("dhcp");
-        auto ip = a.text("ip");
-        auto prefix = a.u8("prefix");
-        auto gateway = a.text("gateway");
+        network::adapter_ipv4_args change;
+        change.index = a.u32("index");
+        change.dhcp = a.boolean("dhcp");
+        change.ip = a.text("ip");
+        change.prefix = a.u8("prefix");
+        change.gateway = a.text("gateway");
         if (a.failed()) co_return fail(a.failure());
-        co_return co_await bodies.set_network_adapter_ipv4(ctx, index, dhcp, std::move(ip), prefix,
-                                                             std::move(gateway));
+        co_return co_await bodies.set_network_adapter_ipv4(ctx, std::move(change));
     }
     case command_id::set_network_adapter_enabled: {
         auto index = a.u32("index");

@@ -25,6 +25,7 @@
 #include "app/events.h"
 #include "app/login/credential_store.h"
 #include "app/runtime.h"
+#include "network/adapter_ipv4_args.h"
 #include "shell/invoke.h"
 #include "vnc/vnc_bridges.h"
 
@@ -62,7 +63,7 @@ struct command_bodies {
     using quick_body = std::function<result<json>(const command_context&, A...)>;
 
     async_body<> list_network_adapters;
-    async_body<std::uint32_t, bool, std::string, std::uint8_t, std::string> set_network_adapter_ipv4;
+    async_body<network::adapter_ipv4_args> set_network_adapter_ipv4;
     async_body<std::uint32_t, bool> set_network_adapter_enabled;
     async_body<std::string, std::uint16_t> check_network_port;
     async_body<std::string, std::vector<std::uint16_t>, std::uint64_t> inspect_network_host;

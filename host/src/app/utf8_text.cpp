@@ -51,6 +51,39 @@ bool is_unicode_space(char32_t c) {
 
 }  // namespace
 
+std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
+    std::size_t bad = 0;
+    std::size_t len = i < s.size() ? utf8_sequence(s, i, bad) : 0;
+    if (len == 0) return std::nullopt;
+    char32_t cp = decode(s, i, len);
+    i += len;
+    return cp;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();)
+        if (!next_code_point(bytes, i)) return false;
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
 std::string repair_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

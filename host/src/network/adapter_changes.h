@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/result.h"
+#include "network/adapter_ipv4_args.h"
 
 namespace zelmo::network {
 
-result<std::vector<std::string>> ipv4_change_args(std::uint32_t index, bool dhcp, const std::string& ip,
-                                                  std::uint8_t prefix, const std::string& gateway);
+result<std::vector<std::string>> ipv4_change_args(const adapter_ipv4_args& change);
 result<std::vector<std::string>> enabled_change_args(std::uint32_t index, bool enabled);
 
 }  // namespace zelmo::network

@@ -28,10 +28,9 @@ awaitable<result<json>> list_network_adapters(const command_context& ctx) {
     co_return co_await ctx.rt.run_blocking([] { return list_adapters(); });
 }
 
-awaitable<result<json>> set_network_adapter_ipv4(const command_context& ctx, std::uint32_t index, bool dhcp,
-                                                 std::string ip, std::uint8_t prefix, std::string gateway) {
+awaitable<result<json>> set_network_adapter_ipv4(const command_context& ctx, adapter_ipv4_args values) {
     // Every value is checked here, before anything is started.
-    auto args = ipv4_change_args(index, dhcp, ip, prefix, gateway);
+    auto args = ipv4_change_args(values);
     if (!args) co_return fail(args.error_message());
     co_return co_await ctx.rt.run_blocking([&args] { return change(args); });
 }

@@ -10,6 +10,7 @@
 
 #include "app/command_context.h"
 #include "app/result.h"
+#include "network/adapter_ipv4_args.h"
 
 namespace zelmo::network {
 
@@ -22,8 +23,7 @@ extern std::atomic<std::uint64_t> monitor_generation;
 
 // Adapters (listing and changes).
 awaitable<result<json>> list_network_adapters(const command_context& ctx);
-awaitable<result<json>> set_network_adapter_ipv4(const command_context& ctx, std::uint32_t index, bool dhcp,
-                                                 std::string ip, std::uint8_t prefix, std::string gateway);
+awaitable<result<json>> set_network_adapter_ipv4(const command_context& ctx, adapter_ipv4_args values);
 awaitable<result<json>> set_network_adapter_enabled(const command_context& ctx, std::uint32_t index, bool enabled);
 
 // Probes.
@@ -34,5 +34,7 @@ awaitable<result<json>> inspect_network_host(const command_context& ctx, std::st
 result<json> start_network_monitor(const command_context& ctx, std::vector<std::string> target_ips,
                                    std::vector<std::string> priority_ips, std::uint64_t timeout_ms,
                                    std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms);
+// Quick: advances the generation, which ends any running monitor at its next look.
+result<json> stop_network_monitor();
 
 }  // namespace zelmo::network

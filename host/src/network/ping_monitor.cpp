@@ -9,6 +9,8 @@
 
 namespace zelmo::network {
 
+std::atomic<std::uint64_t> monitor_generation{0};
+
 namespace {
 
 using clock = std::chrono::steady_clock;
@@ -60,9 +62,9 @@ result<nlohmann::ordered_json> launch_monitor(monitor_config config) {
     return nlohmann::ordered_json(nullptr);
 }
 
-result<nlohmann::ordered_json> stop_network_monitor() {
+result<json> stop_network_monitor() {
     monitor_generation.fetch_add(1);
-    return nlohmann::ordered_json(nullptr);
+    return json(nullptr);
 }
 
 std::vector<std::pair<std::size_t, ping_result>> ping_batch(const std::vector<std::pair<std::size_t, std::string>>& batch,

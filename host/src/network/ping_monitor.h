@@ -48,9 +48,6 @@ result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
 // Advances the generation and starts the monitor thread for a checked plan.
 result<nlohmann::ordered_json> launch_monitor(monitor_config config);
 
-// stop_network_monitor: advances the generation, which ends any running monitor at its next look.
-result<nlohmann::ordered_json> stop_network_monitor();
-
 // The monitor thread's body; returns once monitor_generation differs from config.generation.
 void run_network_monitor(monitor_config config);
 

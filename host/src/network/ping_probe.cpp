@@ -3,7 +3,7 @@
 #include <charconv>
 #include <chrono>
 
-#include "network/child_process.h"
+#include "network/process_runner.h"
 
 namespace zelmo::network {
 namespace {
@@ -99,12 +99,12 @@ ping_result ping_host(const std::string& address, std::uint64_t timeout_ms, cons
     out.ip = address;
     out.checked_at_ms = wall_clock_ms();
     // The C locale keeps the tool's reply line in the form read_ping_output knows.
-    auto ran = run_child(tool, args, {"LC_ALL=C"});
+    auto ran = run_process(tool, args, {"LC_ALL=C"});
     if (!ran) {
         out.error = ran.error_message();
         return out;
     }
-    auto reading = read_ping_output(ran->exit_code, ran->output);
+    auto reading = read_ping_output(ran->exit_code, ran->out);
     out.reachable = reading.reachable;
     out.response_ms = reading.response_ms;
     return out;

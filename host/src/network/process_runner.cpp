@@ -1,9 +1,5 @@
 #include "network/process_runner.h"
 
-#include "app/child_spawn.h"
-
-#include "app/utf8_text.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -12,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "app/child_spawn.h"
+#include "app/utf8_text.h"
 
 extern char** environ;
 
@@ -35,6 +34,21 @@ struct fd_pair {
 };
 
 std::string system_text(int code) { return std::strerror(code); }
+
+// The inherited environment with `extra` replacing or adding entries by name.
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry(*e);
+        auto name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& x : extra)
+            if (x.substr(0, x.find('=')) == name) replaced = true;
+        if (!replaced) env.push_back(std::move(entry));
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
 
 void drain(int out_fd, int err_fd, process_output& result) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -61,7 +75,8 @@ void drain(int out_fd, int err_fd, process_output& result) {
 
 }  // namespace
 
-result<process_output> run_process(const std::string& program, const std::vector<std::string>& args) {
+result<process_output> run_process(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& extra_env) {
     fd_pair out, err;
     if (::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0) return fail(system_text(errno));
 
@@ -76,9 +91,14 @@ result<process_output> run_process(const std::string& program, const std::vector
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> env_text = extra_env.empty() ? std::vector<std::string>{} : merged_environment(extra_env);
+    std::vector<char*> envp;
+    for (auto& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, child_spawn_attributes().get(), argv.data(), environ);
+    int rc = ::posix_spawnp(&pid, program.c_str(), &actions, child_spawn_attributes().get(), argv.data(),
+                            extra_env.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return fail(system_text(rc));
 

@@ -18,14 +18,14 @@ struct process_output {
     std::string err;
 };
 
-// `program` without a "/" is looked up on PATH. Fails with the system's description of why the child could
-// not be started.
-result<process_output> run_process(const std::string& program, const std::vector<std::string>& args);
+// `program` without a "/" is looked up on PATH. `extra_env` entries ("NAME=value") replace or add to the inherited
+// environment. Fails with the system's description of why the child could not be started or waited for.
+result<process_output> run_process(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& extra_env = {});
 
 // The listing's and the helper's calling convention: exit 0 answers standard output, anything else fails with
 // standard error; either stream is repaired to UTF-8 and trimmed first. An empty standard error gives an
 // empty error text.
 result<std::string> run_for_output(const std::string& program, const std::vector<std::string>& args);
-
 
 }  // namespace zelmo::network

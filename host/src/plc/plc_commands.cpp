@@ -30,21 +30,16 @@ boost::asio::awaitable<result<nlohmann::ordered_json>> read_omron_variables(cons
     // The job owns copies of everything it reads: it runs on another thread while this frame is suspended.
     auto job = [endpoint = plc_endpoint{*address, enip_port}, names, requests = std::move(requests.value()),
                 timing = read_timing{std::chrono::milliseconds{t}, overall_read_time(std::chrono::milliseconds{t})}]()
-        -> std::optional<result<std::vector<variable_value>>> {
-        return read_plc_job(endpoint, names, requests, timing);
-    };
-    // The blocking pool hands back a default-constructible value, so the job's result travels in an optional.
-    std::optional<result<std::vector<variable_value>>> read;
+        -> result<std::vector<variable_value>> { return read_plc_job(endpoint, names, requests, timing); };
     try {
-        read = co_await ctx.rt.run_blocking(std::move(job));
+        auto read = co_await ctx.rt.run_blocking(std::move(job));
+        if (!read) co_return fail(read.error_message());
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& value : read.value()) out.push_back(to_json(value));
+        co_return out;
     } catch (const std::exception& e) {
         co_return fail(e.what());
     }
-    if (!*read) co_return fail(read->error_message());
-
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& value : read->value()) out.push_back(to_json(value));
-    co_return out;
 }
 
 }  // namespace zelmo::plc

@@ -12,9 +12,6 @@ namespace zelmo::plc {
 std::string format_real(float value);
 std::string format_real(double value);
 
-// The text when `raw` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view raw);
-
 // Upper-case hexadecimal with at least `digits` digits.
 std::string upper_hex(std::uint64_t value, int digits);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The content security policy sent with every HTML file of the page, in both transports: scripts only from our
-// own origin (plus the hashes of the built scripts), no plugins, no <base> rewriting.
+// own origin (plus the hashes of the built scripts), no plugins, no <base> rewriting, and no framing by any page.
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@ inline std::string content_security_policy(std::span<const std::string_view> scr
     std::string policy = "script-src 'self'";
     for (auto h : script_hashes)
         if (!h.empty()) policy += " " + std::string(h);
-    policy += "; object-src 'none'; base-uri 'none'";
+    policy += "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
     return policy;
 }
 

@@ -34,37 +34,14 @@ namespace {
 
 constexpr auto header_read_timeout = 30s;
 constexpr auto idle_timeout = 120s;
+constexpr auto key_timeout = 10s;  // an opened seam that has not proven the launch key by then is closed
+constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
 
 constexpr std::chrono::milliseconds accept_backoff_min = 10ms;
 constexpr std::chrono::milliseconds accept_backoff_max = 1s;
 constexpr std::string_view repeated_header_text = "Ugyldig forespørsel: mer enn én Host- eller Origin-linje.";
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
-
-std::string_view cookie_value(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        auto semi = header.find(';');
-        auto part = header.substr(0, semi);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
-            return part.substr(name.size() + 1);
-        if (semi == std::string_view::npos) break;
-        header.remove_prefix(semi + 1);
-    }
-    return {};
-}
-
-std::string_view query_value(std::string_view query, std::string_view name) {
-    while (!query.empty()) {
-        auto amp = query.find('&');
-        auto part = query.substr(0, amp);
-        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
-            return part.substr(name.size() + 1);
-        if (amp == std::string_view::npos) break;
-        query.remove_prefix(amp + 1);
-    }
-    return {};
-}
 
 template <class Body>
 void common_headers(http::response<Body>& res) {
@@ -91,12 +68,12 @@ public:
         : owner_(owner), ws_(std::move(ws)) {}
 
     asio::awaitable<void> run(http::request<http::string_body> upgrade) {
-        ws_.read_message_max(serve_transport::read_message_max);
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         auto [ec] = co_await ws_.async_accept(upgrade, use_tuple);
         if (ec) co_return;
-        owner_.clients_.insert(shared_from_this());
         beast::flat_buffer buffer;
+        if (!co_await prove_key(buffer)) co_return;
+        owner_.clients_.insert(shared_from_this());
         for (;;) {
             auto [rec, n] = co_await ws_.async_read(buffer, use_tuple);
             if (rec) break;
@@ -125,6 +102,29 @@ public:
     }
 
 private:
+    // The first message must be {"key": "<launch secret>"}; anything else, or nothing within key_timeout, ends the
+    // connection before a call runs. A wrong key is closed with stale_key_close_code so the page can tell the user
+    // that its tab belongs to an earlier start of the program.
+    asio::awaitable<bool> prove_key(beast::flat_buffer& buffer) {
+        asio::steady_timer deadline(owner_.io_, key_timeout);
+        deadline.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (auto self = weak.lock(); self && !ec) beast::get_lowest_layer(self->ws_).close();
+        });
+        ws_.read_message_max(key_message_max);  // a stranger's first message is small or refused
+        auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
+        deadline.cancel();
+        if (ec) co_return false;
+        ws_.read_message_max(serve_transport::read_message_max);
+        json message = json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
+        buffer.consume(buffer.size());
+        if (message.is_object() && message.size() == 1 && message.contains("key") && message["key"].is_string() &&
+            owner_.secret_matches(message["key"].get_ref<const std::string&>()))
+            co_return true;
+        auto code = static_cast<websocket::close_code>(serve_transport::stale_key_close_code);
+        auto [cec] = co_await ws_.async_close(websocket::close_reason(code, "launch key refused"), use_tuple);
+        co_return false;
+    }
+
     static asio::awaitable<void> write_loop(std::shared_ptr<seam_client> self) {
         while (!self->queue_.empty() && !self->closed_) {
             self->ws_.text(true);
@@ -212,7 +212,7 @@ status serve_transport::listen(std::uint16_t port) {
 }
 
 std::string serve_transport::start_url() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(start_path) + "?key=" + secret_;
+    return "http://127.0.0.1:" + std::to_string(port_) + "/#key=" + secret_;
 }
 
 bool serve_transport::host_allowed(std::string_view host) const {
@@ -268,9 +268,7 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
         const unsigned version = req.version();
         const bool keep_alive = req.keep_alive();
         std::string_view target = req.target();
-        auto qpos = target.find('?');
-        std::string_view path = target.substr(0, qpos);
-        std::string_view query = qpos == std::string_view::npos ? std::string_view{} : target.substr(qpos + 1);
+        std::string_view path = target.substr(0, target.find('?'));
         if (auto hash = path.find('#'); hash != std::string_view::npos) path = path.substr(0, hash);
 
         http::message_generator reply = text_response(version, http::status::forbidden, "Ingen tilgang.");
@@ -278,11 +276,11 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             // Two Host or Origin lines: which one a check reads is a guess, so the request is refused whole.
             reply = text_response(version, http::status::bad_request, std::string(repeated_header_text));
         } else if (!host_allowed(req[http::field::host])) {
-            // A foreign Host header (DNS rebinding, another site) gets nothing at all.
+            // A foreign Host header (DNS rebinding, another site) is refused before any file or the seam.
         } else if (path == seam_path) {
-            bool allowed = websocket::is_upgrade(req) && origin_allowed(req[http::field::origin]) &&
-                           secret_matches(cookie_value(req[http::field::cookie], cookie_name));
-            if (allowed) {
+            // The launch key is proven on the seam's first message, not here: a cookie would go to every server on
+            // 127.0.0.1 whatever its port.
+            if (websocket::is_upgrade(req) && origin_allowed(req[http::field::origin])) {
                 stream.expires_never();
                 websocket::stream<beast::tcp_stream> ws(std::move(stream));
                 auto client = std::make_shared<seam_client>(*this, std::move(ws));
@@ -292,17 +290,6 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             }
         } else if (req.method() != http::verb::get && req.method() != http::verb::head) {
             reply = text_response(version, http::status::method_not_allowed, "Metoden er ikke tillatt.");
-        } else if (path == start_path) {
-            if (secret_matches(query_value(query, "key"))) {
-                http::response<http::empty_body> res{http::status::found, version};
-                common_headers(res);
-                res.set(http::field::location, "/");
-                res.set(http::field::set_cookie,
-                        std::string(cookie_name) + "=" + secret_ + "; Path=/; HttpOnly; SameSite=Strict");
-                res.keep_alive(keep_alive);
-                res.prepare_payload();
-                reply = std::move(res);
-            }
         } else if (auto file = files_.serve(path)) {
             http::response<http::vector_body<std::uint8_t>> res{http::status::ok, version};
             common_headers(res);

@@ -1,9 +1,12 @@
 #pragma once
 // Serve mode: the page and the seam over a loopback HTTP + WebSocket server bound to 127.0.0.1.
 //
-// The command/event endpoint ("/__zelmo/seam", a WebSocket) accepts only our own page: the per-launch secret in
-// the HttpOnly SameSite=Strict cookie that "/__zelmo/start?key=<secret>" sets, a Host header naming our own
-// loopback address and port, and an Origin that is our own origin. Anything else gets 403 and runs nothing.
+// The command/event endpoint ("/__zelmo/seam", a WebSocket) accepts only our own page: a Host header naming our
+// own loopback address and port and an Origin that is our own origin (else 403), then the per-launch secret as the
+// socket's first message (else the socket is closed with stale_key_close_code before any call runs). The start
+// address hands the secret to the page in its fragment ("http://127.0.0.1:<port>/#key=<secret>"), which never
+// reaches a server; the page keeps it in its own origin's session storage. Static files need no secret. No cookie
+// is set: cookies ignore the port, so one would go to every server on 127.0.0.1.
 //
 // World: everything here runs on the main io_context's single thread; emit() and the reply channels may be
 // called from any thread and post themselves there.
@@ -31,8 +34,7 @@ public:
     static constexpr std::size_t body_limit = 64 * 1024;
     static constexpr std::size_t read_message_max = 4 * 1024 * 1024;
     static constexpr std::string_view seam_path = "/__zelmo/seam";
-    static constexpr std::string_view start_path = "/__zelmo/start";
-    static constexpr std::string_view cookie_name = "zelmo-seam";
+    static constexpr std::uint16_t stale_key_close_code = 4403;  // the first message did not carry our launch key
 
     serve_transport(asio::io_context& main_io, const embedded_files& files, const seam& seam, std::string secret);
     ~serve_transport() override;

@@ -88,17 +88,17 @@ TEST_F(AdapterNamespace, StaticAddressReplacesTheOldOnesAndSetsTheDefaultRoute) 
     ip({"addr", "add", "10.9.8.7/8", "dev", "zt0"});
     ip({"addr", "add", "192.168.250.99/16", "dev", "zt0"});
 
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, index, false, "192.168.250.20", 24, "192.168.250.1")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})), "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
     EXPECT_EQ(default_routes(), json::array({"192.168.250.1 dev zt0"}));
 
     // Blank gateway: the same address, and no default route any more.
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, index, false, "192.168.250.20", 24, "  ")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "  "})), "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
     EXPECT_EQ(default_routes(), json::array());
 
     // Same address with another prefix: only the new one stays.
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, index, false, "192.168.250.20", 16, "192.168.0.1")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 16, .gateway = "192.168.0.1"})), "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/16 brd 192.168.255.255"}));
     EXPECT_EQ(default_routes(), json::array({"192.168.0.1 dev zt0"}));
 }
@@ -119,21 +119,21 @@ TEST_F(AdapterNamespace, AVanishedIndexIsReportedAsGone) {
     ip({"link", "del", "ztgone0"});
 
     EXPECT_EQ(outcome(set_network_adapter_enabled(ctx, gone, true)), adapter_gone_text);
-    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, gone, false, "192.168.250.20", 24, "")), adapter_gone_text);
-    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, gone, true, "", 0, "")), adapter_gone_text);
+    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = gone, .ip = "192.168.250.20", .prefix = 24})), adapter_gone_text);
+    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = gone, .dhcp = true})), adapter_gone_text);
 }
 
 TEST_F(AdapterNamespace, ARefusedGatewayLeavesTheAddressButTellsWhy) {
     // The kernel refuses a gateway it cannot reach while the link is down; the tool's own text comes back.
     ip({"link", "set", "dev", "zt0", "down"});
-    auto text = outcome(set_network_adapter_ipv4(ctx, index, false, "192.168.250.20", 24, "192.168.250.1"));
+    auto text = outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"}));
     EXPECT_NE(text, "null");
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
 }
 
 TEST_F(AdapterNamespace, ListingAgreesWithIproute) {
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, index, false, "192.168.250.20", 24, "192.168.250.1")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})), "null");
     // A lease-like address (one the kernel lets expire) on the peer; a second pair without any IPv4.
     ip({"-4", "addr", "flush", "dev", "zt1"});
     ip({"addr", "add", "192.168.251.5/24", "dev", "zt1", "valid_lft", "300", "preferred_lft", "300"});
@@ -228,7 +228,7 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
             if (item["name"] == client) return item;
         return json();
     };
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, client_index, true, "", 0, "")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = client_index, .dhcp = true})), "null");
     json item;
     for (int i = 0; i < 150 && !(item = item_of())["dhcp"].get<bool>(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -238,7 +238,7 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
     EXPECT_EQ(item["gateway"], "192.168.251.1");
     EXPECT_TRUE(std::filesystem::exists(pid_file));
 
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, client_index, false, "192.168.250.20", 24, "")), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = client_index, .ip = "192.168.250.20", .prefix = 24})), "null");
     item = item_of();
     EXPECT_EQ(item["dhcp"], false);
     EXPECT_EQ(item["addresses"], json::array({"192.168.250.20/24"}));

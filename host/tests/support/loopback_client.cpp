@@ -41,7 +41,8 @@ http_reply http_get(std::uint16_t port, const std::string& target, const std::ma
 }
 
 ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
-                                const std::map<std::string, std::string>& headers, const std::string& message) {
+                                const std::map<std::string, std::string>& headers,
+                                const std::vector<std::string>& messages) {
     asio::io_context io;
     websocket::stream<beast::tcp_stream> ws(io);
     beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -59,11 +60,14 @@ ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
     if (ec) return out;
     out.upgraded = true;
     ws.text(true);
-    ws.write(asio::buffer(message), ec);
-    if (ec) return out;
+    for (const auto& message : messages) {
+        ws.write(asio::buffer(message), ec);
+        if (ec) break;
+    }
     beast::flat_buffer buffer;
     ws.read(buffer, ec);
     if (!ec) out.reply = beast::buffers_to_string(buffer.data());
+    if (ec == websocket::error::closed) out.close_code = ws.reason().code;
     ws.close(websocket::close_code::normal, ec);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmo::test {
 
@@ -17,13 +18,16 @@ struct http_reply {
 // One request; `headers` may override Host.
 http_reply http_get(std::uint16_t port, const std::string& target, const std::map<std::string, std::string>& headers = {});
 
-// Opens a WebSocket, sends one text message and waits for one text message; nullopt when the handshake fails.
+// Opens a WebSocket, sends the text messages in order and waits for one text message (reply) or the server's close
+// (close_code); neither when the handshake fails.
 struct ws_exchange {
     bool upgraded = false;
     int handshake_status = 0;
     std::optional<std::string> reply;
+    std::optional<int> close_code;
 };
 ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
-                                const std::map<std::string, std::string>& headers, const std::string& message);
+                                const std::map<std::string, std::string>& headers,
+                                const std::vector<std::string>& messages);
 
 }  // namespace zelmo::test

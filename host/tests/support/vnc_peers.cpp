@@ -37,28 +37,6 @@ error_code run_limited(asio::io_context& io, milliseconds limit, Cancel cancel, 
 
 }  // namespace
 
-void recording_sink::emit(std::string_view event, nlohmann::ordered_json payload) {
-    std::lock_guard lock(mutex_);
-    events_.push_back({std::string(event), std::move(payload)});
-    arrived_.notify_all();
-}
-
-std::vector<recorded_event> recording_sink::wait_for(std::size_t count, milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, limit, [&] { return events_.size() >= count; });
-    return events_;
-}
-
-std::vector<recorded_event> recording_sink::events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-}
-
-void recording_sink::clear() {
-    std::lock_guard lock(mutex_);
-    events_.clear();
-}
-
 timed_socket::timed_socket(tcp::socket socket) : socket_(io_) {
     socket_.assign(tcp::v4(), socket.release());
 }

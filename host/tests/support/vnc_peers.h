@@ -16,30 +16,12 @@
 #include <vector>
 
 #include "app/events.h"
+#include "support/recording_sink.h"
 
 namespace zelmo::test {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-
-struct recorded_event {
-    std::string name;
-    nlohmann::ordered_json payload;
-};
-
-class recording_sink final : public event_sink {
-public:
-    void emit(std::string_view event, nlohmann::ordered_json payload) override;
-    // Waits until at least `count` events arrived; returns what arrived by then.
-    std::vector<recorded_event> wait_for(std::size_t count, milliseconds limit = 5s);
-    std::vector<recorded_event> events();
-    void clear();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<recorded_event> events_;
-};
 
 // A connected TCP socket with time-limited blocking reads and writes.
 class timed_socket {

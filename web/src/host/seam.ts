@@ -3,6 +3,13 @@
 // Two carriers speak the same messages: in the desktop window a script message handler ("zelmo") with replies
 // delivered through window.__zelmoSeamDeliver; in serve mode a WebSocket to our own origin. Calls out are
 // {id, cmd, args}; replies come back as {id, ok, value | error}, events as {event, payload}.
+//
+// Serve mode proves the page is ours with the program's launch key: the start address carries it in its fragment
+// ("/#key=<hex>", never sent to a server), the page keeps it in this origin's session storage and sends {key} as the
+// socket's first message. Session storage survives a reload of the tab but ends with it, and no other port's page
+// can read it; local storage would keep a dead key on disk long after the launch it belonged to.
+
+import { readonly, ref } from 'vue'
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void }
 type EventHandler = (payload: unknown) => void
@@ -23,6 +30,28 @@ export const SEAM_PATH = '/__zelmo/seam'
 const CONNECTION_LOST = 'Forbindelsen til programmet ble brutt.'
 /** How long serve mode waits for the program to accept the seam's socket before it counts as absent. */
 export const SEAM_ANSWER_WAIT_MS = 5000
+export const LAUNCH_KEY_STORAGE = 'zelmo-launch-key'
+/** The host closes the socket with this code when its first message does not carry this launch's key. */
+export const STALE_KEY_CLOSE_CODE = 4403
+
+/** Whether this tab may use the host: "refused-*" when it has no key or one from an earlier start. */
+export type SeamAccess = 'unchecked' | 'refused-missing' | 'refused-stale'
+export const SEAM_ACCESS_TEXTS = {
+  'refused-missing': {
+    title: 'Åpne programmets startadresse',
+    text:
+      'Denne fanen ble ikke åpnet fra adressen ZELMO Intern skrev ut da det startet, så den får ikke bruke ' +
+      'programmets verktøy. Åpne den adressen (den begynner med http://127.0.0.1 og slutter med #key=…).',
+  },
+  'refused-stale': {
+    title: 'Programmet er startet på nytt',
+    text:
+      'Denne fanen hører til en tidligere kjøring av ZELMO Intern, og nøkkelen den har, gjelder ikke lenger. ' +
+      'Åpne den nye adressen programmet skrev ut da det startet (den slutter med #key=…).',
+  },
+} as const
+const access = ref<SeamAccess>('unchecked')
+export const seamAccess = readonly(access)
 
 const pending = new Map<number, Pending>()
 const handlers = new Map<string, Set<EventHandler>>()
@@ -60,30 +89,79 @@ function deliver(raw: string): void {
   else call.reject(message.error)
 }
 
-function failAllPending(): void {
-  for (const call of pending.values()) call.reject(CONNECTION_LOST)
+function failAllPending(reason: string): void {
+  for (const call of pending.values()) call.reject(reason)
   pending.clear()
+}
+
+/**
+ * Takes the launch key out of a start address ("/#key=<hex>") into this tab's session storage and drops it from the
+ * address bar and history. Call it before the router reads the address.
+ */
+export function adoptLaunchKey(): void {
+  // A new start address pasted into an open tab changes only the fragment: take its key and load the page afresh.
+  window.addEventListener('hashchange', () => {
+    if (takeLaunchKey()) window.location.reload()
+  })
+  takeLaunchKey()
+}
+
+function takeLaunchKey(): boolean {
+  const match = /^#key=([0-9a-f]+)$/.exec(window.location.hash)
+  if (!match) return false
+  try {
+    window.sessionStorage.setItem(LAUNCH_KEY_STORAGE, match[1])
+  } catch (error) {
+    console.error('[Seam] Kunne ikke lagre programmets nøkkel:', error)
+  }
+  window.history.replaceState(window.history.state, '', window.location.pathname + window.location.search)
+  return true
+}
+
+function storedLaunchKey(): string | null {
+  try {
+    return window.sessionStorage.getItem(LAUNCH_KEY_STORAGE)
+  } catch {
+    return null
+  }
+}
+
+function refuse(state: Exclude<SeamAccess, 'unchecked'>): string {
+  access.value = state
+  return SEAM_ACCESS_TEXTS[state].text
 }
 
 function openSocket(): Promise<WebSocket> {
   if (socketReady) return socketReady
-  socketReady = new Promise<WebSocket>((resolve, reject) => {
+  // A refused tab stays refused: the cure is a new start address, which loads the page afresh.
+  if (access.value !== 'unchecked') return Promise.reject(SEAM_ACCESS_TEXTS[access.value].text)
+  const key = storedLaunchKey()
+  if (!key) return Promise.reject(refuse('refused-missing'))
+  const ready = new Promise<WebSocket>((resolve, reject) => {
     const url = new URL(SEAM_PATH, window.location.href)
     url.protocol = url.protocol === 'https:' ? 'wss:' : 'ws:'
     const ws = new WebSocket(url)
     ws.onopen = () => {
+      ws.send(JSON.stringify({ key }))
       socket = ws
       resolve(ws)
     }
     ws.onmessage = (e) => deliver(typeof e.data === 'string' ? e.data : '')
-    ws.onclose = () => {
-      socket = null
-      socketReady = null
-      failAllPending()
-      reject(CONNECTION_LOST)
+    ws.onclose = (e) => {
+      const reason = e.code === STALE_KEY_CLOSE_CODE ? refuse('refused-stale') : CONNECTION_LOST
+      if (socket === ws) socket = null
+      if (socketReady === ready) socketReady = null
+      failAllPending(reason)
+      reject(reason)
     }
   })
-  return socketReady
+  socketReady = ready
+  return ready
+}
+
+/** In serve mode opens the seam at once, so a tab without a valid launch key learns it before the first click. */
+export function checkSeamAccess(): void {
+  if (!isDesktopShell()) void openSocket().catch(() => undefined)
 }
 
 /**
@@ -94,6 +172,7 @@ function openSocket(): Promise<WebSocket> {
 export async function hostCommandsAvailable(): Promise<boolean> {
   if (isDesktopShell()) return true
   if (typeof window === 'undefined' || typeof WebSocket === 'undefined') return false
+  if (access.value !== 'unchecked') return false
   let timer: ReturnType<typeof setTimeout> | undefined
   const noAnswer = new Promise<never>((_resolve, reject) => {
     timer = setTimeout(() => reject(new Error('no answer')), SEAM_ANSWER_WAIT_MS)

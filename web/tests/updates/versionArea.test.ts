@@ -20,6 +20,7 @@ vi.mock('@/features/updates/versionApi', () => ({
 
 import { useVersionArea } from '@/features/updates/useVersionArea'
 import VersionBadge from '@/features/updates/VersionBadge.vue'
+import { invoke, seamAccess } from '@/host/seam'
 
 beforeEach(() => {
   vi.clearAllMocks()
@@ -56,6 +57,17 @@ describe('version area', () => {
     await area.refreshVersionInfo()
     expect(area.state.installedVersion).toBe('utvikling')
     expect(host.postClientReport).toHaveBeenCalledWith('utvikling')
+  })
+
+  it('a tab the program refused (no launch key) shows no "utvikling"', async () => {
+    sessionStorage.clear()
+    // In serve mode without a key the real seam refuses at once and says so.
+    host.getAppVersion.mockImplementation(() => invoke('plugin:app|version'))
+    host.checkForAppUpdate.mockResolvedValue(null)
+    const area = useVersionArea()
+    await area.refreshVersionInfo()
+    expect(seamAccess.value).toBe('refused-missing')
+    expect(area.state.installedVersion).toBe('')
   })
 
   it('a failed check keeps its reason when the dialog opens; an earlier install failure does not linger', async () => {

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "app/utf8_text.h"
+
 namespace zelmo::login {
 
 using json = nlohmann::ordered_json;
 
 std::optional<std::string> write_login_json(const login_credentials& credentials) {
     try {
-        // Written by hand so the member order is fixed whatever the JSON library's object order is.
-        return "{\"email\":" + json(credentials.email).dump() + ",\"password\":" + json(credentials.password).dump() +
-               "}";
+        return json{{"email", credentials.email}, {"password", credentials.password}}.dump();
     } catch (const json::type_error&) {
         return std::nullopt;  // not valid UTF-8
     }
@@ -54,49 +54,21 @@ void put_unit(std::string& out, std::uint16_t unit) {
     out.push_back(static_cast<char>(unit >> 8));
 }
 
-void put_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
-}
-
 }  // namespace
 
 std::optional<std::string> utf8_to_utf16le(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() * 2);
     for (std::size_t i = 0; i < utf8.size();) {
-        auto b0 = static_cast<unsigned char>(utf8[i]);
-        int extra = b0 < 0x80 ? 0 : (b0 & 0xe0) == 0xc0 ? 1 : (b0 & 0xf0) == 0xe0 ? 2 : (b0 & 0xf8) == 0xf0 ? 3 : -1;
-        if (extra < 0 || i + extra >= utf8.size()) return std::nullopt;
-        char32_t cp = extra == 0 ? b0 : b0 & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto b = static_cast<unsigned char>(utf8[i + k]);
-            if ((b & 0xc0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (b & 0x3f);
-        }
-        static constexpr char32_t min_for_length[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_length[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
-        if (cp < 0x10000) {
-            put_unit(out, static_cast<std::uint16_t>(cp));
+        auto cp = next_code_point(utf8, i);
+        if (!cp) return std::nullopt;
+        if (*cp < 0x10000) {
+            put_unit(out, static_cast<std::uint16_t>(*cp));
         } else {
-            cp -= 0x10000;
-            put_unit(out, static_cast<std::uint16_t>(0xd800 | (cp >> 10)));
-            put_unit(out, static_cast<std::uint16_t>(0xdc00 | (cp & 0x3ff)));
+            char32_t above = *cp - 0x10000;
+            put_unit(out, static_cast<std::uint16_t>(0xd800 | (above >> 10)));
+            put_unit(out, static_cast<std::uint16_t>(0xdc00 | (above & 0x3ff)));
         }
-        i += 1 + extra;
     }
     return out;
 }
@@ -120,7 +92,7 @@ std::optional<std::string> utf16le_to_utf8(std::string_view bytes) {
             u = 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00);
             ++i;
         }
-        put_utf8(out, u);
+        append_utf8(out, u);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // install with its progress. One instance per mount of the main layout; nothing is stored.
 import { computed, reactive, readonly } from 'vue'
 import { getAppVersion } from '@/host/app'
+import { seamAccess } from '@/host/seam'
 import { checkForAppUpdate, downloadAndInstallUpdate, type OfferedUpdate, type UpdateProgress } from '@/host/updater'
 import { fetchVersionReply, postClientReport, type AppVersionRecord } from './versionApi'
 
@@ -97,7 +98,8 @@ export function useVersionArea() {
       state.installedVersion = await getAppVersion()
     } catch (error) {
       console.warn('Kunne ikke hente installert versjon:', error)
-      state.installedVersion = 'utvikling'
+      // A tab the program refused has its own notice; it is no development build.
+      state.installedVersion = seamAccess.value === 'unchecked' ? 'utvikling' : ''
     }
     await checkServerVersion()
     await checkForUpdate()

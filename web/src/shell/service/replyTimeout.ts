@@ -62,7 +62,7 @@ export async function fetchWithReplyTimeout(input: string | URL, init: RequestIn
   try {
     return await fetch(input, { ...init, body, signal: controller.signal })
   } catch (error) {
-    if (controller.signal.aborted) throw new Error(message)
+    if (controller.signal.aborted) throw new Error(message, { cause: error })
     throw error
   } finally {
     clearTimeout(timer)

@@ -19,7 +19,7 @@ export async function requestLogin(credentials: LoginCredentials): Promise<{ tok
       body: JSON.stringify({ email: credentials.email, password: credentials.password }),
     }),
   )
-  let body: unknown = null
+  let body: unknown
   try {
     body = await reply.json()
   } catch {

@@ -1,11 +1,8 @@
-// The monitor's generation counter and start_network_monitor. The port check and the host inspector live in
-// port_check.cpp and host_inspector.cpp.
+// start_network_monitor: checks the plan and starts the monitor thread (ping_monitor.cpp), answering at once.
 #include "network/network_commands.h"
 #include "network/ping_monitor.h"
 
 namespace zelmo::network {
-
-std::atomic<std::uint64_t> monitor_generation{0};
 
 result<json> start_network_monitor(const command_context& ctx, std::vector<std::string> target_ips,
                                    std::vector<std::string> priority_ips, std::uint64_t timeout_ms,
