@@ -5,12 +5,12 @@ class FakeSocket {
   static made: FakeSocket[] = []
   static fate: 'open' | 'refuse' | 'hang' = 'open'
   onopen: (() => void) | null = null
-  onclose: (() => void) | null = null
+  onclose: ((e: { code: number }) => void) | null = null
   onmessage: ((e: { data: unknown }) => void) | null = null
   constructor(readonly url: URL) {
     FakeSocket.made.push(this)
     const fate = FakeSocket.fate
-    if (fate !== 'hang') queueMicrotask(() => (fate === 'open' ? this.onopen?.() : this.onclose?.()))
+    if (fate !== 'hang') queueMicrotask(() => (fate === 'open' ? this.onopen?.() : this.onclose?.({ code: 1006 })))
   }
   send() {}
 }
@@ -21,6 +21,7 @@ async function freshSeam() {
 }
 
 beforeEach(() => {
+  sessionStorage.setItem('zelmo-launch-key', 'a'.repeat(64))
   FakeSocket.made = []
   FakeSocket.fate = 'open'
   vi.stubGlobal('WebSocket', FakeSocket)
@@ -49,6 +50,13 @@ describe('hostCommandsAvailable', () => {
     // The open socket is reused.
     expect(await seam.hostCommandsAvailable()).toBe(true)
     expect(FakeSocket.made).toHaveLength(1)
+  })
+
+  it('is false without asking in a tab that has no launch key', async () => {
+    sessionStorage.clear()
+    const seam = await freshSeam()
+    expect(await seam.hostCommandsAvailable()).toBe(false)
+    expect(FakeSocket.made).toHaveLength(0)
   })
 
   it('is false when nothing accepts the socket, and asks again next time', async () => {
