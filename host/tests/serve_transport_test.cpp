@@ -181,7 +181,7 @@ TEST_F(ServeTransport, ASecondHostOrOriginLineRefusesTheRequest) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     const std::string seam = "GET " + std::string(serve_transport::seam_path) +
                              " HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
-                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nCookie: " + cookie() + "\r\n";
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
     struct row {
         const char* what;
         std::string request;
@@ -203,7 +203,7 @@ TEST_F(ServeTransport, AMessageNestedTooDeepIsRefusedAndRunsNothing) {
     deep.pop_back();
     deep += R"(,"args":{"values":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}}";
     auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path),
-                                            {{"Origin", origin()}, {"Cookie", cookie()}}, deep);
+                                            {{"Origin", origin()}}, {key_message(), deep});
     ASSERT_TRUE(result.reply);
     EXPECT_EQ(json::parse(*result.reply),
               (json{{"id", 7}, {"ok", false}, {"error", "Meldingen er nestet for dypt (mer enn 64 nivåer)."}}));
