@@ -29,7 +29,10 @@ TEST(NavigationPolicy, NothingLeavesOurOrigin) {
         {"file:///etc/passwd", false, true, false, false},
         {"data:text/html,hei", true, false, false, false},
         {"javascript:alert(1)", true, true, false, false},
-        {"mailto:a@example.com", false, true, false, false},  // only the click rule opens these
+        {"mailto:a@example.com", false, true, false, true},  // a plain click on a mail or phone link
+        {"tel:+4712345678", false, true, false, true},
+        {"tel:+4712345678", false, false, false, false},  // a script's own assignment: nothing
+        {"mailto:a@example.com", true, false, false, true},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.target);

@@ -1,8 +1,8 @@
 #pragma once
-// Where the window's page may go: nothing leaves our own origin. An outside web address that the user followed
-// as a link, or one meant for a new window, is handed to the link opener (the system's browser) instead; any
-// other load that would leave (a script's assignment, a frame's source, a file or data address) just does not
-// happen.
+// Where the window's page may go: nothing leaves our own origin. An outside web, mail or phone address that the
+// user followed as a link, or one meant for a new window, is handed to the link opener (the system's browser, mail
+// or phone program) instead; any other load that would leave (a script's assignment, a frame's source, a file or
+// data address) just does not happen.
 #include <string_view>
 
 namespace zelmo::shell {

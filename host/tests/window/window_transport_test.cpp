@@ -23,12 +23,16 @@
 #include "shell/services/window_operations.h"
 #include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_transport.h"
+#include "window/main_loop_pump.h"
 
 namespace zelmo::window {
 namespace {
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
+using test::find_dialog;
+using test::pump_for;
+using test::pump_until;
 namespace fs = std::filesystem;
 
 class recording_launcher final : public shell::url_launcher {
@@ -50,24 +54,12 @@ public:
     void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
         done(std::optional<std::string>{});
     }
+    void show_prompt(const shell::prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+        done(std::optional<std::string>{});
+    }
     std::vector<shell::message_dialog> shown;
     std::vector<std::function<void(result<std::string>)>> pending;
 };
-
-// Runs the main loop until `done` holds or `limit` passes.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-void pump_for(std::chrono::milliseconds span) {
-    pump_until([] { return false; }, span);
-}
 
 std::string test_data_dir(const std::string& name) {
     auto dir = fs::temp_directory_path() / ("zelmo-window-" + name + "-" + std::to_string(::getpid()));
@@ -373,20 +365,6 @@ TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReac
         return null;)JS");
     ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
     ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
-}
-
-// The one open dialog window of type T, once it shows.
-template <class Check>
-GtkWidget* find_dialog(Check is_wanted) {
-    GtkWidget* found = nullptr;
-    pump_until([&] {
-        GList* all = gtk_window_list_toplevels();
-        for (GList* w = all; w; w = w->next)
-            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-        g_list_free(all);
-        return found != nullptr;
-    });
-    return found;
 }
 
 TEST(GtkDialogs, MessageAnswersTheLabelOfTheButtonChosen) {
