@@ -13,6 +13,7 @@ TEST(NavigationPolicy, NothingLeavesOurOrigin) {
         bool followed_link;
         bool load;
         bool open_outside;
+        bool download = false;
     };
     const std::vector<row> rows = {
         {"zelmo://localhost/index.html#/skip/1", false, false, true, false},
@@ -28,6 +29,8 @@ TEST(NavigationPolicy, NothingLeavesOurOrigin) {
         {"zelmo://localhost/index.html", true, false, false, false},
         {"file:///etc/passwd", false, true, false, false},
         {"data:text/html,hei", true, false, false, false},
+        {"data:text/plain,hei", false, false, false, false},       // a script's own assignment: nothing
+        {"data:text/plain,hei", false, true, false, false, true},  // a followed link: saved as a download
         {"javascript:alert(1)", true, true, false, false},
         {"mailto:a@example.com", false, true, false, true},  // a plain click on a mail or phone link
         {"tel:+4712345678", false, true, false, true},
@@ -39,6 +42,7 @@ TEST(NavigationPolicy, NothingLeavesOurOrigin) {
         auto v = decide_navigation("zelmo://localhost", r.target, r.new_window, r.followed_link);
         EXPECT_EQ(v.load, r.load);
         EXPECT_EQ(v.open_outside, r.open_outside);
+        EXPECT_EQ(v.download, r.download);
     }
 }
 

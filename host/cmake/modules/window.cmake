@@ -1,12 +1,14 @@
 # Window tests: the real window on a private virtual display (Xvfb + openbox), labelled "window", with a longer
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
-  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_test_main.cpp
+                                    $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
   # The browser abilities, each proven by a probe of a small page of its own.
-  add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/support/fixture_table.cpp
-                                            tests/support/temp_dir.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/window/window_test_main.cpp
+                                            tests/support/fixture_table.cpp tests/support/temp_dir.cpp
+                                            $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_ability_tests PRIVATE tests)
   target_compile_definitions(zelmo_window_ability_tests PRIVATE
     ZELMO_ABILITY_PAGE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/window/ability_page"

@@ -27,6 +27,7 @@ bool opener_address(std::string_view target) {
 navigation_verdict decide_navigation(std::string_view origin, std::string_view target, bool new_window,
                                      bool followed_link) {
     if (!new_window && inside(origin, target)) return {true, false};
+    if (!new_window && followed_link && target.starts_with("data:")) return {false, false, true};
     return {false, opener_address(target) && (new_window || followed_link)};
 }
 

@@ -28,7 +28,7 @@
 #include "shell/window/window_transport.h"
 #include "support/fixture_table.h"
 #include "support/temp_dir.h"
-#include "window/main_loop_pump.h"
+#include "window/window_harness.h"
 
 namespace zelmo::window {
 namespace {
@@ -54,15 +54,6 @@ zelmo::test::fixture_table& ability_page() {
     return table;
 }
 
-class recording_launcher final : public shell::url_launcher {
-public:
-    status open(const std::string& target) override {
-        opened.push_back(target);
-        return ok_v;
-    }
-    std::vector<std::string> opened;
-};
-
 // The window with the probe page, the program's GTK dialogs over it and a recording link opener.
 class ability_window {
 public:
@@ -78,16 +69,9 @@ public:
         dialogs.set_parent(GTK_WINDOW(transport->gtk_window()));
     }
 
-    json eval(const std::string& body) {
-        std::optional<result<std::string>> out;
-        transport->evaluate(body, [&](result<std::string> r) { out = std::move(r); });
-        if (!pump_until([&] { return out.has_value(); })) throw std::runtime_error("script did not finish: " + body);
-        if (!out->ok()) throw std::runtime_error("script failed: " + out->error_message());
-        return json::parse(out->value());
-    }
-
+    json eval(const std::string& body) { return test::eval_in(*transport, body); }
     bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
-        return pump_until([&] { return eval("return " + expression + ";") == expected; }, limit);
+        return test::wait_in(*transport, expression, expected, limit);
     }
 
     // Clicks the middle of the page element `selector` with the pointer, as a user does.
@@ -101,7 +85,7 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    recording_launcher links;
+    test::recording_launcher links;
     gtk_dialogs dialogs;
     std::unique_ptr<window_transport> transport;
 
@@ -420,12 +404,3 @@ TEST_F(WindowAbilities, APdfFromABlobAddressShowsInAFrame) {
 
 }  // namespace
 }  // namespace zelmo::window
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!gtk_init_check(&argc, &argv)) {
-        std::cerr << "window tests need a display\n";
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

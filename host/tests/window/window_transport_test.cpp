@@ -23,7 +23,7 @@
 #include "shell/services/window_operations.h"
 #include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_transport.h"
-#include "window/main_loop_pump.h"
+#include "window/window_harness.h"
 
 namespace zelmo::window {
 namespace {
@@ -34,15 +34,6 @@ using test::find_dialog;
 using test::pump_for;
 using test::pump_until;
 namespace fs = std::filesystem;
-
-class recording_launcher final : public shell::url_launcher {
-public:
-    status open(const std::string& target) override {
-        opened.push_back(target);
-        return ok_v;
-    }
-    std::vector<std::string> opened;
-};
 
 // Dialogs that wait for the test to answer them.
 class held_dialogs final : public shell::dialog_backend {
@@ -82,17 +73,9 @@ public:
         if (!opened) throw std::runtime_error(opened.error_message());
     }
 
-    // Evaluates an async function body in the page; its JSON result.
-    json eval(const std::string& body) {
-        std::optional<result<std::string>> out;
-        transport->evaluate(body, [&](result<std::string> r) { out = std::move(r); });
-        if (!pump_until([&] { return out.has_value(); })) throw std::runtime_error("script did not finish: " + body);
-        if (!out->ok()) throw std::runtime_error("script failed: " + out->error_message());
-        return json::parse(out->value());
-    }
-
+    json eval(const std::string& body) { return test::eval_in(*transport, body); }
     bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
-        return pump_until([&] { return eval("return " + expression + ";") == expected; }, limit);
+        return test::wait_in(*transport, expression, expected, limit);
     }
 
     void wait_for_page() {
@@ -118,7 +101,7 @@ public:
             });)JS");
     }
 
-    recording_launcher links;
+    test::recording_launcher links;
     held_dialogs dialogs;
     std::unique_ptr<window_transport> transport;
 
@@ -458,12 +441,3 @@ TEST(WindowStorage, LocalStorageSurvivesARestart) {
 
 }  // namespace
 }  // namespace zelmo::window
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!gtk_init_check(&argc, &argv)) {
-        std::cerr << "window tests need a display\n";
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -119,6 +119,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto verdict = shell::decide_navigation(app_origin, target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
                                             followed_link);
     if (verdict.load) return FALSE;
+    if (verdict.download) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     webkit_policy_decision_ignore(decision);
     if (verdict.open_outside) s->open_outside(target);
     return TRUE;
