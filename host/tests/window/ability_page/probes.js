@@ -20,7 +20,7 @@ window.startDownload = (kind, name, text) => {
   a.href =
     kind === 'blob'
       ? URL.createObjectURL(new Blob([text], { type: 'text/plain' }))
-      : 'data:text/plain;base64,' + btoa(text)
+      : 'data:text/plain;base64,' + btoa(String.fromCharCode(...new TextEncoder().encode(text)))
   a.download = name
   document.body.appendChild(a)
   a.click()
