@@ -157,6 +157,9 @@ public:
     void show_save(const save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
         done(std::optional<std::string>(path_));
     }
+    void show_prompt(const prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+        done(std::optional<std::string>{});
+    }
     std::optional<message_dialog> shown;
 
 private:

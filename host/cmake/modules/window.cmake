@@ -1,9 +1,19 @@
 # Window tests: the real window on a private virtual display (Xvfb + openbox), labelled "window", with a longer
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
-  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_test_main.cpp
+                                    $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
+  # The browser abilities, each proven by a probe of a small page of its own.
+  add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/window/window_test_main.cpp
+                                            tests/support/fixture_table.cpp tests/support/temp_dir.cpp
+                                            $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(zelmo_window_ability_tests PRIVATE tests)
+  target_compile_definitions(zelmo_window_ability_tests PRIVATE
+    ZELMO_ABILITY_PAGE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/window/ability_page"
+    ZELMO_WINDOW_SCREENSHOTS="${CMAKE_CURRENT_BINARY_DIR}/window-screenshots")
+  target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
            --gtest_filter=-AssistantWindow.*)
@@ -12,10 +22,12 @@ if(WEBKIT_FOUND)
   add_test(NAME window.assistant
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=AssistantWindow.*)
+  add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
-  set_tests_properties(window.transport window.program window.assistant PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(window.transport window.abilities window.program window.assistant PROPERTIES LABELS window
+                       TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.

@@ -16,14 +16,19 @@ bool inside(std::string_view origin, std::string_view target) {
     return same_origin(origin, target);
 }
 
-bool web_address(std::string_view target) { return target.starts_with("http://") || target.starts_with("https://"); }
+// What the link opener takes: web addresses, mail and phone links.
+bool opener_address(std::string_view target) {
+    return target.starts_with("http://") || target.starts_with("https://") || target.starts_with("mailto:") ||
+           target.starts_with("tel:");
+}
 
 }  // namespace
 
 navigation_verdict decide_navigation(std::string_view origin, std::string_view target, bool new_window,
                                      bool followed_link) {
     if (!new_window && inside(origin, target)) return {true, false};
-    return {false, web_address(target) && (new_window || followed_link)};
+    if (!new_window && followed_link && target.starts_with("data:")) return {false, false, true};
+    return {false, opener_address(target) && (new_window || followed_link)};
 }
 
 }  // namespace zelmo::shell

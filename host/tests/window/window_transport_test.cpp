@@ -60,6 +60,9 @@ public:
     void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
         done(std::optional<std::string>{});
     }
+    void show_prompt(const shell::prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+        done(std::optional<std::string>{});
+    }
     std::vector<shell::message_dialog> shown;
     std::vector<std::function<void(result<std::string>)>> pending;
 };
@@ -769,12 +772,3 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
 
 }  // namespace
 }  // namespace zelmo::window
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!gtk_init_check(&argc, &argv)) {
-        std::cerr << "window tests need a display\n";
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -59,6 +59,10 @@ void no_dialogs::show_save(const save_dialog&, std::function<void(result<std::op
     done(fail(std::string(dialogs_unavailable_text)));
 }
 
+void no_dialogs::show_prompt(const prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) {
+    done(fail(std::string(dialogs_unavailable_text)));
+}
+
 void register_dialog_services(plugin_registry& registry, dialog_backend& backend, file_scope& scope) {
     registry.add("plugin:dialog|message", [&backend](invoke_request& r) {
         auto dialog = read_message(r.args);

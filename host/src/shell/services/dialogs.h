@@ -28,6 +28,15 @@ struct message_dialog {
     std::optional<std::string> cancel_label;  // a second button only when set
 };
 
+// A question with a line of text to answer (the page's window.prompt).
+struct prompt_dialog {
+    std::string title;
+    std::string message;
+    std::string default_text;
+    std::string ok_label = "OK";
+    std::string cancel_label = "Avbryt";
+};
+
 struct file_filter {
     std::string name;
     std::vector<std::string> extensions;
@@ -47,6 +56,9 @@ public:
     // Answers the chosen absolute path, or nothing when the user cancelled.
     virtual void show_save(const save_dialog& dialog,
                            std::function<void(result<std::optional<std::string>>)> done) = 0;
+    // Answers the text entered, or nothing when the user cancelled.
+    virtual void show_prompt(const prompt_dialog& dialog,
+                             std::function<void(result<std::optional<std::string>>)> done) = 0;
 };
 
 // Serve mode: there is no native dialog; every call fails with `dialogs_unavailable_text`.
@@ -54,6 +66,7 @@ class no_dialogs final : public dialog_backend {
 public:
     void show_message(const message_dialog&, std::function<void(result<std::string>)> done) override;
     void show_save(const save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override;
+    void show_prompt(const prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) override;
 };
 
 inline constexpr std::string_view dialogs_unavailable_text = "Dialogvinduer finnes bare i skrivebordsprogrammet.";

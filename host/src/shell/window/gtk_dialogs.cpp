@@ -39,6 +39,26 @@ void gtk_dialogs::show_message(const shell::message_dialog& d, std::function<voi
     gtk_widget_show_all(dialog);
 }
 
+void gtk_dialogs::show_prompt(const shell::prompt_dialog& d,
+                              std::function<void(result<std::optional<std::string>>)> done) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", d.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), d.title.empty() ? "ZELMO Intern" : d.title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), d.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), d.ok_label.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), d.default_text.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);  // Enter answers OK
+    gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry);
+    on_response(dialog, [entry, done = std::move(done)](GtkWidget*, gint response) {
+        if (response != GTK_RESPONSE_OK) return done(std::optional<std::string>{});
+        done(std::optional<std::string>(gtk_entry_get_text(GTK_ENTRY(entry))));
+    });
+    gtk_widget_show_all(dialog);
+    gtk_widget_grab_focus(entry);
+}
+
 void gtk_dialogs::show_save(const shell::save_dialog& d, std::function<void(result<std::optional<std::string>>)> done) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(d.title.empty() ? "Lagre fil" : d.title.c_str(), parent_,
                                                     GTK_FILE_CHOOSER_ACTION_SAVE, "_Avbryt", GTK_RESPONSE_CANCEL,

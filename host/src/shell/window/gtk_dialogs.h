@@ -16,6 +16,8 @@ public:
     void show_message(const shell::message_dialog& dialog, std::function<void(result<std::string>)> done) override;
     void show_save(const shell::save_dialog& dialog,
                    std::function<void(result<std::optional<std::string>>)> done) override;
+    void show_prompt(const shell::prompt_dialog& dialog,
+                     std::function<void(result<std::optional<std::string>>)> done) override;
 
 private:
     GtkWindow* parent_;

@@ -13,8 +13,8 @@ inline constexpr const char* handler_name = "zelmo";
 
 // Isolated world: the relay and the link opener's click rule.
 extern const std::string_view relay_script;
-// Page world: window.webkit.messageHandlers.zelmo, as the page's seam expects it. (window.alert and
-// window.confirm reach the dialog service through the web view's own script-dialog signal.)
+// Page world: window.webkit.messageHandlers.zelmo, as the page's seam expects it. (window.alert, confirm and
+// prompt reach the dialog service through the web view's own script-dialog signal.)
 extern const std::string_view page_bridge_script;
 // Page world: drag regions marked with the attribute "data-vendra-drag-region".
 extern const std::string_view drag_region_script;

@@ -6,6 +6,7 @@
 #include "shell/permissions.h"
 #include "shell/seam_wire.h"
 #include "shell/window/app_scheme.h"
+#include "shell/window/downloads.h"
 #include "shell/window/gtk_compat.h"
 #include "shell/window/main_loop_mailbox.h"
 #include "shell/window/page_scripts.h"
@@ -113,6 +114,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto verdict = shell::decide_navigation(app_origin, target, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
                                             followed_link);
     if (verdict.load) return FALSE;
+    if (verdict.download) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     webkit_policy_decision_ignore(decision);
     if (verdict.open_outside) s->open_outside(target);
     return TRUE;
@@ -184,11 +189,29 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     }
 }
 
-// window.alert and window.confirm go to the dialog service: alert returns at once, confirm waits for the answer.
+// window.alert, window.confirm and window.prompt go to the dialog service: alert returns at once, confirm and
+// prompt wait for the answer (a cancelled prompt gives null).
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
     auto* s = static_cast<window_state*>(data);
     auto type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!s->dialogs || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) return FALSE;
+    if (!s->dialogs || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM &&
+                        type != WEBKIT_SCRIPT_DIALOG_PROMPT))
+        return FALSE;
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        shell::prompt_dialog prompt;
+        prompt.title = s->config.product_name;
+        prompt.message = webkit_script_dialog_get_message(dialog);
+        prompt.default_text = webkit_script_dialog_prompt_get_default_text(dialog);
+        prompt.ok_label = confirm_ok_label;
+        prompt.cancel_label = std::string(confirm_cancel_label);
+        webkit_script_dialog_ref(dialog);
+        s->dialogs->show_prompt(prompt, [dialog](result<std::optional<std::string>> text) {
+            if (text.ok() && text.value()) webkit_script_dialog_prompt_set_text(dialog, text.value()->c_str());
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        });
+        return TRUE;
+    }
     shell::message_dialog message;
     message.title = s->config.product_name;
     message.message = webkit_script_dialog_get_message(dialog);
@@ -261,6 +284,7 @@ status window_transport::open() {
 
     s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                           content, nullptr));
+    route_downloads(context, s.view, [&s] { return s.dialogs; });
     g_object_unref(context);
     g_object_unref(content);
     WebKitSettings* web_settings = webkit_web_view_get_settings(s.view);

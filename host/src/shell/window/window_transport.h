@@ -42,7 +42,8 @@ public:
     status open();
     // Runs the main loop until the window is gone; the exit status (0, or 1 when the page could not start).
     int run();
-    // The dialogs that the page's window.alert and window.confirm show.
+    // The dialogs that the page's window.alert, window.confirm and window.prompt show, and the save dialog of its
+    // downloads.
     void set_dialogs(shell::dialog_backend& dialogs);
     // Closes the window at once and ends run().
     void quit();
