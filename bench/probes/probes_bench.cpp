@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_context.h"
-#include "app/runtime.h"
+#include "base/command_context.h"
+#include "base/runtime.h"
 #include "network/child_process.h"
 #include "network/network_commands.h"
 #include "network/ping_monitor.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 #include "app/login/login_json.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "app/command_context.h"
+#include "base/command_context.h"
 #include "network/adapter_args.h"
 #include "network/network_commands.h"
 #include "vnc/vnc_bridges.h"

@@ -1,5 +1,5 @@
 #include "network/process_runner.h"
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <gtest/gtest.h>
 

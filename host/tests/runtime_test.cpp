@@ -1,4 +1,4 @@
-#include "app/runtime.h"
+#include "base/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace zelmo {
 namespace {

@@ -8,7 +8,7 @@
 #include <boost/asio/strand.hpp>
 #include <thread>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "support/loopback_client.h"
 #include "support/vnc_peers.h"
 #include "vnc/bridge_token.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "vnc/vnc_commands.h"
 
 namespace {

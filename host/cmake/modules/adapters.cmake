@@ -6,7 +6,7 @@ add_executable(zelmo-net-helper
   tools/zelmo-net-helper.cpp
   src/network/adapter_args.cpp
   src/network/process_runner.cpp
-  src/app/utf8_text.cpp
+  src/base/utf8_text.cpp
   src/network/ipv4_rules.cpp)
 target_include_directories(zelmo-net-helper PRIVATE src)
 target_compile_options(zelmo-net-helper PRIVATE -Wall -Wextra)

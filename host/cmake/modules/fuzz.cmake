@@ -5,15 +5,15 @@ find_program(ZELMO_CLANGXX NAMES clang++ clang++-14)
 if(ZELMO_CLANGXX)
   set(ZELMO_FUZZ_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/command_args_fuzz.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/command_args.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/base/command_args.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/src/app/login/login_json.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/app/utf8_text.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/base/utf8_text.cpp")
   set(ZELMO_FUZZER "${CMAKE_CURRENT_BINARY_DIR}/fuzz_command_args")
   add_custom_command(
     OUTPUT "${ZELMO_FUZZER}"
     COMMAND "${ZELMO_CLANGXX}" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I "${CMAKE_CURRENT_SOURCE_DIR}/src" ${ZELMO_FUZZ_SOURCES} -o "${ZELMO_FUZZER}"
-    DEPENDS ${ZELMO_FUZZ_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/src/app/command_args.h"
+    DEPENDS ${ZELMO_FUZZ_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/src/base/command_args.h"
             "${CMAKE_CURRENT_SOURCE_DIR}/src/app/login/login_json.h"
     COMMENT "Building the argument reader fuzzer with clang")
   add_custom_target(build_fuzz_command_args ALL DEPENDS "${ZELMO_FUZZER}")

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 #include "app/login/login_commands.h"
 #include "network/network_commands.h"
 #include "plc/plc_commands.h"

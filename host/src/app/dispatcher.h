@@ -21,10 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_context.h"
-#include "app/events.h"
+#include "base/command_context.h"
+#include "base/events.h"
 #include "app/login/credential_store.h"
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "network/adapter_ipv4_args.h"
 #include "shell/invoke.h"
 #include "vnc/vnc_bridges.h"

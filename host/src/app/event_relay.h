@@ -9,7 +9,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "app/events.h"
+#include "base/events.h"
 
 namespace zelmo {
 

@@ -10,7 +10,7 @@
 #include "app/event_relay.h"
 #include "app/launch_options.h"
 #include "app/login/secret_service_store.h"
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "shell/app_config.h"
 #include "shell/build_settings.h"
 #include "shell/core_services.h"

@@ -1,7 +1,7 @@
 #include "network/adapter_args.h"
 
 #include "network/ipv4_rules.h"
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace zelmo::network {
 

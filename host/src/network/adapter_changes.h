@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "network/adapter_ipv4_args.h"
 
 namespace zelmo::network {

@@ -15,7 +15,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <cstring>
 
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 #include "network/network_commands.h"
 
 namespace zelmo::network {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_context.h"
-#include "app/result.h"
+#include "base/command_context.h"
+#include "base/result.h"
 #include "network/async_semaphore.h"
 #include "network/ipv4_rules.h"
 #include "network/port_probe.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
-#include "app/utf8_text.h"
+#include "base/result.h"
+#include "base/utf8_text.h"
 
 namespace zelmo::network {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_context.h"
-#include "app/result.h"
+#include "base/command_context.h"
+#include "base/result.h"
 #include "network/adapter_ipv4_args.h"
 
 namespace zelmo::network {

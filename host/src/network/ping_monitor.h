@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/events.h"
-#include "app/result.h"
+#include "base/events.h"
+#include "base/result.h"
 #include "network/ping_probe.h"
 
 namespace zelmo::network {

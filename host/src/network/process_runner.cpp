@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/child_spawn.h"
-#include "app/utf8_text.h"
+#include "base/child_spawn.h"
+#include "base/utf8_text.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace zelmo::plc {
 

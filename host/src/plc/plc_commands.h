@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_context.h"
-#include "app/result.h"
+#include "base/command_context.h"
+#include "base/result.h"
 
 namespace zelmo::plc {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "network/ipv4_rules.h"
 
 namespace zelmo::plc {

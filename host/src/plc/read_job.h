@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "plc/session.h"
 
 namespace zelmo::plc {

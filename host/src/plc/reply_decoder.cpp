@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 #include "plc/value_format.h"
 
 namespace zelmo::plc {

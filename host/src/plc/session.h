@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "plc/frames.h"
 #include "network/ipv4_rules.h"
 #include "plc/plc_socket.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/semver.h"
 
 namespace zelmo::shell {

@@ -1,6 +1,6 @@
 #include "shell/embedded_files.h"
 
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <brotli/decode.h>
 

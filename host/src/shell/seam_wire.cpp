@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 
 namespace zelmo::shell {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/invoke.h"
 
 namespace zelmo::shell {

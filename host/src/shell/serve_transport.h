@@ -18,8 +18,8 @@
 #include <set>
 #include <string>
 
-#include "app/events.h"
-#include "app/result.h"
+#include "base/events.h"
+#include "base/result.h"
 #include "shell/embedded_files.h"
 #include "shell/seam.h"
 

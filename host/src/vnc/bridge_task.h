@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/events.h"
+#include "base/events.h"
 
 namespace zelmo::vnc {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "vnc/bridge_task.h"
 #include "vnc/bridge_threads.h"
 

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/command_context.h"
-#include "app/result.h"
+#include "base/command_context.h"
+#include "base/result.h"
 #include "vnc/vnc_bridges.h"
 
 namespace zelmo::vnc {

@@ -1,6 +1,6 @@
 #include "vnc/vnc_target.h"
 
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 #include "network/ipv4_rules.h"
 
 #include <arpa/inet.h>

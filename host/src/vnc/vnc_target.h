@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace zelmo::vnc {
 

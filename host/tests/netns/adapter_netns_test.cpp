@@ -11,7 +11,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "app/command_context.h"
+#include "base/command_context.h"
 #include "network/adapter_args.h"
 #include "network/adapter_listing.h"
 #include "network/network_commands.h"

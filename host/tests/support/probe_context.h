@@ -5,8 +5,8 @@
 #include <boost/asio/use_future.hpp>
 #include <optional>
 
-#include "app/command_context.h"
-#include "app/runtime.h"
+#include "base/command_context.h"
+#include "base/runtime.h"
 #include "support/recording_sink.h"
 #include "vnc/vnc_bridges.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/events.h"
+#include "base/events.h"
 
 namespace zelmo::test {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/events.h"
+#include "base/events.h"
 #include "support/recording_sink.h"
 
 namespace zelmo::test {

@@ -18,7 +18,7 @@
 #include "app/cache_migration.h"
 #include "app/dispatcher.h"
 #include "app/event_relay.h"
-#include "app/runtime.h"
+#include "base/runtime.h"
 #include "shell/app_config.h"
 #include "shell/core_services.h"
 #include "shell/embedded_files.h"

@@ -3,9 +3,9 @@
 // the store's own error texts never reach the page.
 #include <nlohmann/json.hpp>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 #include "app/login/credential_store.h"
-#include "app/result.h"
+#include "base/result.h"
 
 namespace zelmo::login {
 

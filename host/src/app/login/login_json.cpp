@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "app/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace zelmo::login {
 

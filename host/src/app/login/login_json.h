@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 
 namespace zelmo::login {
 

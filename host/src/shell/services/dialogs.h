@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/plugin_registry.h"
 #include "shell/services/file_writes.h"
 

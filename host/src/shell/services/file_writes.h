@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/plugin_registry.h"
 
 namespace zelmo::shell {

@@ -1,6 +1,6 @@
 #include "shell/services/link_opener.h"
 
-#include "app/child_spawn.h"
+#include "base/child_spawn.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/permissions.h"
 #include "shell/plugin_registry.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/plugin_registry.h"
 
 namespace zelmo::shell {

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "app/result.h"
+#include "base/result.h"
 
 struct sqlite3;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/command_args.h"
+#include "base/command_args.h"
 
 namespace zelmo::shell::sql {
 

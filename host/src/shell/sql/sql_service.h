@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 #include "shell/plugin_registry.h"
 #include "shell/sql/migration.h"
 #include "shell/sql/sql_connection.h"

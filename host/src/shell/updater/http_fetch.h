@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result.h"
+#include "base/result.h"
 
 namespace zelmo::shell::updater {
 

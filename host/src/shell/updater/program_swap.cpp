@@ -1,6 +1,6 @@
 #include "shell/updater/program_swap.h"
 
-#include "app/child_spawn.h"
+#include "base/child_spawn.h"
 
 #include <fcntl.h>
 #include <spawn.h>

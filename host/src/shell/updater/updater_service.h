@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/events.h"
-#include "app/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "shell/app_config.h"
 #include "shell/plugin_registry.h"
 #include "shell/updater/update_reply.h"

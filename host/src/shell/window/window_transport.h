@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/events.h"
-#include "app/result.h"
+#include "base/events.h"
+#include "base/result.h"
 #include "shell/app_config.h"
 #include "shell/embedded_files.h"
 #include "shell/seam.h"

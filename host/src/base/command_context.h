@@ -3,8 +3,8 @@
 // for events to the page, the calling window and the managed state.
 #include <string>
 
-#include "app/events.h"
-#include "app/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 
 namespace zelmo {
 
