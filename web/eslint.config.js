@@ -29,7 +29,7 @@ export default defineConfig(
     rules: { 'vue/one-component-per-file': 'off' },
   },
   {
-    files: ['*.config.{js,ts}'],
+    files: ['*.config.{js,ts}', 'generators/**'],
     languageOptions: { globals: { ...globals.node } },
   },
   prettier,

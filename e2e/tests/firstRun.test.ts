@@ -11,7 +11,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { buildDir, projectRoot, startProgram, type RunningProgram } from '../support/program'
 import { routeOf, signIn } from '../support/session'
-import { createUser, DEFAULT_API_PORT, DEFAULT_AUTH_PORT } from '../support/standin'
+import { createUser, DEFAULT_AUTH_PORT } from '../support/standin'
 import { updateBuildProblem } from '../support/updateBuild'
 
 const SAMPLE_USER = { email: 'ola.nordmann@zelmo.no', password: 'zelmo-demo' }
@@ -27,11 +27,15 @@ class PrivateStandin {
   constructor(private readonly dataDir: string) {}
 
   async start(): Promise<void> {
-    const child = spawn(path.join(projectRoot, 'e2e/node_modules/.bin/tsx'), ['standin/main.ts', '--sample', '--data', this.dataDir], {
-      cwd: path.join(projectRoot, 'e2e'),
-      env: { ...process.env, ZELMO_STANDIN_AUTH_PORT: '0', ZELMO_STANDIN_API_PORT: '0' },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    })
+    const child = spawn(
+      path.join(projectRoot, 'e2e/node_modules/.bin/tsx'),
+      ['standin/main.ts', '--sample', '--data', this.dataDir],
+      {
+        cwd: path.join(projectRoot, 'e2e'),
+        env: { ...process.env, ZELMO_STANDIN_AUTH_PORT: '0', ZELMO_STANDIN_API_PORT: '0' },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      },
+    )
     this.child = child
     let output = ''
     await new Promise<void>((resolve, reject) => {
@@ -96,34 +100,38 @@ describe('restarts', () => {
   it.each([
     ['keeps everybody signed in with its data folder', true],
     ['without it signs everybody out (the test sees the difference)', false],
-  ])('a restarted stand-in %s', async (_, keepData) => {
-    const dataDir = path.join(folder, `restart-${keepData}`)
-    let standin = new PrivateStandin(dataDir)
-    await standin.start()
-    const context = await browser.newContext()
-    try {
-      await routeServiceTo(context, () => standin)
-      const page = await context.newPage()
-      const statuses = versionReplies(page)
-      await page.goto(program.startUrl)
-      await signIn(page, SAMPLE_USER)
-      await page.evaluate(() => (location.hash = '#/profil'))
-      await expect.poll(() => statuses.includes(200), { timeout: 15_000 }).toBe(true)
-
-      await standin.stop()
-      if (!keepData) rmSync(dataDir, { recursive: true, force: true })
-      standin = new PrivateStandin(dataDir)
+  ])(
+    'a restarted stand-in %s',
+    async (_, keepData) => {
+      const dataDir = path.join(folder, `restart-${keepData}`)
+      let standin = new PrivateStandin(dataDir)
       await standin.start()
-      statuses.length = 0
-      await page.reload()
-      await expect.poll(() => statuses.length, { timeout: 15_000 }).toBeGreaterThan(0)
-      expect(statuses[0]).toBe(keepData ? 200 : 401)
-      await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(keepData ? /^\/profil/ : /^\/login/)
-    } finally {
-      await context.close()
-      await standin.stop()
-    }
-  }, 180_000)
+      const context = await browser.newContext()
+      try {
+        await routeServiceTo(context, () => standin)
+        const page = await context.newPage()
+        const statuses = versionReplies(page)
+        await page.goto(program.startUrl)
+        await signIn(page, SAMPLE_USER)
+        await page.evaluate(() => (location.hash = '#/profil'))
+        await expect.poll(() => statuses.includes(200), { timeout: 15_000 }).toBe(true)
+
+        await standin.stop()
+        if (!keepData) rmSync(dataDir, { recursive: true, force: true })
+        standin = new PrivateStandin(dataDir)
+        await standin.start()
+        statuses.length = 0
+        await page.reload()
+        await expect.poll(() => statuses.length, { timeout: 15_000 }).toBeGreaterThan(0)
+        expect(statuses[0]).toBe(keepData ? 200 : 401)
+        await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(keepData ? /^\/profil/ : /^\/login/)
+      } finally {
+        await context.close()
+        await standin.stop()
+      }
+    },
+    180_000,
+  )
 })
 
 describe('a service that cannot be reached', () => {
@@ -171,36 +179,46 @@ describe('a service that cannot be reached', () => {
 describe('version area', () => {
   it.each([
     // "Oppdatert" on a stand-in of its own; the shared one may already offer a release another test published.
-    ['the program scripts/run starts checks with the stand-in', localProgram, /current|outdated/, /^(Oppdatert|Versjon \d+\.\d+\.\d+ tilgjengelig)$/, null],
     [
-      'the product, whose update server is not on this machine, keeps the failed check\'s reason in the dialog',
+      'the program scripts/run starts checks with the stand-in',
+      localProgram,
+      /current|outdated/,
+      /^(Oppdatert|Versjon \d+\.\d+\.\d+ tilgjengelig)$/,
+      null,
+    ],
+    [
+      "the product, whose update server is not on this machine, keeps the failed check's reason in the dialog",
       null,
       /error/,
       /^Kunne ikke kontrollere oppdatering$/,
       /.+/,
     ],
-  ])('%s', async (_, programFile, outcome, status, reason) => {
-    if (programFile && updateBuildProblem()) throw new Error(updateBuildProblem()!)
-    const own = programFile ? await startProgram([], {}, programFile) : program
-    const context = await browser.newContext()
-    try {
-      const page = await context.newPage()
-      await page.goto(own.startUrl)
-      await signIn(page, await createUser())
-      // The badge reads "Oppdatert" before its first check too: wait for the check's outcome.
-      const badge = page.locator('.version-badge').first()
-      await expect.poll(() => badge.getAttribute('class'), { timeout: 60_000 }).toMatch(/current|error|outdated/)
-      expect(await badge.getAttribute('class')).toMatch(outcome)
-      expect(await page.getByTestId('version-status').first().textContent()).toMatch(status)
-      await page.getByTitle('Vis versjonsinformasjon').first().click()
-      const error = page.getByRole('dialog').locator('.version-error')
-      if (reason) expect(await error.textContent()).toMatch(reason)
-      else expect(await error.count()).toBe(0)
-    } finally {
-      await context.close()
-      if (own !== program) await own.stop()
-    }
-  }, 120_000)
+  ])(
+    '%s',
+    async (_, programFile, outcome, status, reason) => {
+      if (programFile && updateBuildProblem()) throw new Error(updateBuildProblem()!)
+      const own = programFile ? await startProgram([], {}, programFile) : program
+      const context = await browser.newContext()
+      try {
+        const page = await context.newPage()
+        await page.goto(own.startUrl)
+        await signIn(page, await createUser())
+        // The badge reads "Oppdatert" before its first check too: wait for the check's outcome.
+        const badge = page.locator('.version-badge').first()
+        await expect.poll(() => badge.getAttribute('class'), { timeout: 60_000 }).toMatch(/current|error|outdated/)
+        expect(await badge.getAttribute('class')).toMatch(outcome)
+        expect(await page.getByTestId('version-status').first().textContent()).toMatch(status)
+        await page.getByTitle('Vis versjonsinformasjon').first().click()
+        const error = page.getByRole('dialog').locator('.version-error')
+        if (reason) expect(await error.textContent()).toMatch(reason)
+        else expect(await error.count()).toBe(0)
+      } finally {
+        await context.close()
+        if (own !== program) await own.stop()
+      }
+    },
+    120_000,
+  )
 })
 
 describe('narrow windows', () => {

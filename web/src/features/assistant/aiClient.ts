@@ -62,7 +62,10 @@ export const aiUrl = (path: string) => `${API_BASE_V3}${path.startsWith('/') ? '
 
 /** A GET of the assistant's API: the envelope's `data` when `success` is true, else a failure with its text. */
 export function aiApiRequest<T>(path: string): Promise<T> {
-  return serviceJson<T>(aiUrl(path), 'Forespørselen feilet.', { requireData: false, notJsonText: INVALID_REPLY_MESSAGE })
+  return serviceJson<T>(aiUrl(path), 'Forespørselen feilet.', {
+    requireData: false,
+    notJsonText: INVALID_REPLY_MESSAGE,
+  })
 }
 
 /**
@@ -90,7 +93,7 @@ export async function openAnswerStream(
       signal: combined.signal,
     })
   } catch (error) {
-    if (timedOut && !signal.aborted) throw new Error(SERVICE_TIMEOUT_MESSAGE)
+    if (timedOut && !signal.aborted) throw new Error(SERVICE_TIMEOUT_MESSAGE, { cause: error })
     throw error
   } finally {
     clearTimeout(timer)
