@@ -54,8 +54,13 @@ export class StandinDataFile {
       throw error
     }
     const state = JSON.parse(text) as SavedState
-    if (state?.version !== 1 || typeof state.signingKey !== 'string' || !Array.isArray(state.users) ||
-      !Array.isArray(state.sessions) || typeof state.nextId !== 'number') {
+    if (
+      state?.version !== 1 ||
+      typeof state.signingKey !== 'string' ||
+      !Array.isArray(state.users) ||
+      !Array.isArray(state.sessions) ||
+      typeof state.nextId !== 'number'
+    ) {
       throw new Error(`${this.file} is not a stand-in state file; move it away to start afresh`)
     }
     return state

@@ -31,7 +31,10 @@ export class Router {
   delete = (pattern: string, handler: Handler, options?: RouteOptions) => this.add('DELETE', pattern, handler, options)
 
   /** The handler and parameters for a request, or null; a parameter that is not valid percent-encoding fails. */
-  match(method: string, path: string): { handler: Handler; params: Record<string, string>; options: RouteOptions } | null {
+  match(
+    method: string,
+    path: string,
+  ): { handler: Handler; params: Record<string, string>; options: RouteOptions } | null {
     const parts = path.split('/').filter(Boolean)
     for (const route of this.routes) {
       if (route.method !== method || route.segments.length !== parts.length) continue

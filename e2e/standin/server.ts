@@ -56,7 +56,8 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   const tokens = new TokenIssuer(saved ? Buffer.from(saved.signingKey, 'base64') : undefined)
   let loading = true
   const save = () => {
-    if (dataFile && !loading) dataFile.save({ version: 1, signingKey: tokens.secret.toString('base64'), ...users.saved() })
+    if (dataFile && !loading)
+      dataFile.save({ version: 1, signingKey: tokens.secret.toString('base64'), ...users.saved() })
   }
   const users = new UserStore(tokens, save)
   const routes = { auth: new Router(), api: new Router(), update: new Router() }
@@ -84,36 +85,43 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   save()
   if (testGuard) installTestControl(routes.api, testGuard, users, areas, requests, reset)
 
-  const handle = (port: RecordedRequest['port'], router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
-    const url = new URL(req.url ?? '/', 'http://standin')
-    const method = req.method ?? 'GET'
-    applyCors(req, res)
-    if (!url.pathname.startsWith('/__test/')) {
-      requests.push({ port, method, path: url.pathname + url.search, origin: req.headers.origin ?? null, bearer: !!req.headers.authorization })
-      if (requests.length > MAX_RECORDED_REQUESTS) requests.shift()
-    }
-    if (method === 'OPTIONS') return void res.writeHead(204).end()
-    try {
-      const found = router.match(method, url.pathname)
-      if (!found) throw new HttpError(404, 'Fant ikke ressursen.')
-      const rawBody = found.options.ownBody ? Buffer.alloc(0) : await readBody(req, found.options.maxBodyBytes)
-      const request: StandinRequest = {
-        method,
-        path: url.pathname,
-        query: url.searchParams,
-        params: found.params,
-        headers: req.headers,
-        body: parseJsonBody(req, rawBody),
-        rawBody,
-        incoming: req,
+  const handle =
+    (port: RecordedRequest['port'], router: Router) => async (req: IncomingMessage, res: ServerResponse) => {
+      const url = new URL(req.url ?? '/', 'http://standin')
+      const method = req.method ?? 'GET'
+      applyCors(req, res)
+      if (!url.pathname.startsWith('/__test/')) {
+        requests.push({
+          port,
+          method,
+          path: url.pathname + url.search,
+          origin: req.headers.origin ?? null,
+          bearer: !!req.headers.authorization,
+        })
+        if (requests.length > MAX_RECORDED_REQUESTS) requests.shift()
       }
-      await sendReply(res, await found.handler(request))
-    } catch (error) {
-      if (error instanceof HttpError) return sendReply(res, refusal(error.status, error.message))
-      console.error('[standin]', error)
-      sendReply(res, refusal(500, 'Intern feil i tjenesten.'))
+      if (method === 'OPTIONS') return void res.writeHead(204).end()
+      try {
+        const found = router.match(method, url.pathname)
+        if (!found) throw new HttpError(404, 'Fant ikke ressursen.')
+        const rawBody = found.options.ownBody ? Buffer.alloc(0) : await readBody(req, found.options.maxBodyBytes)
+        const request: StandinRequest = {
+          method,
+          path: url.pathname,
+          query: url.searchParams,
+          params: found.params,
+          headers: req.headers,
+          body: parseJsonBody(req, rawBody),
+          rawBody,
+          incoming: req,
+        }
+        await sendReply(res, await found.handler(request))
+      } catch (error) {
+        if (error instanceof HttpError) return sendReply(res, refusal(error.status, error.message))
+        console.error('[standin]', error)
+        sendReply(res, refusal(500, 'Intern feil i tjenesten.'))
+      }
     }
-  }
 
   const listen = (server: Server, port: number) =>
     new Promise<number>((resolve, reject) => {

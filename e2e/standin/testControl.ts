@@ -20,7 +20,8 @@ export function secretGuard(secret: string): (req: StandinRequest) => void {
   const wanted = Buffer.from(secret)
   return (req) => {
     const given = Buffer.from(String(req.headers['x-standin-secret'] ?? ''))
-    if (given.length !== wanted.length || !timingSafeEqual(given, wanted)) throw new HttpError(404, 'Fant ikke ressursen.')
+    if (given.length !== wanted.length || !timingSafeEqual(given, wanted))
+      throw new HttpError(404, 'Fant ikke ressursen.')
   }
 }
 
@@ -59,7 +60,8 @@ export function installTestControl(
   api.post('/__test/token', (req) => {
     guard(req)
     const body = objectBody(req)
-    const claims = typeof body.claims === 'object' && body.claims !== null ? (body.claims as Record<string, unknown>) : {}
+    const claims =
+      typeof body.claims === 'object' && body.claims !== null ? (body.claims as Record<string, unknown>) : {}
     const lifetime = typeof body.lifetimeSeconds === 'number' ? body.lifetimeSeconds : undefined
     return ok({ token: users.issueToken(userOf(body), claims, lifetime) })
   })

@@ -84,7 +84,11 @@ export class UserStore {
   }
 
   /** Issues a token; `extraClaims` may override any claim (tests use it to forge an admin claim). */
-  issueToken(user: User, extraClaims: Record<string, unknown> = {}, lifetimeSeconds = user.tokenLifetimeSeconds): string {
+  issueToken(
+    user: User,
+    extraClaims: Record<string, unknown> = {},
+    lifetimeSeconds = user.tokenLifetimeSeconds,
+  ): string {
     const now = Math.floor(Date.now() / 1000)
     const jti = randomUUID()
     const claims = {
@@ -100,7 +104,10 @@ export class UserStore {
       ...extraClaims,
     }
     this.dropExpiredSessions()
-    this.sessions.set(jti, { userId: user.id, expires: typeof claims.exp === 'number' ? claims.exp : now + lifetimeSeconds })
+    this.sessions.set(jti, {
+      userId: user.id,
+      expires: typeof claims.exp === 'number' ? claims.exp : now + lifetimeSeconds,
+    })
     this.onChange()
     return this.tokens.mint(claims)
   }

@@ -30,9 +30,7 @@ export interface TestUser {
 }
 
 /** A user of this test alone. */
-export async function createUser(
-  options: { admin?: boolean; tokenLifetimeSeconds?: number } = {},
-): Promise<TestUser> {
+export async function createUser(options: { admin?: boolean; tokenLifetimeSeconds?: number } = {}): Promise<TestUser> {
   const user = { email: `test-${randomUUID().slice(0, 8)}@zelmo.no`, password: `pw-${randomUUID()}` }
   await control('/users', { ...user, ...options })
   return user

@@ -30,7 +30,9 @@ async function openAssistant(options: { clock?: boolean } = {}): Promise<Opened>
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
   await page.evaluate(() => (location.hash = '#/tools/zelmo-ai'))
-  await expect.poll(() => page.locator('.ai-history-body').textContent(), { timeout: 15_000 }).toBe('Ingen samtaler funnet.')
+  await expect
+    .poll(() => page.locator('.ai-history-body').textContent(), { timeout: 15_000 })
+    .toBe('Ingen samtaler funnet.')
   return { context, page, user }
 }
 
@@ -66,8 +68,11 @@ describe('the assistant chat', () => {
           { delayMs: 400, text: line({ type: 'delta', delta: ' tredje' }) },
           {
             delayMs: 400,
-            text: line({ type: 'done', conversation_id: 0, message: { id: 1, content: 'Endelig **svar**', sources: [{ id: 's', type: 'manual', title: 'HL40' }] } })
-              .replace('"conversation_id":0', '"conversation_id":{conversation_id}'),
+            text: line({
+              type: 'done',
+              conversation_id: 0,
+              message: { id: 1, content: 'Endelig **svar**', sources: [{ id: 's', type: 'manual', title: 'HL40' }] },
+            }).replace('"conversation_id":0', '"conversation_id":{conversation_id}'),
           },
         ],
         answer: 'Endelig **svar**',
@@ -79,14 +84,20 @@ describe('the assistant chat', () => {
     expect(await page.locator('.ai-send').textContent()).toContain('Sender…')
     expect(await composer(page).isDisabled()).toBe(true)
 
-    await expect.poll(async () => (await lastAnswer(page).innerHTML()).trim(), { timeout: 10_000 }).toBe('<p>Endelig <strong>svar</strong></p>')
+    await expect
+      .poll(async () => (await lastAnswer(page).innerHTML()).trim(), { timeout: 10_000 })
+      .toBe('<p>Endelig <strong>svar</strong></p>')
     expect(await texts()).toEqual(['Første', 'Første andre', 'Første andre tredje', 'Endelig svar'])
-    await expect.poll(() => page.locator('.ai-history-entry.active .ai-history-title').textContent()).toBe('Vinsjen stopper under last')
+    await expect
+      .poll(() => page.locator('.ai-history-entry.active .ai-history-title').textContent())
+      .toBe('Vinsjen stopper under last')
     expect(await page.locator('.ai-history-count').textContent()).toBe('1')
     expect(await page.locator('.chat-source-badge').textContent()).toBe('M')
     expect(await waitingRow(page).count()).toBe(0)
     expect(await composer(page).isEnabled()).toBe(true)
-    expect(await questionsOf(user.email)).toEqual([{ userEmail: user.email, message: 'Vinsjen stopper under last', conversation_id: null }])
+    expect(await questionsOf(user.email)).toEqual([
+      { userEmail: user.email, message: 'Vinsjen stopper under last', conversation_id: null },
+    ])
     await context.close()
   })
 
@@ -95,7 +106,11 @@ describe('the assistant chat', () => {
     ['a malformed line is skipped', 'malformed', /^Før etter\.$/],
     ['a slow first byte still answers', 'slow-first-byte', /^Her er et forslag til feilsøking/],
     ['"ø" split between chunks arrives whole', 'split-utf8', /^Blø$/],
-    ['an error event after text', 'error', /^Første del av svaret,\s*Svaret ble avbrutt:\s*Modellen er overbelastet\.$/],
+    [
+      'an error event after text',
+      'error',
+      /^Første del av svaret,\s*Svaret ble avbrutt:\s*Modellen er overbelastet\.$/,
+    ],
   ])('%s', async (_name, scenario, expected) => {
     const { context, page, user } = await openAssistant()
     await scriptNextAnswer(user.email, { scenario })
@@ -133,7 +148,9 @@ describe('the assistant chat', () => {
     await ask(page, 'Første spørsmål')
     await expect.poll(() => answerText(page)).toBe('Første del av svaret,')
     await page.getByRole('button', { name: 'Ny samtale' }).click()
-    expect((await page.locator('.chat-content').allTextContents()).map((t) => t.trim())).toEqual(['Ny samtale startet. Hva kan jeg hjelpe deg med?'])
+    expect((await page.locator('.chat-content').allTextContents()).map((t) => t.trim())).toEqual([
+      'Ny samtale startet. Hva kan jeg hjelpe deg med?',
+    ])
     expect(await composer(page).isEnabled()).toBe(true)
 
     await ask(page, 'Andre spørsmål')

@@ -84,7 +84,8 @@ test('arguments are refused before the body runs, naming the first failing key',
   expect(byId.get(1)).toEqual({
     id: 1,
     ok: false,
-    error: 'Ugyldig argument «port» for kommandoen check_network_port: fant tallet 70000, ventet et heltall fra 0 til 65535.',
+    error:
+      'Ugyldig argument «port» for kommandoen check_network_port: fant tallet 70000, ventet et heltall fra 0 til 65535.',
   })
   expect(byId.get(2)?.error).toBe('Ugyldig argument «ip» for kommandoen check_network_port: nøkkelen mangler.')
   expect(byId.get(3)?.error).toMatch(/^Ugyldig argument «timeoutMs» for kommandoen read_omron_variables: /)
@@ -92,7 +93,10 @@ test('arguments are refused before the body runs, naming the first failing key',
 })
 
 test('without a Secret Service the sign-in commands answer their own failure texts', async () => {
-  expect(await call('load_login_credentials')).toMatchObject({ ok: false, error: 'Kunne ikke hente lagret innlogging.' })
+  expect(await call('load_login_credentials')).toMatchObject({
+    ok: false,
+    error: 'Kunne ikke hente lagret innlogging.',
+  })
   expect(await call('save_login_credentials', { credentials: ['a@zelmo.no', 'pw'] })).toMatchObject({
     ok: false,
     error: 'Kunne ikke lagre innlogging i legitimasjonslageret.',
@@ -109,7 +113,10 @@ test('the ship cache database is created at the first load and migrated', async 
   })
   expect(existsSync(file)).toBe(true)
   const replies = await send([
-    { cmd: 'plugin:sql|execute', args: { db: 'sqlite:zelmo-intern.db', query: 'PRAGMA journal_mode = WAL', values: [] } },
+    {
+      cmd: 'plugin:sql|execute',
+      args: { db: 'sqlite:zelmo-intern.db', query: 'PRAGMA journal_mode = WAL', values: [] },
+    },
     {
       cmd: 'plugin:sql|select',
       args: {
@@ -120,5 +127,9 @@ test('the ship cache database is created at the first load and migrated', async 
     },
   ])
   const select = replies.find((r) => r.id === 2)
-  expect(select?.value).toEqual([{ name: 'ship_general_cache' }, { name: 'ship_position_cache' }, { name: 'sync_metadata' }])
+  expect(select?.value).toEqual([
+    { name: 'ship_general_cache' },
+    { name: 'ship_position_cache' },
+    { name: 'sync_metadata' },
+  ])
 })

@@ -7,7 +7,6 @@ import { createUser, revokeSessions, visitsOf, type TestUser } from '../support/
 import { fillSignIn, routeOf, signIn, watchTokens, type TokenWatch } from '../support/session'
 import { credentialStore, installDesktopShell, type FakeCredentialStore } from '../support/desktopShell'
 
-
 const suite = useProgramAndBrowser()
 
 const emailField = (page: Page) => page.locator('input[name="username"]')

@@ -37,7 +37,8 @@ const authed = (token: string, body: unknown, method = 'POST'): RequestInit => (
   ...json(body, { Authorization: `Bearer ${token}` }),
   method,
 })
-const testControl = (path: string, body: unknown) => call(`${control}${path}`, json(body, { 'x-standin-secret': SECRET }))
+const testControl = (path: string, body: unknown) =>
+  call(`${control}${path}`, json(body, { 'x-standin-secret': SECRET }))
 
 async function signIn(email: string, password: string): Promise<string> {
   const reply = await call(`${standin.authBase}/login`, json({ email, password }))
@@ -123,7 +124,13 @@ describe('visit log', () => {
       call(`${api}/visit-logs/${id}/${action}`, authed(who, { sessionId }, 'PATCH'))
     const started = await call(
       `${api}/visit-logs/start`,
-      authed(ola, { pageType: 'ship', resourceId: '42', routeName: 'ship', routePath: '/sok/skip/42', sessionId: 's1' }),
+      authed(ola, {
+        pageType: 'ship',
+        resourceId: '42',
+        routeName: 'ship',
+        routePath: '/sok/skip/42',
+        sessionId: 's1',
+      }),
     )
     const id = started.body.data.id
     expect(started.body.success).toBe(true)
@@ -153,7 +160,10 @@ describe('CORS and the test endpoints', () => {
   })
 
   it('answers the test endpoints only with the secret', async () => {
-    const reply = await call(`${control}/users`, json({ email: 'x@zelmo.no', password: 'y' }, { 'x-standin-secret': 'nope' }))
+    const reply = await call(
+      `${control}/users`,
+      json({ email: 'x@zelmo.no', password: 'y' }, { 'x-standin-secret': 'nope' }),
+    )
     expect(reply.status).toBe(404)
     expect(standin.users.find('x@zelmo.no')).toBeUndefined()
   })

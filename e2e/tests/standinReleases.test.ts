@@ -40,7 +40,8 @@ async function signIn(email: string, password: string): Promise<string> {
 }
 
 const testState = async () =>
-  (await call(standin.apiBase.replace(/\/api$/, '/__test/state'), { headers: { 'x-standin-secret': SECRET } })).body.data
+  (await call(standin.apiBase.replace(/\/api$/, '/__test/state'), { headers: { 'x-standin-secret': SECRET } })).body
+    .data
 
 /** GET over HTTPS trusting only this file's certificate. */
 function httpsGet(url: string): Promise<{ status: number; headers: Record<string, unknown>; body: Buffer }> {
@@ -85,11 +86,29 @@ const updateUrl = (current: string, target = 'linux', arch = 'x86_64') =>
 
 beforeAll(async () => {
   folder = mkdtempSync(path.join(tmpdir(), 'zelmo-standin-tls-'))
-  execFileSync('openssl', [
-    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '1',
-    '-subj', '/CN=standin test', '-addext', 'subjectAltName=IP:127.0.0.1',
-    '-keyout', path.join(folder, 'key.pem'), '-out', path.join(folder, 'cert.pem'),
-  ], { stdio: 'pipe' })
+  execFileSync(
+    'openssl',
+    [
+      'req',
+      '-x509',
+      '-newkey',
+      'ec',
+      '-pkeyopt',
+      'ec_paramgen_curve:prime256v1',
+      '-nodes',
+      '-days',
+      '1',
+      '-subj',
+      '/CN=standin test',
+      '-addext',
+      'subjectAltName=IP:127.0.0.1',
+      '-keyout',
+      path.join(folder, 'key.pem'),
+      '-out',
+      path.join(folder, 'cert.pem'),
+    ],
+    { stdio: 'pipe' },
+  )
   cert = readFileSync(path.join(folder, 'cert.pem'))
   standin = await startStandin({
     authPort: 0,
@@ -111,7 +130,7 @@ afterAll(async () => {
 })
 
 describe('version record and client report', () => {
-  it('answers the record with the caller\'s admin flag, only to a signed-in caller', async () => {
+  it("answers the record with the caller's admin flag, only to a signed-in caller", async () => {
     const latest = `${api}/app/version/latest?app_key=zelmo-intern`
     expect((await call(latest)).status).toBe(401)
     const asUser = await call(latest, bearer(ola))
@@ -126,24 +145,35 @@ describe('version record and client report', () => {
     const good = { app_key: 'zelmo-intern', installed_version: 'utvikling', platform: 'Linux x86_64' }
     expect((await report(ola, good)).body).toEqual({ success: true })
     expect((await report(ola, { ...good, platform: '' })).status).toBe(200)
-    for (const bad of [{ ...good, app_key: 'annet' }, { ...good, installed_version: ' ' }, { ...good, platform: 7 }]) {
+    for (const bad of [
+      { ...good, app_key: 'annet' },
+      { ...good, installed_version: ' ' },
+      { ...good, platform: 7 },
+    ]) {
       expect((await report(ola, bad)).status, JSON.stringify(bad)).toBe(400)
     }
     const { reports } = (await testState()).areas['app-version']
     expect(reports).toHaveLength(2)
-    expect(reports[0]).toMatchObject({ userEmail: 'ola@zelmo.no', installed_version: 'utvikling', platform: 'Linux x86_64' })
+    expect(reports[0]).toMatchObject({
+      userEmail: 'ola@zelmo.no',
+      installed_version: 'utvikling',
+      platform: 'Linux x86_64',
+    })
   })
 })
 
 describe('publishing a release', () => {
-  const files = { installer: [INSTALLER, '#!/bin/sh\n'] as [string, string], signature: [`${INSTALLER}.sig`, SIGNATURE_TEXT] as [string, string] }
+  const files = {
+    installer: [INSTALLER, '#!/bin/sh\n'] as [string, string],
+    signature: [`${INSTALLER}.sig`, SIGNATURE_TEXT] as [string, string],
+  }
 
-  it('is for administrators by the service\'s own records, not by the token\'s claims', async () => {
+  it("is for administrators by the service's own records, not by the token's claims", async () => {
     const forged = (
-      await call(
-        standin.apiBase.replace(/\/api$/, '/__test/token'),
-        { ...postJson({ email: 'ola@zelmo.no', claims: { is_admin: true, role: 'admin' } }), headers: { 'Content-Type': 'application/json', 'x-standin-secret': SECRET } },
-      )
+      await call(standin.apiBase.replace(/\/api$/, '/__test/token'), {
+        ...postJson({ email: 'ola@zelmo.no', claims: { is_admin: true, role: 'admin' } }),
+        headers: { 'Content-Type': 'application/json', 'x-standin-secret': SECRET },
+      })
     ).body.data.token
     expect((await publish(forged, files)).status).toBe(403)
     expect((await publish(ola, files)).status).toBe(403)
@@ -155,13 +185,29 @@ describe('publishing a release', () => {
     ['a two-part version', { latest: '1.9' }, 'Nyeste versjon må ha format som 1.3.7.'],
     ['a pre-release version', { latest: '1.9.0-beta' }, 'Nyeste versjon må ha format som 1.3.7.'],
     ['a bad minimum version', { minimum: 'v1.2.0' }, 'Minimumsversjonen må ha format som 1.3.0.'],
-    ['a minimum above the latest', { latest: '1.9.0', minimum: '1.10.0' }, 'Minimumsversjonen kan ikke være nyere enn nyeste versjon.'],
+    [
+      'a minimum above the latest',
+      { latest: '1.9.0', minimum: '1.10.0' },
+      'Minimumsversjonen kan ikke være nyere enn nyeste versjon.',
+    ],
     ['only the installer', { installer: files.installer }, 'Installerfilen og signaturfilen må sendes sammen.'],
     ['only the signature', { signature: files.signature }, 'Installerfilen og signaturfilen må sendes sammen.'],
-    ['an installer of another version', { ...files, latest: '1.9.1' }, 'Installerfilen må hete "ZELMO Intern_1.9.1_x64-setup.exe".'],
-    ['a signature of another name', { ...files, signature: ['x.sig', SIGNATURE_TEXT] }, `Signaturfilen må hete "${INSTALLER}.sig".`],
+    [
+      'an installer of another version',
+      { ...files, latest: '1.9.1' },
+      'Installerfilen må hete "ZELMO Intern_1.9.1_x64-setup.exe".',
+    ],
+    [
+      'a signature of another name',
+      { ...files, signature: ['x.sig', SIGNATURE_TEXT] },
+      `Signaturfilen må hete "${INSTALLER}.sig".`,
+    ],
     ['an empty installer', { ...files, installer: [INSTALLER, ''] }, 'Installerfilen er tom.'],
-    ['a signature that is no minisign file', { ...files, signature: [`${INSTALLER}.sig`, 'hei\n'] }, 'Signaturfilen er ikke en minisign-signatur.'],
+    [
+      'a signature that is no minisign file',
+      { ...files, signature: [`${INSTALLER}.sig`, 'hei\n'] },
+      'Signaturfilen er ikke en minisign-signatur.',
+    ],
     ['a publish time that is no time', { publishedAt: 'i går' }, 'Ugyldig publiseringstidspunkt.'],
     ['a repeated field', { extra: [['latest_version', '2.0.0']] }, 'Feltet «latest_version» er sendt mer enn én gang.'],
   ])('refuses %s', async (_, release, message) => {
@@ -170,7 +216,10 @@ describe('publishing a release', () => {
   })
 
   it('refuses a body that is not multipart', async () => {
-    const reply = await call(`${api}/app/version`, bearer(kari, { ...postJson({ latest_version: '1.9.0' }), method: 'PUT' }))
+    const reply = await call(
+      `${api}/app/version`,
+      bearer(kari, { ...postJson({ latest_version: '1.9.0' }), method: 'PUT' }),
+    )
     expect(reply.body).toEqual({ success: false, message: 'Forespørselen må sendes som multipart/form-data.' })
     expect((await testState()).areas['app-version'].record.latest_version).toBe('1.8.0')
   })

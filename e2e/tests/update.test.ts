@@ -80,8 +80,14 @@ async function serviceToken(user: TestUser): Promise<string> {
 /** Publishes 1.9.0 with the installer and a signature file, as the release page sends it. */
 async function publish(token: string, installer: string, signature: string): Promise<void> {
   const form = new FormData()
-  for (const [name, value] of [['app_key', 'zelmo-intern'], ['latest_version', '1.9.0'], ['minimum_version', ''],
-    ['release_notes', 'Signert testversjon'], ['published_at', '2026-12-16T08:00']]) form.append(name, value)
+  for (const [name, value] of [
+    ['app_key', 'zelmo-intern'],
+    ['latest_version', '1.9.0'],
+    ['minimum_version', ''],
+    ['release_notes', 'Signert testversjon'],
+    ['published_at', '2026-12-16T08:00'],
+  ])
+    form.append(name, value)
   form.append('installer', new Blob([readFileSync(installer)]), path.basename(installer))
   form.append('signature', new Blob([readFileSync(signature)]), `${path.basename(installer)}.sig`)
   const reply = await fetch(`http://127.0.0.1:${DEFAULT_API_PORT}/api/v3/app/version`, {
@@ -118,16 +124,22 @@ describe('update through the seam', () => {
   it('refuses an installer signed by another key: the program keeps running and its file is unchanged', async () => {
     await publish(await serviceToken(admin), scene.installer, scene.signature('other'))
     const check = await seamCall(page, 'plugin:updater|check')
-    expect(check.reply).toMatchObject({ ok: true, value: { version: '1.9.0', currentVersion: '1.8.0', body: 'Signert testversjon' } })
+    expect(check.reply).toMatchObject({
+      ok: true,
+      value: { version: '1.9.0', currentVersion: '1.8.0', body: 'Signert testversjon' },
+    })
     const install = await seamCall(page, 'plugin:updater|download_and_install')
     expect(install.reply).toEqual({ id: 1, ok: false, error: REFUSED })
     expect(install.events.map((e) => (e.payload as { event: string }).event)).toContain('Finished')
     scene.expectUnchanged()
   })
 
-  it('installs an installer signed with the build\'s key and starts it with the original arguments', async () => {
+  it("installs an installer signed with the build's key and starts it with the original arguments", async () => {
     await publish(await serviceToken(admin), scene.installer, scene.signature('build'))
-    expect((await seamCall(page, 'plugin:updater|check')).reply).toMatchObject({ ok: true, value: { version: '1.9.0' } })
+    expect((await seamCall(page, 'plugin:updater|check')).reply).toMatchObject({
+      ok: true,
+      value: { version: '1.9.0' },
+    })
     const install = await seamCall(page, 'plugin:updater|download_and_install')
     const progress = install.events.filter((e) => e.event === 'updater-progress').map((e) => e.payload)
     expect(progress[0]).toEqual({ event: 'Started', data: { contentLength: readFileSync(scene.installer).length } })

@@ -4,7 +4,14 @@ import os from 'node:os'
 import path from 'node:path'
 import type { Browser } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
-import { desktopColour, openBridge, servePage, startVncServer, type PageServer, type VncServer } from '../support/vnc/fixtures'
+import {
+  desktopColour,
+  openBridge,
+  servePage,
+  startVncServer,
+  type PageServer,
+  type VncServer,
+} from '../support/vnc/fixtures'
 
 /** What support/vnc/viewer.js puts on the page's window. */
 type ViewerWindow = Window & { vncState: string; vncDisconnect: () => void }
@@ -34,7 +41,9 @@ test('noVNC shows the remote desktop through the bridge, and a viewer that leave
     const errors: string[] = []
     page.on('pageerror', (e) => errors.push(String(e)))
     await page.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
-    await expect.poll(() => page.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 }).toBe('connected')
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .toBe('connected')
 
     // The desktop's background colour arrives in noVNC's canvas.
     const pixel = () =>
@@ -64,10 +73,14 @@ test('the URL admits one viewer only: a second page finds the port closed', asyn
   try {
     const first = await browser.newPage()
     await first.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
-    await expect.poll(() => first.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 }).toBe('connected')
+    await expect
+      .poll(() => first.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .toBe('connected')
     const second = await browser.newPage()
     await second.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
-    await expect.poll(() => second.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 }).toBe('failed')
+    await expect
+      .poll(() => second.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .toBe('failed')
     expect(await first.evaluate(() => (window as unknown as ViewerWindow).vncState)).toBe('connected')
     await first.close()
     await second.close()

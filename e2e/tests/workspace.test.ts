@@ -7,7 +7,8 @@ import { createUser } from '../support/standin'
 const suite = useProgramAndBrowser()
 
 const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
-const activeTitle = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
+const activeTitle = (page: Page) =>
+  page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
 
 // Marks the active tab as holding unsaved input through the tab context its page receives, as a form page does.
 function markActiveTabDirty(page: Page): Promise<boolean> {
@@ -19,7 +20,8 @@ function markActiveTabDirty(page: Page): Promise<boolean> {
       if (!node || typeof node !== 'object' || seen.has(node)) return false
       seen.add(node)
       const instance = node.component
-      const context = instance?.provides?.['zelmo-workspace-tab'] as { setDirty?: (k: string, d: boolean) => void } | undefined
+      const context = instance?.provides?.['zelmo-workspace-tab'] as
+        { setDirty?: (k: string, d: boolean) => void } | undefined
       if (instance?.props?.active === true && instance.props && 'tab' in instance.props && context?.setDirty) {
         context.setDirty('e2e', true)
         return true

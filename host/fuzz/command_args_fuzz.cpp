@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/command_args.h"
 #include "app/login/login_json.h"
+#include "base/command_args.h"
 
 namespace {
 
@@ -27,13 +27,20 @@ struct command_shape {
 // The keyed arguments of the commands, in reading order.
 const command_shape shapes[] = {
     {"set_network_adapter_ipv4",
-     {{kind::u32, "index"}, {kind::boolean, "dhcp"}, {kind::text, "ip"}, {kind::u8, "prefix"}, {kind::text, "gateway"}}},
+     {{kind::u32, "index"},
+      {kind::boolean, "dhcp"},
+      {kind::text, "ip"},
+      {kind::u8, "prefix"},
+      {kind::text, "gateway"}}},
     {"set_network_adapter_enabled", {{kind::u32, "index"}, {kind::boolean, "enabled"}}},
     {"check_network_port", {{kind::text, "ip"}, {kind::u16, "port"}}},
     {"inspect_network_host", {{kind::text, "ip"}, {kind::u16_list, "ports"}, {kind::u64, "timeoutMs"}}},
     {"start_network_monitor",
-     {{kind::text_list, "targetIps"}, {kind::text_list, "priorityIps"}, {kind::u64, "timeoutMs"},
-      {kind::u64, "onlineIntervalMs"}, {kind::u64, "offlineIntervalMs"}}},
+     {{kind::text_list, "targetIps"},
+      {kind::text_list, "priorityIps"},
+      {kind::u64, "timeoutMs"},
+      {kind::u64, "onlineIntervalMs"},
+      {kind::u64, "offlineIntervalMs"}}},
     {"read_omron_variables", {{kind::text, "ip"}, {kind::text_list, "names"}, {kind::optional_u64, "timeoutMs"}}},
     {"open_vnc_bridge", {{kind::text, "ip"}, {kind::u16, "port"}}},
     {"close_vnc_bridge", {{kind::text, "id"}}},

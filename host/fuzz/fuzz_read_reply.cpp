@@ -18,8 +18,8 @@ void check_round_trip(const std::uint8_t* data, std::size_t size) {
         std::memcpy(&d, data, 8);
         const std::string text = zelmo::plc::format_real(d);
         if (text.find('e') != std::string::npos || text.find('E') != std::string::npos) std::abort();
-        if (std::isfinite(d) && std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) !=
-                                    std::bit_cast<std::uint64_t>(d)) {
+        if (std::isfinite(d) &&
+            std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) != std::bit_cast<std::uint64_t>(d)) {
             std::abort();
         }
     }
@@ -27,8 +27,8 @@ void check_round_trip(const std::uint8_t* data, std::size_t size) {
         float f;
         std::memcpy(&f, data, 4);
         const std::string text = zelmo::plc::format_real(f);
-        if (std::isfinite(f) && std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)) !=
-                                    std::bit_cast<std::uint32_t>(f)) {
+        if (std::isfinite(f) &&
+            std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)) != std::bit_cast<std::uint32_t>(f)) {
             std::abort();
         }
     }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "fuzz_options.h"
 #include "shell/plugin_registry.h"
 #include "shell/seam.h"
-#include "fuzz_options.h"
 #include "shell/seam_wire.h"
 #include "support/memory_credential_store.h"
 
@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++*answered;
     });
     if (!wants_reply) request.reply = [answered](result<json>) { ++*answered; };
-    if (call->refusal) request.reply(fail(*call->refusal));
-    else h->seam.invoke(std::move(request));
+    if (call->refusal)
+        request.reply(fail(*call->refusal));
+    else
+        h->seam.invoke(std::move(request));
     // Async commands answer from the runtime's thread.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (answered->load() == 0) {

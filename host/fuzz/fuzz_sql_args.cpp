@@ -41,8 +41,8 @@ fs::path emptied_folder() {
 
 struct fixture {
     fs::path folder = emptied_folder();
-    shell::sql::sql_service service{folder, {{"sqlite:fuzz.db",
-                                              {{1, "notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body)"}}}}};
+    shell::sql::sql_service service{
+        folder, {{"sqlite:fuzz.db", {{1, "notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body)"}}}}};
     shell::plugin_registry registry;
     fixture() { shell::register_sql_service(registry, service); }
 };

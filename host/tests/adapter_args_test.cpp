@@ -55,7 +55,7 @@ TEST(StaticAddressArgs, CaseTable) {
         {"::1", 24, "", invalid_address_text},
         {"", 24, "", invalid_address_text},
         {"not an address", 0, "junk", invalid_address_text},  // the address is checked first
-        {"192.168.250.20", 0, "junk", invalid_prefix_text},    // then the prefix, before the gateway
+        {"192.168.250.20", 0, "junk", invalid_prefix_text},   // then the prefix, before the gateway
         {"192.168.250.20", 24, " 192.168.250.1", invalid_gateway_text},
         {"192.168.250.20", 24, "192.168.250.01", invalid_gateway_text},
         {"192.168.250.20", 24, "gateway", invalid_gateway_text},
@@ -84,9 +84,11 @@ TEST(AdapterChangeArgs, HelperRequestsAndRefusals) {
     EXPECT_EQ(joined(enabled_change_args(0, true)), invalid_adapter_text);
     // With DHCP the address values are not looked at.
     EXPECT_EQ(joined(ipv4_change_args({.index = 7, .dhcp = true, .ip = "junk", .gateway = "junk"})), "set-ipv4 7 dhcp");
-    EXPECT_EQ(joined(ipv4_change_args({.index = 4294967295u, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})),
+    EXPECT_EQ(joined(ipv4_change_args(
+                  {.index = 4294967295u, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})),
               "set-ipv4 4294967295 static 192.168.250.20 24 192.168.250.1");
-    EXPECT_EQ(joined(ipv4_change_args({.index = 7, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.251.1"})), gateway_subnet_text);
+    EXPECT_EQ(joined(ipv4_change_args({.index = 7, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.251.1"})),
+              gateway_subnet_text);
     EXPECT_EQ(joined(enabled_change_args(7, true)), "set-enabled 7 up");
     EXPECT_EQ(joined(enabled_change_args(7, false)), "set-enabled 7 down");
 }

@@ -85,8 +85,10 @@ struct command_fixture : ::testing::Test {
 TEST_F(command_fixture, ChangesRefuseBadValuesFirst) {
     EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = 0, .dhcp = true})), invalid_adapter_text);
     EXPECT_EQ(outcome(set_network_adapter_enabled(ctx, 0, false)), invalid_adapter_text);
-    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = 5, .ip = "192.168.250.20", .prefix = 33})), invalid_prefix_text);
-    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = 5, .ip = " 192.168.250.20", .prefix = 24})), invalid_address_text);
+    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = 5, .ip = "192.168.250.20", .prefix = 33})),
+              invalid_prefix_text);
+    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = 5, .ip = " 192.168.250.20", .prefix = 24})),
+              invalid_address_text);
 }
 
 }  // namespace

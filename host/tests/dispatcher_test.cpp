@@ -86,8 +86,11 @@ protected:
         b.start_network_monitor = [=, this](const command_context&, std::vector<std::string> targets,
                                             std::vector<std::string> priority, std::uint64_t timeout,
                                             std::uint64_t online, std::uint64_t offline) -> result<json> {
-            record("start_network_monitor", {{"targetIps", targets}, {"priorityIps", priority}, {"timeoutMs", timeout},
-                                             {"onlineIntervalMs", online}, {"offlineIntervalMs", offline}});
+            record("start_network_monitor", {{"targetIps", targets},
+                                             {"priorityIps", priority},
+                                             {"timeoutMs", timeout},
+                                             {"onlineIntervalMs", online},
+                                             {"offlineIntervalMs", offline}});
             return json(nullptr);
         };
         b.read_omron_variables = [=, this](const command_context&, std::string ip, std::vector<std::string> names,
@@ -112,9 +115,8 @@ protected:
     std::optional<result<json>> call(const std::string& name, json args) {
         auto promise = std::make_shared<std::promise<result<json>>>();
         auto reply = promise->get_future();
-        shell::invoke_request request{name, std::move(args), "main", "http://127.0.0.1", [promise](result<json> r) {
-                                          promise->set_value(std::move(r));
-                                      }};
+        shell::invoke_request request{name, std::move(args), "main", "http://127.0.0.1",
+                                      [promise](result<json> r) { promise->set_value(std::move(r)); }};
         if (!commands.dispatch(request)) return std::nullopt;
         if (reply.wait_for(10s) != std::future_status::ready) {
             ADD_FAILURE() << name << " was never answered";
@@ -144,7 +146,7 @@ TEST_F(dispatcher_test, names_match_byte_for_byte_and_the_seam_names_the_text_as
 struct argument_case {
     const char* label;
     const char* command;
-    const char* args;       // JSON
+    const char* args;        // JSON
     const char* failed_key;  // nullptr: the body runs
     const char* body_saw;    // JSON the body must have seen, when it runs
 };
@@ -168,8 +170,8 @@ TEST_F(dispatcher_test, arguments_are_read_strictly_and_the_first_failure_names_
         {"prefix 33 reaches the body", "set_network_adapter_ipv4",
          R"({"index":7,"dhcp":false,"ip":"10.0.0.2","prefix":33,"gateway":""})", nullptr,
          R"({"index":7,"dhcp":false,"ip":"10.0.0.2","prefix":33,"gateway":""})"},
-        {"prefix 256", "set_network_adapter_ipv4", R"({"index":7,"dhcp":false,"ip":"10.0.0.2","prefix":256,"gateway":""})",
-         "prefix", nullptr},
+        {"prefix 256", "set_network_adapter_ipv4",
+         R"({"index":7,"dhcp":false,"ip":"10.0.0.2","prefix":256,"gateway":""})", "prefix", nullptr},
         {"dhcp as 1", "set_network_adapter_ipv4", R"({"index":7,"dhcp":1,"ip":"10.0.0.2","prefix":24,"gateway":""})",
          "dhcp", nullptr},
         {"u32 largest", "set_network_adapter_enabled", R"({"index":4294967295,"enabled":true})", nullptr,
@@ -177,8 +179,8 @@ TEST_F(dispatcher_test, arguments_are_read_strictly_and_the_first_failure_names_
         {"u32 past largest", "set_network_adapter_enabled", R"({"index":4294967296,"enabled":true})", "index", nullptr},
         {"u64 largest", "inspect_network_host", R"({"ip":"10.0.0.1","ports":[],"timeoutMs":18446744073709551615})",
          nullptr, R"({"ip":"10.0.0.1","ports":[],"timeoutMs":18446744073709551615})"},
-        {"u64 past largest", "inspect_network_host", R"({"ip":"10.0.0.1","ports":[80],"timeoutMs":18446744073709551616})",
-         "timeoutMs", nullptr},
+        {"u64 past largest", "inspect_network_host",
+         R"({"ip":"10.0.0.1","ports":[80],"timeoutMs":18446744073709551616})", "timeoutMs", nullptr},
         {"a port in the list past u16", "inspect_network_host", R"({"ip":"10.0.0.1","ports":[80,65536],"timeoutMs":1})",
          "ports", nullptr},
         {"timeoutMs absent", "read_omron_variables", R"({"ip":"10.0.0.1","names":["A"]})", nullptr,
@@ -228,13 +230,15 @@ TEST_F(dispatcher_test, arguments_are_read_strictly_and_the_first_failure_names_
 
 TEST_F(dispatcher_test, invalid_argument_texts_give_the_readers_reason) {
     auto r = call("check_network_port", {{"ip", "10.0.0.1"}, {"port", 70000}});
-    EXPECT_EQ(r->error_message(), "Ugyldig argument «port» for kommandoen check_network_port: fant tallet 70000, "
-                                  "ventet et heltall fra 0 til 65535.");
+    EXPECT_EQ(r->error_message(),
+              "Ugyldig argument «port» for kommandoen check_network_port: fant tallet 70000, "
+              "ventet et heltall fra 0 til 65535.");
     r = call("check_network_port", json::object());
     EXPECT_EQ(r->error_message(), "Ugyldig argument «ip» for kommandoen check_network_port: nøkkelen mangler.");
     r = call("check_network_port", {{"ip", "10.0.0.1"}, {"port", "502"}});
-    EXPECT_EQ(r->error_message(), "Ugyldig argument «port» for kommandoen check_network_port: fant teksten \"502\", "
-                                  "ventet et heltall fra 0 til 65535.");
+    EXPECT_EQ(r->error_message(),
+              "Ugyldig argument «port» for kommandoen check_network_port: fant teksten \"502\", "
+              "ventet et heltall fra 0 til 65535.");
 }
 
 TEST_F(dispatcher_test, credentials_as_object_or_two_element_array) {
@@ -322,10 +326,11 @@ TEST_F(dispatcher_test, a_body_that_throws_still_answers_its_call) {
     b.close_vnc_bridge = [](const command_context&, std::string) -> result<json> { throw std::runtime_error("bang"); };
     dispatcher throwing(rt, events, bridges, store, b);
     std::promise<result<json>> a, q;
-    shell::invoke_request async_call{"check_network_port", {{"ip", "x"}, {"port", 1}}, "main", "",
-                                     [&](result<json> r) { a.set_value(std::move(r)); }};
-    shell::invoke_request quick_call{"close_vnc_bridge", {{"id", "x"}}, "main", "",
-                                     [&](result<json> r) { q.set_value(std::move(r)); }};
+    shell::invoke_request async_call{"check_network_port", {{"ip", "x"}, {"port", 1}}, "main", "", [&](result<json> r) {
+                                         a.set_value(std::move(r));
+                                     }};
+    shell::invoke_request quick_call{
+        "close_vnc_bridge", {{"id", "x"}}, "main", "", [&](result<json> r) { q.set_value(std::move(r)); }};
     ASSERT_TRUE(throwing.dispatch(async_call));
     ASSERT_TRUE(throwing.dispatch(quick_call));
     EXPECT_EQ(a.get_future().get().error_message(), "Kommandoen check_network_port mislyktes: boom");
@@ -345,16 +350,19 @@ TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_t
     vnc::vnc_bridges bridges;
     testing::memory_credential_store store;
     command_bodies bodies = command_bodies::real();
-    bodies.open_vnc_bridge = [](const command_context& ctx, std::string, std::uint16_t) -> asio::awaitable<result<json>> {
-        for (int i = 0; i < 200; ++i) ctx.events.emit("vnc-bridge-error", {{"id", std::to_string(i)}, {"message", "x"}});
+    bodies.open_vnc_bridge = [](const command_context& ctx, std::string,
+                                std::uint16_t) -> asio::awaitable<result<json>> {
+        for (int i = 0; i < 200; ++i)
+            ctx.events.emit("vnc-bridge-error", {{"id", std::to_string(i)}, {"message", "x"}});
         co_return json{{"id", "b"}, {"url", "ws://127.0.0.1:1/"}};
     };
     dispatcher commands(rt, relay, bridges, store, bodies);
 
     auto emit_once = [&] {
         std::promise<void> done;
-        shell::invoke_request r{"open_vnc_bridge", {{"ip", "10.0.0.1"}, {"port", 5900}}, "main", "",
-                                [&](result<json>) { done.set_value(); }};
+        shell::invoke_request r{"open_vnc_bridge", {{"ip", "10.0.0.1"}, {"port", 5900}}, "main", "", [&](result<json>) {
+                                    done.set_value();
+                                }};
         ASSERT_TRUE(commands.dispatch(r));
         ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
     };

@@ -75,7 +75,8 @@ TEST_F(FakeElevation, PkexecGetsTheHelperAndEachArgumentAsOneElement) {
     const std::string tricky = "a \"b\" 'c'; reboot $(id)";
     elevation_options options{"/opt/zelmo intern/zelmo-net-helper", fake_pkexec("exit 0"), false};
     ASSERT_TRUE(run_elevated(options, {"set-ipv4", tricky, "dhcp"}));
-    EXPECT_EQ(recorded_argv(), (std::vector<std::string>{"/opt/zelmo intern/zelmo-net-helper", "set-ipv4", tricky, "dhcp"}));
+    EXPECT_EQ(recorded_argv(),
+              (std::vector<std::string>{"/opt/zelmo intern/zelmo-net-helper", "set-ipv4", tricky, "dhcp"}));
 }
 
 TEST_F(FakeElevation, HelperMessagePassesOnlyWhenRunInPlace) {

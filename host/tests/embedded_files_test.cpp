@@ -39,18 +39,20 @@ std::string as_text(const std::vector<std::uint8_t>& v) { return {v.begin(), v.e
 
 TEST(EmbeddedFiles, ServesPathsWithTheirFallbacks) {
     embedded_files files(table().data());
-    struct row { std::string path, key; };
+    struct row {
+        std::string path, key;
+    };
     const row rows[] = {
         {"", "/index.html"},
         {"/", "/index.html"},
         {"/index.html", "/index.html"},
-        {"/index", "/index.html"},                       // ".html" fallback
-        {"/assets/", "/index.html"},                     // trailing "/" dropped, "assets" names nothing
-        {"/Assets/index-BrLN-WNy.js", "/index.html"},    // keys keep their letter case
+        {"/index", "/index.html"},                     // ".html" fallback
+        {"/assets/", "/index.html"},                   // trailing "/" dropped, "assets" names nothing
+        {"/Assets/index-BrLN-WNy.js", "/index.html"},  // keys keep their letter case
         {"/assets/index-BrLN-WNy.js", "/assets/index-BrLN-WNy.js"},
         {"/images/pronav-v200s/setup/port%2Da.png", "/images/pronav-v200s/setup/port-a.png"},
         {"/guide", "/guide.html"},
-        {"/docs", "/docs/index.html"},                   // "/index.html" fallback
+        {"/docs", "/docs/index.html"},  // "/index.html" fallback
         {"/docs/", "/docs/index.html"},
         {"/nothing/here.js", "/index.html"},
     };
@@ -91,7 +93,10 @@ TEST(EmbeddedFiles, ScriptHashMatchesServedBytes) {
 }
 
 TEST(EmbeddedFiles, MediaTypes) {
-    struct row { const char* key; const char* type; };
+    struct row {
+        const char* key;
+        const char* type;
+    };
     const row rows[] = {
         {"/index.html", "text/html; charset=utf-8"},
         {"/assets/a.js", "text/javascript; charset=utf-8"},

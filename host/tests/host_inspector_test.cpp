@@ -130,12 +130,19 @@ TEST(HostInspectorRules, ServiceTable) {
         const char* service;
         const char* category;
     };
-    for (auto [port, service, category] : std::initializer_list<row>{
-             {20, "FTP", "file"}, {21, "FTP", "file"}, {102, "Siemens S7", "industrial"},
-             {502, "Modbus TCP", "industrial"}, {8000, "HTTP", "web"}, {8080, "HTTP", "web"},
-             {8443, "HTTPS", "web"}, {9100, "JetDirect", "printer"}, {44818, "EtherNet/IP", "industrial"},
-             {48898, "Beckhoff ADS", "industrial"}, {1, "Ukjent tjeneste", "other"},
-             {8081, "Ukjent tjeneste", "other"}, {65535, "Ukjent tjeneste", "other"}}) {
+    for (auto [port, service, category] : std::initializer_list<row>{{20, "FTP", "file"},
+                                                                     {21, "FTP", "file"},
+                                                                     {102, "Siemens S7", "industrial"},
+                                                                     {502, "Modbus TCP", "industrial"},
+                                                                     {8000, "HTTP", "web"},
+                                                                     {8080, "HTTP", "web"},
+                                                                     {8443, "HTTPS", "web"},
+                                                                     {9100, "JetDirect", "printer"},
+                                                                     {44818, "EtherNet/IP", "industrial"},
+                                                                     {48898, "Beckhoff ADS", "industrial"},
+                                                                     {1, "Ukjent tjeneste", "other"},
+                                                                     {8081, "Ukjent tjeneste", "other"},
+                                                                     {65535, "Ukjent tjeneste", "other"}}) {
         EXPECT_EQ(service_for_port(port).service, service) << port;
         EXPECT_EQ(service_for_port(port).category, category) << port;
     }
@@ -196,7 +203,8 @@ TEST_F(HostInspector, RealProbesOnLoopbackFindOpenPortsOnly) {
     test::open_listener a, b;
     test::silent_listener silent;
     std::uint16_t closed = test::unused_port();
-    auto reply = probe.run(inspect_network_host(probe.ctx, "127.0.0.1", {b.port(), closed, silent.port(), a.port()}, 50));
+    auto reply =
+        probe.run(inspect_network_host(probe.ctx, "127.0.0.1", {b.port(), closed, silent.port(), a.port()}, 50));
     ASSERT_TRUE(reply.ok()) << reply.error_message();
     std::vector<std::uint16_t> expected{a.port(), b.port()};
     std::sort(expected.begin(), expected.end());

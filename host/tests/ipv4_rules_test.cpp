@@ -10,13 +10,29 @@ TEST(Ipv4Rules, StrictDottedDecimal) {
         const char* text;
         bool valid;
     };
-    for (auto [text, valid] : std::initializer_list<row>{
-             {"192.168.250.10", true}, {"0.0.0.0", true}, {"255.255.255.255", true}, {"10.0.0.1", true},
-             {"192.168.250.010", false}, {"01.2.3.4", false}, {"192.168.250", false}, {"192.168.250.10.1", false},
-             {"192.168.250.", false}, {".192.168.250.1", false}, {"256.1.1.1", false}, {"1..2.3", false},
-             {"1.2.3.4 ", false}, {" 1.2.3.4", false}, {"+1.2.3.4", false}, {"1.2.3.4/24", false},
-             {"1.2.3.4:80", false}, {"0x1.2.3.4", false}, {"1234.1.1.1", false}, {"", false}, {"::1", false},
-             {"plc-1.local", false}, {"1.2.3.\xd9\xa3", false}}) {
+    for (auto [text, valid] : std::initializer_list<row>{{"192.168.250.10", true},
+                                                         {"0.0.0.0", true},
+                                                         {"255.255.255.255", true},
+                                                         {"10.0.0.1", true},
+                                                         {"192.168.250.010", false},
+                                                         {"01.2.3.4", false},
+                                                         {"192.168.250", false},
+                                                         {"192.168.250.10.1", false},
+                                                         {"192.168.250.", false},
+                                                         {".192.168.250.1", false},
+                                                         {"256.1.1.1", false},
+                                                         {"1..2.3", false},
+                                                         {"1.2.3.4 ", false},
+                                                         {" 1.2.3.4", false},
+                                                         {"+1.2.3.4", false},
+                                                         {"1.2.3.4/24", false},
+                                                         {"1.2.3.4:80", false},
+                                                         {"0x1.2.3.4", false},
+                                                         {"1234.1.1.1", false},
+                                                         {"", false},
+                                                         {"::1", false},
+                                                         {"plc-1.local", false},
+                                                         {"1.2.3.\xd9\xa3", false}}) {
         EXPECT_EQ(parse_strict_ipv4(text).has_value(), valid) << text;
     }
     EXPECT_EQ(format_ipv4(*parse_strict_ipv4("10.0.200.7")), "10.0.200.7");
@@ -28,7 +44,10 @@ TEST(Ipv4Rules, TrimsEveryUnicodeWhiteSpace) {
     EXPECT_EQ(trim_unicode_space("\xc2\xa0\xe3\x80\x80x\xe2\x80\x83y\xe2\x80\xa8"), "x\xe2\x80\x83y");
     EXPECT_EQ(trim_unicode_space(" \t "), "");
     // A zero-width space is not white space; a broken sequence stops the trim.
-    EXPECT_EQ(trim_unicode_space("\xe2\x80\x8b" "1"), "\xe2\x80\x8b" "1");
+    EXPECT_EQ(trim_unicode_space("\xe2\x80\x8b"
+                                 "1"),
+              "\xe2\x80\x8b"
+              "1");
     EXPECT_EQ(trim_unicode_space("1 \xe2\x80"), "1 \xe2\x80");
 }
 
@@ -56,7 +75,9 @@ TEST(Ipv4Rules, MonitorAddressRule) {
              {" \t192.168.250.10 ", "192.168.250.10", true},
              {"192.168.250.0", "192.168.250.0", true},
              {"192.168.251.255", "192.168.251.255", true},
-             {"\xc2\xa0" "192.168.251.3", "192.168.251.3", true},
+             {"\xc2\xa0"
+              "192.168.251.3",
+              "192.168.251.3", true},
              {"192.168.250.010", "Ugyldig IP-adresse: 192.168.250.010", false},
              {"192.168.250.1.2", "Ugyldig IP-adresse: 192.168.250.1.2", false},
              {" 192.168.250.1. ", "Ugyldig IP-adresse: 192.168.250.1.", false},

@@ -10,7 +10,11 @@ namespace zelmo {
 namespace {
 
 TEST(LaunchOptions, PortValues) {
-    struct row { std::vector<std::string> args; bool ok; int port; };
+    struct row {
+        std::vector<std::string> args;
+        bool ok;
+        int port;
+    };
     const row rows[] = {
         {{"--serve", "--port", "8080"}, true, 8080},
         {{"--port=1"}, true, 1},
@@ -41,7 +45,8 @@ TEST(AppConfig, VersionMustBeSemantic) {
     EXPECT_EQ(config->window.width, 1280);
     EXPECT_NE(config->updater.endpoint.find(":8500/api/v3/app/update/vendra/{{target}}/{{arch}}/{{current_version}}"),
               std::string::npos);
-    for (const char* bad : {"1.8", "1.8.0.1", "01.8.0", "x.y.z", ""}) EXPECT_FALSE(shell::assemble_config(bad).ok()) << bad;
+    for (const char* bad : {"1.8", "1.8.0.1", "01.8.0", "x.y.z", ""})
+        EXPECT_FALSE(shell::assemble_config(bad).ok()) << bad;
 }
 
 std::pair<int, std::string> run_program(const std::string& args) {

@@ -128,7 +128,8 @@ TEST_P(login_store_test, stored_values_are_read_strictly) {
 }
 
 TEST_P(login_store_test, secrets_that_are_not_utf16_fail_as_reads) {
-    for (std::string raw : {std::string("{\0", 2) + "x", std::string("\x00\xd8", 2), std::string("\x00\xdc\x41\x00", 4)}) {
+    for (std::string raw :
+         {std::string("{\0", 2) + "x", std::string("\x00\xd8", 2), std::string("\x00\xdc\x41\x00", 4)}) {
         plant(raw);
         auto r = load_login_credentials(*store);
         ASSERT_FALSE(r.ok());
@@ -154,7 +155,8 @@ TEST(login_commands, store_failures_give_the_fixed_texts) {
     EXPECT_EQ(forget_login_credentials(store).error_message(), "Kunne ikke slette lagret innlogging.");
     EXPECT_EQ(save_login_credentials(store, {"e", "\xc3"}).error_message(), "Kunne ikke klargjøre innlogging.");
     EXPECT_EQ(open_credential_entry("", "u").error_message(), "Kunne ikke åpne legitimasjonslageret.");
-    EXPECT_EQ(open_credential_entry("s", std::string(514, 'u')).error_message(), "Kunne ikke åpne legitimasjonslageret.");
+    EXPECT_EQ(open_credential_entry("s", std::string(514, 'u')).error_message(),
+              "Kunne ikke åpne legitimasjonslageret.");
     EXPECT_EQ(open_credential_entry()->target(), "remembered-login.no.zelmo.intern.login");
 }
 

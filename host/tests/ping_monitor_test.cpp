@@ -22,9 +22,7 @@ std::vector<std::string> ips_of(const nlohmann::ordered_json& batch) {
     return out;
 }
 
-std::string host(int subnet, int last) {
-    return "192.168." + std::to_string(subnet) + "." + std::to_string(last);
-}
+std::string host(int subnet, int last) { return "192.168." + std::to_string(subnet) + "." + std::to_string(last); }
 
 TEST(MonitorPlan, ChecksInOrderThenSortsDedupesAndClamps) {
     struct row {
@@ -201,7 +199,8 @@ TEST(MonitorCommands, RefusedStartChangesNothingAndLeavesTheMonitorStreaming) {
     ASSERT_TRUE(launch_monitor(std::move(*plan)).ok());
     const auto running = monitor_generation.load();
 
-    for (auto targets : {std::vector<std::string>{}, std::vector<std::string>{"8.8.8.8"}, std::vector<std::string>{"x"}}) {
+    for (auto targets :
+         {std::vector<std::string>{}, std::vector<std::string>{"8.8.8.8"}, std::vector<std::string>{"x"}}) {
         auto refused = start_network_monitor(ctx, targets, {}, 1000, 1000, 1000);
         EXPECT_FALSE(refused.ok());
         EXPECT_EQ(monitor_generation.load(), running);

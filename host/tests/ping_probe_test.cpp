@@ -41,7 +41,10 @@ TEST(PingOutput, ReadsWindowsAndLinuxReplies) {
              {0, "Reply from 192.168.250.10: bytes=32 time=007ms TTL=64\r\n", true, 7},
              {0, "REPLY FROM 192.168.250.10: BYTES=32 TIME=5MS TTL=64\r\n", true, 5},
              {0, "Reply: time=99999999999999999999ms TTL=64\r\n", true, none},
-             {0, "Reply from 192.168.250.10: bytes=32 time=\xff" "4ms TTL=64\r\n", true, 4},
+             {0,
+              "Reply from 192.168.250.10: bytes=32 time=\xff"
+              "4ms TTL=64\r\n",
+              true, 4},
              {0, "Request timed out.\r\n", false, none},
              {1, "Reply from 192.168.250.10: bytes=32 time=1ms TTL=64\r\n", false, none},
              {2, "", false, none},
@@ -67,9 +70,9 @@ TEST(PingProbe, ArgumentsGiveOneIpv4EchoWithTheTimeoutInSeconds) {
 }
 
 std::uint64_t now_ms() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 TEST(PingProbe, MissingToolGivesTheSystemsTextAndTheAttemptTime) {

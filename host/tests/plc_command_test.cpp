@@ -33,14 +33,15 @@ protected:
     using answer = std::optional<result<nlohmann::ordered_json>>;
     std::future<answer> start(std::string ip, std::vector<std::string> names,
                               std::optional<std::uint64_t> timeout_ms = std::nullopt) {
-        auto body = [this, ip = std::move(ip), names = std::move(names), timeout_ms]() -> boost::asio::awaitable<answer> {
+        auto body = [this, ip = std::move(ip), names = std::move(names),
+                     timeout_ms]() -> boost::asio::awaitable<answer> {
             co_return co_await read_omron_variables(ctx, ip, names, timeout_ms);
         };
         return boost::asio::co_spawn(rt.executor(), std::move(body), boost::asio::use_future);
     }
     static result<nlohmann::ordered_json> take(std::future<answer>& pending) { return *pending.get(); }
     result<nlohmann::ordered_json> call(std::string ip, std::vector<std::string> names,
-                                std::optional<std::uint64_t> timeout_ms = std::nullopt) {
+                                        std::optional<std::uint64_t> timeout_ms = std::nullopt) {
         auto pending = start(std::move(ip), std::move(names), timeout_ms);
         return take(pending);
     }
@@ -73,7 +74,9 @@ TEST_F(PlcCommand, ChecksArgumentsInOrderBeforeAnyTraffic) {
         {"172.32.0.1", one, std::nullopt, "Bruk en privat IPv4-adresse."},
         {"10.0.0.1", {}, std::nullopt, "Oppgi mellom 1 og 64 variabler."},
         {"10.0.0.1", too_many, std::nullopt, "Oppgi mellom 1 og 64 variabler."},
-        {"10.0.0.1", {"Ok", "b a d", "1x"}, 60000,
+        {"10.0.0.1",
+         {"Ok", "b a d", "1x"},
+         60000,
          "Ugyldig variabelnavn: b a d. Bruk for eksempel Motor.Speed eller Values[0]."},
     };
     for (const auto& c : cases) {
@@ -157,8 +160,7 @@ TEST_F(PlcCommand, FailedReadsReleaseTheLock) {
         auto guard = try_lock_plc_read();
         ASSERT_TRUE(guard);
         throw std::runtime_error("abandoned");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_TRUE(try_lock_plc_read().has_value());
 
     const std::string ip = own_loopback_address();

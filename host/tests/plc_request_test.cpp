@@ -49,9 +49,9 @@ TEST(PlcReadRequest, GoldenRequests) {
 
 TEST(PlcReadRequest, RefusesNamesOutsideTheGrammar) {
     const std::string refused[] = {
-        "",      "a..b",  "a.",     ".a",      "a[]",      "a[1,]",  "a[,1]",        "a[ 1]", "a [1]", " a",
-        "a[-1]", "a[+1]", "a[1",    "a]",      "a[1]b",    "1a",     "a[4294967296]", "a[99999999999]",
-        "a.1b",  "a-b",   "a[1]]",  "a[[1]]",  "a[1].",    "a[1,,2]", "a[0x1]",     "m\xC3\xA6l", "a\tb",
+        "",     "a..b",  "a.",    ".a",     "a[]",   "a[1,]",   "a[,1]",  "a[ 1]",         "a [1]",
+        " a",   "a[-1]", "a[+1]", "a[1",    "a]",    "a[1]b",   "1a",     "a[4294967296]", "a[99999999999]",
+        "a.1b", "a-b",   "a[1]]", "a[[1]]", "a[1].", "a[1,,2]", "a[0x1]", "m\xC3\xA6l",    "a\tb",
     };
     for (const auto& name : refused) {
         auto request = build_read_request(name);
@@ -107,13 +107,13 @@ TEST(PlcAddressRule, DottedQuadAndPrivateRanges) {
         bool dotted_quad;
         bool is_private;
     } cases[] = {
-        {"192.168.250.10", true, true},  {" 192.168.250.10", false, false}, {"192.168.250.10 ", false, false},
-        {"192.168.250.010", false, false}, {"192.168.250", false, false},  {"192.168.250.", false, false},
-        {"1.2.3.4.5", false, false},     {"256.1.1.1", false, false},       {"+1.2.3.4", false, false},
-        {"1..2.3", false, false},        {"0.0.0.0", true, false},          {"172.15.0.1", true, false},
-        {"172.32.0.1", true, false},     {"192.169.0.1", true, false},      {"11.0.0.1", true, false},
-        {"172.16.0.1", true, true},      {"172.31.255.255", true, true},    {"127.0.0.1", true, true},
-        {"10.255.255.255", true, true},  {"1000.1.1.1", false, false},      {"::1", false, false},
+        {"192.168.250.10", true, true},    {" 192.168.250.10", false, false}, {"192.168.250.10 ", false, false},
+        {"192.168.250.010", false, false}, {"192.168.250", false, false},     {"192.168.250.", false, false},
+        {"1.2.3.4.5", false, false},       {"256.1.1.1", false, false},       {"+1.2.3.4", false, false},
+        {"1..2.3", false, false},          {"0.0.0.0", true, false},          {"172.15.0.1", true, false},
+        {"172.32.0.1", true, false},       {"192.169.0.1", true, false},      {"11.0.0.1", true, false},
+        {"172.16.0.1", true, true},        {"172.31.255.255", true, true},    {"127.0.0.1", true, true},
+        {"10.255.255.255", true, true},    {"1000.1.1.1", false, false},      {"::1", false, false},
     };
     for (const auto& c : cases) {
         auto parsed = network::parse_strict_ipv4(c.text);

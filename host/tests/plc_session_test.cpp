@@ -1,8 +1,8 @@
 // The EtherNet/IP session and read loop against the scripted responder on loopback.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -108,7 +108,9 @@ TEST(PlcSession, ConnectionFailureFromOneNameOn) {
         {"status", {.status = 0x69}, "EtherNet/IP avviste forespørselen (0x00000069)."},
         {"other session", {.session = 0x55}, "Ugyldig EtherNet/IP-sesjon."},
         {"zero session", {.session = 0}, "Ugyldig EtherNet/IP-sesjon."},
-        {"oversize", {.data = byte_string(4097, 0)}, "PLC-svaret er for stort. Les enkeltverdier eller array-elementer."},
+        {"oversize",
+         {.data = byte_string(4097, 0)},
+         "PLC-svaret er for stort. Les enkeltverdier eller array-elementer."},
         {"silence", {.what = enip_reply_plan::action::silence}, timeout_text},
         {"short data", {.data = byte_string(10, 0), .length = 20}, timeout_text},
     };
@@ -131,7 +133,8 @@ TEST(PlcSession, PlcClosesAfterTheSecondOfFiveReplies) {
     enip_responder plc;
     add_five_variables(plc);
     plc.set_read_plan([](std::size_t i) {
-        return enip_reply_plan{.what = i == 1 ? enip_reply_plan::action::reply_then_close : enip_reply_plan::action::reply};
+        return enip_reply_plan{.what =
+                                   i == 1 ? enip_reply_plan::action::reply_then_close : enip_reply_plan::action::reply};
     });
     auto values = read(plc, five_names);
     ASSERT_TRUE(values) << values.error_message();
@@ -194,8 +197,8 @@ TEST(PlcSession, RefusedConnection) {
     ::close(fd);
 
     auto requests = build_read_requests({"A"});
-    auto values = read_plc_variables(plc_endpoint{{127, 0, 0, 1}, ntohs(addr.sin_port)}, {"A"}, *requests,
-                                     {1000ms, 20000ms});
+    auto values =
+        read_plc_variables(plc_endpoint{{127, 0, 0, 1}, ntohs(addr.sin_port)}, {"A"}, *requests, {1000ms, 20000ms});
     ASSERT_FALSE(values);
     EXPECT_EQ(values.error_message(),
               "EtherNet/IP-forbindelsen ble avvist. Kontroller TCP-port 44818 og PLC-oppsettet.");
@@ -219,8 +222,8 @@ TEST(PlcSession, UnansweredConnectTimesOut) {
     std::this_thread::sleep_for(50ms);
 
     auto requests = build_read_requests({"A"});
-    auto values = read_plc_variables(plc_endpoint{{127, 0, 0, 1}, ntohs(addr.sin_port)}, {"A"}, *requests,
-                                     {300ms, 20000ms});
+    auto values =
+        read_plc_variables(plc_endpoint{{127, 0, 0, 1}, ntohs(addr.sin_port)}, {"A"}, *requests, {300ms, 20000ms});
     ASSERT_FALSE(values);
     EXPECT_EQ(values.error_message(), timeout_text);
     for (int fd : fillers) ::close(fd);

@@ -137,8 +137,10 @@ TEST_F(ProbesNetns, InspectorFindsOpenPortsAndTheHostsName) {
     EXPECT_EQ((*reply)["hostname"], "plc-1.local");
     const auto& open = (*reply)["openPorts"];
     ASSERT_EQ(open.size(), 2u) << reply->dump();
-    EXPECT_EQ(open[0], (nlohmann::ordered_json{{"port", 502}, {"service", "Modbus TCP"}, {"category", "industrial"},
-                                       {"latencyMs", open[0]["latencyMs"]}}));
+    EXPECT_EQ(open[0], (nlohmann::ordered_json{{"port", 502},
+                                               {"service", "Modbus TCP"},
+                                               {"category", "industrial"},
+                                               {"latencyMs", open[0]["latencyMs"]}}));
     EXPECT_EQ(open[1]["port"], 8081);
     EXPECT_EQ(open[1]["service"], "Ukjent tjeneste");
 

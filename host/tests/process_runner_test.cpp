@@ -65,8 +65,9 @@ TEST(ProcessRunner, ExitCodesStandardInputAndStartFailures) {
 TEST(ProcessRunner, ExtraEnvironmentReplacesAndAddsByName) {
     ::setenv("ZELMO_RUNNER_KEPT", "kept", 1);
     ::setenv("ZELMO_RUNNER_SET", "old", 1);
-    auto run = run_process("/bin/sh", {"-c", "printf '%s|%s|%s' \"$ZELMO_RUNNER_KEPT\" \"$ZELMO_RUNNER_SET\" \"$LC_ALL\""},
-                           {"ZELMO_RUNNER_SET=new", "LC_ALL=C"});
+    auto run =
+        run_process("/bin/sh", {"-c", "printf '%s|%s|%s' \"$ZELMO_RUNNER_KEPT\" \"$ZELMO_RUNNER_SET\" \"$LC_ALL\""},
+                    {"ZELMO_RUNNER_SET=new", "LC_ALL=C"});
     ASSERT_TRUE(run) << run.error_message();
     EXPECT_EQ(run->out, "kept|new|C");
     ::unsetenv("ZELMO_RUNNER_KEPT");
@@ -91,10 +92,10 @@ TEST(Utf8Repair, IllFormedSequencesBecomeReplacementCharacters) {
     const std::string fffd = "\xEF\xBF\xBD";
     EXPECT_EQ(repair_utf8("bl\xC3\xA5"), "bl\xC3\xA5");
     EXPECT_EQ(repair_utf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(repair_utf8("a\xC3"), "a" + fffd);                    // cut short at the end
-    EXPECT_EQ(repair_utf8("\xC0\xAF"), fffd + fffd);                // overlong
-    EXPECT_EQ(repair_utf8("\xED\xA0\x80"), fffd + fffd + fffd);     // surrogate
-    EXPECT_EQ(repair_utf8("\xE2\x82x"), fffd + "x");                // one maximal prefix, one replacement
+    EXPECT_EQ(repair_utf8("a\xC3"), "a" + fffd);                            // cut short at the end
+    EXPECT_EQ(repair_utf8("\xC0\xAF"), fffd + fffd);                        // overlong
+    EXPECT_EQ(repair_utf8("\xED\xA0\x80"), fffd + fffd + fffd);             // surrogate
+    EXPECT_EQ(repair_utf8("\xE2\x82x"), fffd + "x");                        // one maximal prefix, one replacement
     EXPECT_EQ(repair_utf8("\xF4\x90\x80\x80"), fffd + fffd + fffd + fffd);  // above U+10FFFF
 }
 
@@ -108,20 +109,20 @@ TEST(Utf8Decoder, AcceptsExactlyTheWellFormedSequences) {
     const row rows[] = {
         {"", true},
         {"bl\xC3\xA5", true},
-        {"\xDF\xBF", true},              // U+07FF
-        {"\xE0\xA0\x80", true},          // U+0800, the smallest three-byte form
-        {"\xED\x9F\xBF", true},          // U+D7FF, just below the surrogates
-        {"\xEF\xBF\xBF", true},          // U+FFFF
-        {"\xF0\x90\x80\x80", true},      // U+10000
-        {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-        {"\xC1\xBF", false},             // overlong two-byte
-        {"\xE0\x9F\xBF", false},         // overlong three-byte
-        {"\xF0\x8F\xBF\xBF", false},     // overlong four-byte
-        {"\xED\xA0\x80", false},         // surrogate
-        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-        {"\xF5\x80\x80\x80", false},     // no such lead byte
-        {"a\xE2\x82", false},            // cut short
-        {"\x80", false},                 // lone continuation byte
+        {"\xDF\xBF", true},           // U+07FF
+        {"\xE0\xA0\x80", true},       // U+0800, the smallest three-byte form
+        {"\xED\x9F\xBF", true},       // U+D7FF, just below the surrogates
+        {"\xEF\xBF\xBF", true},       // U+FFFF
+        {"\xF0\x90\x80\x80", true},   // U+10000
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xC1\xBF", false},          // overlong two-byte
+        {"\xE0\x9F\xBF", false},      // overlong three-byte
+        {"\xF0\x8F\xBF\xBF", false},  // overlong four-byte
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},  // no such lead byte
+        {"a\xE2\x82", false},         // cut short
+        {"\x80", false},              // lone continuation byte
     };
     for (const auto& r : rows) {
         EXPECT_EQ(is_valid_utf8(r.bytes), r.valid) << testing::PrintToString(r.bytes);

@@ -61,7 +61,8 @@ TEST(seam_wire, a_repeated_member_refuses_the_call_and_names_the_argument) {
         const char* refusal;  // nullptr: accepted
     } cases[] = {
         {R"({"id":1,"cmd":"save_login_credentials","args":{"credentials":{"email":"a@b.no","email":"c@d.no","password":"p"}}})",
-         "Ugyldig argument «credentials» for kommandoen save_login_credentials: medlemmet email finnes mer enn én gang."},
+         "Ugyldig argument «credentials» for kommandoen save_login_credentials: medlemmet email finnes mer enn én "
+         "gang."},
         {R"({"id":1,"cmd":"plugin:sql|load","args":{"db":"sqlite:a.db","db":"sqlite:b.db"}})",
          "Ugyldig argument «db» for kommandoen plugin:sql|load: argumentet finnes mer enn én gang."},
         {R"({"id":1,"cmd":"x","cmd":"y"})", "Meldingen har medlemmet «cmd» mer enn én gang."},
@@ -72,8 +73,10 @@ TEST(seam_wire, a_repeated_member_refuses_the_call_and_names_the_argument) {
         auto call = read_seam_call(c.message);
         ASSERT_TRUE(call);
         EXPECT_EQ(call->id, 1u);
-        if (c.refusal) EXPECT_EQ(call->refusal, c.refusal);
-        else EXPECT_FALSE(call->refusal);
+        if (c.refusal)
+            EXPECT_EQ(call->refusal, c.refusal);
+        else
+            EXPECT_FALSE(call->refusal);
     }
 }
 
@@ -95,14 +98,12 @@ TEST(main_loop_mailbox, page_messages_past_the_cap_are_dropped_and_the_page_star
     box->post_message([&] { ran.push_back("m1"); });
     box->post([&] { ran.push_back("work"); });
     for (int i = 2; i <= 6; ++i) box->post_message([&ran, i] { ran.push_back("m" + std::to_string(i)); });
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
     EXPECT_EQ(ran, (std::vector<std::string>{"work", "overflow"})) << "other work is never dropped";
 
     ran.clear();
     box->post_message([&] { ran.push_back("after"); });
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
     EXPECT_EQ(ran, std::vector<std::string>{"after"});
     box->close();
 }

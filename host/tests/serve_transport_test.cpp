@@ -122,7 +122,8 @@ TEST_F(ServeTransport, SeamRefusesCallsThatAreNotOurPage) {
         {"foreign host", {{"Origin", origin()}, {"Host", "evil.example:" + port}}},
     };
     for (const auto& r : refused_at_handshake) {
-        auto result = test::ws_send_and_receive(port_, path, r.headers, {key_message(), call_message("plugin:test|count")});
+        auto result =
+            test::ws_send_and_receive(port_, path, r.headers, {key_message(), call_message("plugin:test|count")});
         EXPECT_FALSE(result.upgraded) << r.what;
         EXPECT_EQ(result.handshake_status, 403) << r.what;
     }
@@ -202,8 +203,8 @@ TEST_F(ServeTransport, AMessageNestedTooDeepIsRefusedAndRunsNothing) {
     std::string deep = call.dump();
     deep.pop_back();
     deep += R"(,"args":{"values":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}}";
-    auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path),
-                                            {{"Origin", origin()}}, {key_message(), deep});
+    auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), {{"Origin", origin()}},
+                                            {key_message(), deep});
     ASSERT_TRUE(result.reply);
     EXPECT_EQ(json::parse(*result.reply),
               (json{{"id", 7}, {"ok", false}, {"error", "Meldingen er nestet for dypt (mer enn 64 nivåer)."}}));

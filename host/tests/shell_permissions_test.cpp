@@ -25,7 +25,11 @@ struct call_outcome {
 class gated_registry {
 public:
     explicit gated_registry(const std::vector<std::string>& names) {
-        for (auto& n : names) registry.add(n, [this](invoke_request& r) { ++runs; r.reply(json("ran")); });
+        for (auto& n : names)
+            registry.add(n, [this](invoke_request& r) {
+                ++runs;
+                r.reply(json("ran"));
+            });
         install_permission_gate(registry, program_grants(), [](std::string_view o) { return o == own_origin; });
     }
     call_outcome call(const std::string& name, const std::string& label, const std::string& origin) {
@@ -179,7 +183,8 @@ protected:
 
     result<json> call(const std::string& name, json args) {
         std::optional<result<json>> out;
-        invoke_request r{name, std::move(args), "main", std::string(own_origin), [&](result<json> v) { out = std::move(v); }};
+        invoke_request r{name, std::move(args), "main", std::string(own_origin),
+                         [&](result<json> v) { out = std::move(v); }};
         registry.handle(r);
         EXPECT_TRUE(out.has_value());
         return out ? std::move(*out) : result<json>(fail("no reply"));
@@ -251,10 +256,10 @@ TEST_F(FileWriteScope, MessageDialogAnswersTheChosenLabel) {
     chosen_path_dialogs dialogs("/unused");
     register_dialog_services(registry, dialogs, scope);
     auto r = call("plugin:dialog|message", {{"title", "Ulagrede endringer"},
-                                             {"message", "«Skip» har ulagrede endringer. Vil du forkaste dem?"},
-                                             {"kind", "warning"},
-                                             {"okLabel", "Forkast"},
-                                             {"cancelLabel", "Behold"}});
+                                            {"message", "«Skip» har ulagrede endringer. Vil du forkaste dem?"},
+                                            {"kind", "warning"},
+                                            {"okLabel", "Forkast"},
+                                            {"cancelLabel", "Behold"}});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), "Behold");
     ASSERT_TRUE(dialogs.shown);

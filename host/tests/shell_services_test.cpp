@@ -48,10 +48,10 @@ TEST(LinkOpener, OpensOnlyTheFourSchemes) {
         {"HTTPS://example.com", false},
         {"https", false},
         {"https://example.com/\n--help", false},
-        {"https://example.com/\u0085x", false},   // C1: next line
+        {"https://example.com/\u0085x", false},    // C1: next line
         {"https://example.com/\u009b31m", false},  // C1: control sequence introducer
-        {"https://example.com/\u2028x", false},   // line separator
-        {"https://example.com/\u2029x", false},   // paragraph separator
+        {"https://example.com/\u2028x", false},    // line separator
+        {"https://example.com/\u2029x", false},    // paragraph separator
         {"https://example.com/bl\u00e5b\u00e6r", true},
         {"", false},
     };
@@ -60,8 +60,10 @@ TEST(LinkOpener, OpensOnlyTheFourSchemes) {
         SCOPED_TRACE(url);
         auto r = call(registry, "plugin:opener|open_url", {{"url", url}});
         EXPECT_EQ(r.ok(), allowed);
-        if (allowed) expected.push_back(url);
-        else EXPECT_EQ(r.error_message(), url_refused_text(url));
+        if (allowed)
+            expected.push_back(url);
+        else
+            EXPECT_EQ(r.error_message(), url_refused_text(url));
     }
     EXPECT_EQ(launcher.opened, expected);
     EXPECT_FALSE(call(registry, "plugin:opener|open_url", {{"url", 5}}).ok());
@@ -85,7 +87,10 @@ TEST(LinkOpener, OpensPathsUnderHomeOrDownloadsOnlyAndNoPrograms) {
         touch(root / "home" / name);
     std::ofstream(root / "home" / "skript.txt") << "#!/bin/sh\nrm -rf ~\n";
     std::ofstream(root / "home" / "meny.pdf") << "# made by hand\n[Desktop Entry]\nExec=sh -c x\n";
-    std::ofstream(root / "home" / "program.pdf", std::ios::binary) << std::string("\x7f" "ELF\2\1\1", 7);
+    std::ofstream(root / "home" / "program.pdf", std::ios::binary) << std::string(
+        "\x7f"
+        "ELF\2\1\1",
+        7);
 
     const char* old_home = std::getenv("HOME");
     std::string saved_home = old_home ? old_home : "";

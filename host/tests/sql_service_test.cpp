@@ -175,27 +175,34 @@ TEST_F(sql_service_test, the_first_load_creates_the_folder_the_file_and_books_mi
     raw_db db(file);
     EXPECT_EQ(db.dump("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
               std::string(bookkeeping_table) + "|\nship_general_cache|\nship_position_cache|\nsync_metadata|\n");
-    EXPECT_EQ(db.dump(std::string("SELECT version, description, success, length(checksum), hex(checksum), "
-                                  "execution_time >= 0, installed_on IS NOT NULL FROM ") + bookkeeping_table),
-              "1|create_ship_cache_tables|1|48|" + [] {
-                  std::string h = hex(sha384(create_ship_cache_tables_sql()));
-                  for (auto& c : h) c = static_cast<char>(std::toupper(c));
-                  return h;
-              }() + "|1|1|\n");
+    EXPECT_EQ(
+        db.dump(std::string("SELECT version, description, success, length(checksum), hex(checksum), "
+                            "execution_time >= 0, installed_on IS NOT NULL FROM ") +
+                bookkeeping_table),
+        "1|create_ship_cache_tables|1|48|" +
+            [] {
+                std::string h = hex(sha384(create_ship_cache_tables_sql()));
+                for (auto& c : h) c = static_cast<char>(std::toupper(c));
+                return h;
+            }() +
+            "|1|1|\n");
 
     // The next start of the program (a new service over the same folder) finds migration 1 booked and runs nothing.
-    const std::string before = db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table);
+    const std::string before =
+        db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table);
     service = make_service(app_migrations());
     ASSERT_TRUE(load().ok());
-    EXPECT_EQ(db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table), before);
+    EXPECT_EQ(db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table),
+              before);
 }
 
 TEST_F(sql_service_test, tables_made_by_hand_are_kept_and_migration_1_is_booked) {
     fs::create_directories(folder);
     {
         raw_db db(file);
-        db.exec("CREATE TABLE ship_general_cache (ship_id INTEGER PRIMARY KEY, data TEXT, synced_at INTEGER, extra TEXT);"
-                "INSERT INTO ship_general_cache VALUES (7, 'x', 1, 'kept')");
+        db.exec(
+            "CREATE TABLE ship_general_cache (ship_id INTEGER PRIMARY KEY, data TEXT, synced_at INTEGER, extra TEXT);"
+            "INSERT INTO ship_general_cache VALUES (7, 'x', 1, 'kept')");
     }
     ASSERT_TRUE(load().ok());
     raw_db db(file);
@@ -223,7 +230,8 @@ TEST_F(sql_service_test, a_load_that_fails_leaves_the_database_as_it_was) {
         {"checksum changed", "UPDATE " + table + " SET checksum = zeroblob(48)", "",
          "migration 1 was previously applied but has been modified"},
         {"a newer build booked version 2",
-         "INSERT INTO " + table + " (version, description, success, checksum, execution_time) VALUES (2, 'later', 1, zeroblob(48), 5)",
+         "INSERT INTO " + table +
+             " (version, description, success, checksum, execution_time) VALUES (2, 'later', 1, zeroblob(48), 5)",
          "", "migration 2 was previously applied but is missing in the resolved migrations"},
         {"a row left unfinished", "UPDATE " + table + " SET success = 0", "",
          "migration 1 is partially applied; fix and remove row from `" + table + "` table"},
@@ -259,10 +267,10 @@ TEST_F(sql_service_test, a_load_that_fails_leaves_the_database_as_it_was) {
 }
 
 TEST_F(sql_service_test, only_a_bare_file_name_is_accepted_and_only_the_exact_url_migrates) {
-    for (const char* refused : {"sqlite:../x.db", "sqlite:/tmp/x.db", "sqlite:a/b.db", "sqlite:a\\b.db", "sqlite:",
-                                "sqlite:..", "zelmo-intern.db", "SQLITE:zelmo-intern.db", "sqlite::memory:",
-                                "sqlite:a\nb.db", "sqlite:x.db-wal", "sqlite:file:x.db", "sqlite:.db", "sqlite:x.DB",
-                                "sqlite:bl\u00e5.db", "sqlite:x y.db"}) {
+    for (const char* refused :
+         {"sqlite:../x.db", "sqlite:/tmp/x.db", "sqlite:a/b.db", "sqlite:a\\b.db", "sqlite:", "sqlite:..",
+          "zelmo-intern.db", "SQLITE:zelmo-intern.db", "sqlite::memory:", "sqlite:a\nb.db", "sqlite:x.db-wal",
+          "sqlite:file:x.db", "sqlite:.db", "sqlite:x.DB", "sqlite:bl\u00e5.db", "sqlite:x y.db"}) {
         auto r = load(refused);
         ASSERT_FALSE(r.ok()) << refused;
         EXPECT_EQ(r.error_message(), std::string("Ugyldig database «") + refused +
@@ -283,10 +291,12 @@ TEST_F(sql_service_test, statements_bind_their_values_and_run_one_at_a_time) {
     const json db = url;
     auto pragma = call("select", {{"db", db}, {"query", "PRAGMA journal_mode = WAL"}, {"values", json::array()}});
     EXPECT_EQ(pragma.value(), (json::array({{{"journal_mode", "wal"}}})));
-    EXPECT_TRUE(call("execute", {{"db", db}, {"query", "PRAGMA busy_timeout = 15000"}, {"values", json::array()}}).ok());
+    EXPECT_TRUE(
+        call("execute", {{"db", db}, {"query", "PRAGMA busy_timeout = 15000"}, {"values", json::array()}}).ok());
 
-    const std::string upsert = "INSERT INTO ship_general_cache (ship_id, data, synced_at) VALUES ($1, $2, $3) "
-                               "ON CONFLICT(ship_id) DO UPDATE SET data = excluded.data, synced_at = excluded.synced_at";
+    const std::string upsert =
+        "INSERT INTO ship_general_cache (ship_id, data, synced_at) VALUES ($1, $2, $3) "
+        "ON CONFLICT(ship_id) DO UPDATE SET data = excluded.data, synced_at = excluded.synced_at";
     const std::string hostile = "x'); DROP TABLE ship_general_cache; --";
     auto inserted = call("execute", {{"db", db}, {"query", upsert}, {"values", {42, hostile, 1700000000000}}});
     ASSERT_TRUE(inserted.ok()) << inserted.error_message();
@@ -294,13 +304,16 @@ TEST_F(sql_service_test, statements_bind_their_values_and_run_one_at_a_time) {
     ASSERT_TRUE(call("execute", {{"db", db}, {"query", upsert}, {"values", {42, "second", 5}}}).ok());
 
     auto rows = call("select", {{"db", db},
-                                {"query", "SELECT ship_id, data, synced_at, NULL AS absent, 1.5 AS half FROM "
-                                          "ship_general_cache WHERE ship_id = $1"},
+                                {"query",
+                                 "SELECT ship_id, data, synced_at, NULL AS absent, 1.5 AS half FROM "
+                                 "ship_general_cache WHERE ship_id = $1"},
                                 {"values", json::array({42})}});
     ASSERT_TRUE(rows.ok()) << rows.error_message();
-    EXPECT_EQ(rows.value(), (json::array({{{"ship_id", 42}, {"data", "second"}, {"synced_at", 5}, {"absent", nullptr},
-                                           {"half", 1.5}}})));
-    auto hostile_row = call("select", {{"db", db}, {"query", "SELECT count(*) AS n FROM ship_general_cache WHERE data = $1"},
+    EXPECT_EQ(
+        rows.value(),
+        (json::array({{{"ship_id", 42}, {"data", "second"}, {"synced_at", 5}, {"absent", nullptr}, {"half", 1.5}}})));
+    auto hostile_row = call("select", {{"db", db},
+                                       {"query", "SELECT count(*) AS n FROM ship_general_cache WHERE data = $1"},
                                        {"values", json::array({hostile})}});
     EXPECT_EQ(hostile_row.value()[0]["n"], 0);
 
@@ -363,12 +376,14 @@ TEST_F(sql_service_test, statements_reach_only_plain_functions_and_never_the_sch
               "SQL-funksjonen sqlite_compileoption_get() er ikke tillatt.");
 
     auto plain = call("select", {{"db", db},
-                                 {"query", "SELECT abs(-2) AS a, upper('x') AS u, json_extract('{\"k\":3}', '$.k') AS j, "
-                                           "'{\"k\":4}' ->> '$.k' AS arrow, strftime('%Y', 0, 'unixepoch') AS y, sqrt(16) AS r, "
-                                           "count(*) OVER () AS n, COALESCE(NULL, 5) AS c"}});
+                                 {"query",
+                                  "SELECT abs(-2) AS a, upper('x') AS u, json_extract('{\"k\":3}', '$.k') AS j, "
+                                  "'{\"k\":4}' ->> '$.k' AS arrow, strftime('%Y', 0, 'unixepoch') AS y, sqrt(16) AS r, "
+                                  "count(*) OVER () AS n, COALESCE(NULL, 5) AS c"}});
     ASSERT_TRUE(plain.ok()) << plain.error_message();
-    EXPECT_EQ(plain.value(), (json::array({{{"a", 2}, {"u", "X"}, {"j", 3}, {"arrow", 4}, {"y", "1970"}, {"r", 4.0},
-                                            {"n", 1}, {"c", 5}}})));
+    EXPECT_EQ(
+        plain.value(),
+        (json::array({{{"a", 2}, {"u", "X"}, {"j", 3}, {"arrow", 4}, {"y", "1970"}, {"r", 4.0}, {"n", 1}, {"c", 5}}})));
     for (const char* change : {"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT, extra TEXT)",
                                "ALTER TABLE notes RENAME COLUMN body TO text", "ALTER TABLE notes DROP COLUMN extra",
                                "ALTER TABLE notes RENAME TO notater"}) {
@@ -377,8 +392,10 @@ TEST_F(sql_service_test, statements_reach_only_plain_functions_and_never_the_sch
     }
 
     ASSERT_TRUE(call("execute", {{"db", db}, {"query", "PRAGMA writable_schema = ON"}}).ok());
-    auto corrupt = call("execute", {{"db", db}, {"query", "UPDATE sqlite_master SET sql = 'CREATE TABLE x(' "
-                                                          "WHERE name = 'sync_metadata'"}});
+    auto corrupt = call("execute", {{"db", db},
+                                    {"query",
+                                     "UPDATE sqlite_master SET sql = 'CREATE TABLE x(' "
+                                     "WHERE name = 'sync_metadata'"}});
     EXPECT_EQ(corrupt.error_message(), "table sqlite_master may not be modified");
     EXPECT_TRUE(call("select", {{"db", db}, {"query", "SELECT count(*) AS n FROM sync_metadata"}}).ok());
 }
@@ -400,8 +417,10 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 600 * 1024) << "peak grew by more than 600 MB (in KB)";
 
-    auto fits = call("select", {{"db", db}, {"query", "SELECT length(hex(zeroblob(4000000))) AS n, "
-                                                      "hex(zeroblob(4000000)) AS t"}});
+    auto fits = call("select", {{"db", db},
+                                {"query",
+                                 "SELECT length(hex(zeroblob(4000000))) AS n, "
+                                 "hex(zeroblob(4000000)) AS t"}});
     ASSERT_TRUE(fits.ok()) << fits.error_message();
     EXPECT_EQ(fits.value()[0]["t"].get_ref<const std::string&>().size(), 8'000'000u);
 }
@@ -409,7 +428,8 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
 // Issue 15: a close during a running query held the main thread until the query ended (for ever for an endless
 // one, which also made the program deaf to SIGTERM).
 TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
-    const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    const std::string endless =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     ASSERT_TRUE(load().ok());
     auto running = send("select", {{"db", url}, {"query", endless}});
     std::this_thread::sleep_for(300ms);
@@ -454,8 +474,7 @@ TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_
         const bool closed = call("close", json::object()).ok();
         std::_Exit(refused && closed ? 0 : 1);
     };
-    EXPECT_EXIT(without_threads(),
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(without_threads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ protected:
     std::uint16_t start(bridge_limits limits = quick_limits(), std::optional<tcp::endpoint> target = {}) {
         tcp::acceptor listener(rt_.executor(), tcp::endpoint(asio::ip::address_v4::loopback(), 0));
         auto port = listener.local_endpoint().port();
-        task_ = start_bridge_task(asio::make_strand(rt_.executor()),
-                                  bridge_start{std::move(listener), token_, target.value_or(hmi_.endpoint()), events_, id_},
-                                  limits);
+        task_ = start_bridge_task(
+            asio::make_strand(rt_.executor()),
+            bridge_start{std::move(listener), token_, target.value_or(hmi_.endpoint()), events_, id_}, limits);
         return port;
     }
     static bridge_limits quick_limits() {
@@ -99,7 +99,10 @@ TEST_F(VncBridge, HandshakeAdmitsOnlyTheTokenPathAndNamesBinaryWhenOffered) {
         {"query", path() + "?a=1", {}, false, std::nullopt},
         {"trailing slash", path() + "/", {}, false, std::nullopt},
         {"upper-case token", "/" + upper(token_), {}, false, std::nullopt},
-        {"percent-encoded character", "/%" + std::to_string(token_[0] == '0' ? 30 : 0) + token_.substr(1), {}, false,
+        {"percent-encoded character",
+         "/%" + std::to_string(token_[0] == '0' ? 30 : 0) + token_.substr(1),
+         {},
+         false,
          std::nullopt},
         {"root", "/", {}, false, std::nullopt},
         {"token without slash", "/x" + token_, {}, false, std::nullopt},
@@ -304,7 +307,9 @@ TEST_F(VncBridge, MalformedFramesEndTheSessionWithTheServersDescription) {
         std::string bytes;
     };
     std::vector<frame_case> cases{
-        {"unmasked frame from the client", std::string("\x82\x03" "abc", 5)},
+        {"unmasked frame from the client", std::string("\x82\x03"
+                                                       "abc",
+                                                       5)},
         {"reserved opcode", std::string("\x83\x80\0\0\0\0", 6)},
         {"reserved bits set", std::string("\xf2\x80\0\0\0\0", 6)},
         {"fragmented ping", std::string("\x09\x80\0\0\0\0", 6)},

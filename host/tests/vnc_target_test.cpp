@@ -19,7 +19,10 @@ TEST(VncTarget, AddressRulesAsATable) {
     const std::string bad_address(invalid_address_text), bad_target(invalid_target_text);
     std::vector<target_case> cases{
         {"  192.168.250.3\t", 5900, "192.168.250.3:5900"},
-        {"\xc2\xa0" "10.0.0.1" "\xe3\x80\x80", 5900, "10.0.0.1:5900"},  // no-break and ideographic spaces
+        {"\xc2\xa0"
+         "10.0.0.1"
+         "\xe3\x80\x80",
+         5900, "10.0.0.1:5900"},  // no-break and ideographic spaces
         {"8.8.8.8", 5900, "8.8.8.8:5900"},
         {"240.0.0.1", 5900, "240.0.0.1:5900"},
         {"255.255.255.254", 1, "255.255.255.254:1"},
@@ -63,7 +66,8 @@ TEST(VncTarget, TokensAreIndependentVersion4Uuids) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     for (auto& uuid : {*a, *b}) {
-        EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        EXPECT_TRUE(
+            std::regex_match(uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
             << uuid;
     }
 }

@@ -58,12 +58,15 @@ std::string script_hash(const std::string& plain) {
 std::string cpp_string(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') { out += '\\'; out += char(c); }
-        else if (c < 0x20 || c >= 0x7f) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7f) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\%03o", c);
             out += buf;
-        } else out += char(c);
+        } else
+            out += char(c);
     }
     return out + "\"";
 }
@@ -80,7 +83,10 @@ int main(int argc, char** argv) try {
         std::cerr << "embed_web: " << dist << " is not a folder (build the web application first)\n";
         return 1;
     }
-    struct entry { std::string key; std::size_t offset, size; };
+    struct entry {
+        std::string key;
+        std::size_t offset, size;
+    };
     std::vector<std::pair<std::string, fs::path>> files;
     for (auto& e : fs::recursive_directory_iterator(dist))
         if (e.is_regular_file()) files.emplace_back("/" + fs::relative(e.path(), dist).generic_string(), e.path());
@@ -105,8 +111,8 @@ int main(int argc, char** argv) try {
     const std::string blob_name = blob_path.string();
     if (blob_name.find_first_of("\"\\\n") != std::string::npos)
         throw std::runtime_error("the blob path may hold no quote, backslash or line break: " + blob_name);
-    src << "asm(\".section .rodata\\n.balign 16\\n.globl zelmo_web_blob\\nzelmo_web_blob:\\n.incbin \\\""
-        << blob_name << "\\\"\\n.byte 0\\n.previous\\n\");\n";
+    src << "asm(\".section .rodata\\n.balign 16\\n.globl zelmo_web_blob\\nzelmo_web_blob:\\n.incbin \\\"" << blob_name
+        << "\\\"\\n.byte 0\\n.previous\\n\");\n";
     src << "extern \"C\" const unsigned char zelmo_web_blob[];\n\n";
     src << "namespace zelmo::shell {\nnamespace {\nconstexpr embedded_file files[] = {\n";
     for (auto& e : entries) src << "    {" << cpp_string(e.key) << ", " << e.offset << ", " << e.size << "},\n";

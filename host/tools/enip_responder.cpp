@@ -52,13 +52,13 @@ struct type_info {
 
 constexpr type_info types[] = {
     {"BOOL", 0xC1, 0, type_info::boolean},       {"SINT", 0xC2, 1, type_info::signed_int},
-    {"INT", 0xC3, 2, type_info::signed_int},      {"DINT", 0xC4, 4, type_info::signed_int},
-    {"LINT", 0xC5, 8, type_info::signed_int},     {"USINT", 0xC6, 1, type_info::unsigned_int},
-    {"UINT", 0xC7, 2, type_info::unsigned_int},   {"UDINT", 0xC8, 4, type_info::unsigned_int},
-    {"ULINT", 0xC9, 8, type_info::unsigned_int},  {"REAL", 0xCA, 4, type_info::real},
-    {"LREAL", 0xCB, 8, type_info::real},          {"STRING", 0xD0, 0, type_info::text},
-    {"BYTE", 0xD1, 1, type_info::unsigned_int},   {"WORD", 0xD2, 2, type_info::unsigned_int},
-    {"DWORD", 0xD3, 4, type_info::unsigned_int},  {"LWORD", 0xD4, 8, type_info::unsigned_int},
+    {"INT", 0xC3, 2, type_info::signed_int},     {"DINT", 0xC4, 4, type_info::signed_int},
+    {"LINT", 0xC5, 8, type_info::signed_int},    {"USINT", 0xC6, 1, type_info::unsigned_int},
+    {"UINT", 0xC7, 2, type_info::unsigned_int},  {"UDINT", 0xC8, 4, type_info::unsigned_int},
+    {"ULINT", 0xC9, 8, type_info::unsigned_int}, {"REAL", 0xCA, 4, type_info::real},
+    {"LREAL", 0xCB, 8, type_info::real},         {"STRING", 0xD0, 0, type_info::text},
+    {"BYTE", 0xD1, 1, type_info::unsigned_int},  {"WORD", 0xD2, 2, type_info::unsigned_int},
+    {"DWORD", 0xD3, 4, type_info::unsigned_int}, {"LWORD", 0xD4, 8, type_info::unsigned_int},
 };
 
 byte_string little_endian(std::uint64_t v, int size) {
@@ -70,37 +70,37 @@ byte_string little_endian(std::uint64_t v, int size) {
 // The bytes of one value of `type`, checked against the type's range.
 byte_string encode(const type_info& type, const json& value) {
     switch (type.kind) {
-        case type_info::boolean:
-            if (!value.is_boolean()) throw std::invalid_argument("expected true or false");
-            return {static_cast<std::uint8_t>(value.get<bool>() ? 1 : 0), 0x00};
-        case type_info::text: {
-            if (!value.is_string()) throw std::invalid_argument("expected a text");
-            const auto text = value.get<std::string>();
-            if (text.size() > 0xFFFF) throw std::invalid_argument("text too long");
-            auto out = little_endian(text.size(), 2);
-            out.insert(out.end(), text.begin(), text.end());
-            return out;
-        }
-        case type_info::real:
-            if (!value.is_number()) throw std::invalid_argument("expected a number");
-            if (type.size == 4) return little_endian(std::bit_cast<std::uint32_t>(value.get<float>()), 4);
-            return little_endian(std::bit_cast<std::uint64_t>(value.get<double>()), 8);
-        case type_info::signed_int: {
-            if (!value.is_number_integer()) throw std::invalid_argument("expected a whole number");
-            if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
-                throw std::invalid_argument("out of range");
-            const auto v = value.get<std::int64_t>();
-            const int bits = 8 * type.size;
-            if (bits < 64 && (v < -(std::int64_t{1} << (bits - 1)) || v >= (std::int64_t{1} << (bits - 1))))
-                throw std::invalid_argument("out of range");
-            return little_endian(static_cast<std::uint64_t>(v), type.size);
-        }
-        case type_info::unsigned_int: {
-            if (!value.is_number_unsigned()) throw std::invalid_argument("expected a whole number from 0");
-            const auto v = value.get<std::uint64_t>();
-            if (type.size < 8 && v >= (std::uint64_t{1} << (8 * type.size))) throw std::invalid_argument("out of range");
-            return little_endian(v, type.size);
-        }
+    case type_info::boolean:
+        if (!value.is_boolean()) throw std::invalid_argument("expected true or false");
+        return {static_cast<std::uint8_t>(value.get<bool>() ? 1 : 0), 0x00};
+    case type_info::text: {
+        if (!value.is_string()) throw std::invalid_argument("expected a text");
+        const auto text = value.get<std::string>();
+        if (text.size() > 0xFFFF) throw std::invalid_argument("text too long");
+        auto out = little_endian(text.size(), 2);
+        out.insert(out.end(), text.begin(), text.end());
+        return out;
+    }
+    case type_info::real:
+        if (!value.is_number()) throw std::invalid_argument("expected a number");
+        if (type.size == 4) return little_endian(std::bit_cast<std::uint32_t>(value.get<float>()), 4);
+        return little_endian(std::bit_cast<std::uint64_t>(value.get<double>()), 8);
+    case type_info::signed_int: {
+        if (!value.is_number_integer()) throw std::invalid_argument("expected a whole number");
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
+            throw std::invalid_argument("out of range");
+        const auto v = value.get<std::int64_t>();
+        const int bits = 8 * type.size;
+        if (bits < 64 && (v < -(std::int64_t{1} << (bits - 1)) || v >= (std::int64_t{1} << (bits - 1))))
+            throw std::invalid_argument("out of range");
+        return little_endian(static_cast<std::uint64_t>(v), type.size);
+    }
+    case type_info::unsigned_int: {
+        if (!value.is_number_unsigned()) throw std::invalid_argument("expected a whole number from 0");
+        const auto v = value.get<std::uint64_t>();
+        if (type.size < 8 && v >= (std::uint64_t{1} << (8 * type.size))) throw std::invalid_argument("out of range");
+        return little_endian(v, type.size);
+    }
     }
     throw std::invalid_argument("unknown type");
 }
@@ -122,8 +122,10 @@ std::map<std::string, variable> read_table(const json& table, std::chrono::milli
             v.delay = std::chrono::milliseconds(spec.value("delayMs", static_cast<unsigned>(default_delay.count())));
             if (spec.contains("status")) {
                 byte_string additional;
-                for (const auto& b : spec.value("additionalStatus", json::array())) additional.push_back(b.get<std::uint8_t>());
-                if (additional.size() % 2 != 0) throw std::invalid_argument("additionalStatus needs an even number of bytes");
+                for (const auto& b : spec.value("additionalStatus", json::array()))
+                    additional.push_back(b.get<std::uint8_t>());
+                if (additional.size() % 2 != 0)
+                    throw std::invalid_argument("additionalStatus needs an even number of bytes");
                 v.replies.push_back(cip_status(spec["status"].get<std::uint8_t>(), additional));
             } else {
                 const auto type_name = spec.at("type").get<std::string>();
@@ -133,7 +135,8 @@ std::map<std::string, variable> read_table(const json& table, std::chrono::milli
                 }
                 if (!type) throw std::invalid_argument("unknown type " + type_name);
                 const json values = spec.contains("values") ? spec["values"] : json::array({spec.at("value")});
-                if (!values.is_array() || values.empty()) throw std::invalid_argument("\"values\" needs at least one value");
+                if (!values.is_array() || values.empty())
+                    throw std::invalid_argument("\"values\" needs at least one value");
                 for (const auto& value : values) v.replies.push_back(cip_value(type->code, encode(*type, value)));
             }
             out.emplace(name, std::move(v));
@@ -191,8 +194,7 @@ int main(int argc, char** argv) {
             std::cout << "listening on " << args[0] << ":" << responder.port() << std::endl;
         }
         std::string line;
-        while (std::getline(std::cin, line)) {
-        }
+        while (std::getline(std::cin, line)) {}
     } catch (const std::exception& e) {
         std::cerr << "enip_responder: " << e.what() << "\n";
         return 1;

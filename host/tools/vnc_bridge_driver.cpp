@@ -52,16 +52,17 @@ int main(int argc, char** argv) {
     zelmo::command_context ctx{rt, events, "main", bridges};
     for (int i = 0; i < count; ++i) {
         std::promise<zelmo::result<nlohmann::ordered_json>> answer;
-        boost::asio::co_spawn(rt.executor(), open_one(ctx, argv[1], static_cast<std::uint16_t>(std::stoi(argv[2])), answer),
+        boost::asio::co_spawn(rt.executor(),
+                              open_one(ctx, argv[1], static_cast<std::uint16_t>(std::stoi(argv[2])), answer),
                               boost::asio::detached);
         auto reply = answer.get_future().get();
-        std::cout << (reply ? reply->dump() : nlohmann::ordered_json{{"error", reply.error_message()}}.dump()) << std::endl;
+        std::cout << (reply ? reply->dump() : nlohmann::ordered_json{{"error", reply.error_message()}}.dump())
+                  << std::endl;
     }
     std::signal(SIGTERM, [](int) { std::_Exit(0); });
     std::signal(SIGINT, [](int) { std::_Exit(0); });
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     rt.stop();
     return 0;
 }

@@ -74,8 +74,7 @@ status set_static(const std::string& ip, const std::string& ifname, const static
     if (auto st = stop_dhcp_client(ifname); !st) return st;
     std::string address = ipv4_text(wanted.address);
     std::string with_prefix = address + "/" + std::to_string(wanted.prefix);
-    if (auto st = run_tool(ip, {"-4", "addr", "replace", with_prefix, "broadcast", "+", "dev", ifname}); !st)
-        return st;
+    if (auto st = run_tool(ip, {"-4", "addr", "replace", with_prefix, "broadcast", "+", "dev", ifname}); !st) return st;
 
     auto listed = run_for_output(ip, {"-j", "-4", "addr", "show", "dev", ifname});
     if (!listed) return fail(one_line(listed.error_message()));
@@ -101,7 +100,8 @@ status set_dhcp(const std::string& ip, const std::string& ifname) {
     if (auto st = stop_dhcp_client(ifname); !st) return st;
     if (auto st = run_tool(ip, {"-4", "addr", "flush", "dev", ifname, "permanent"}); !st) return st;
     if (auto st = flush_default_routes(ip, ifname); !st) return st;
-    return run_tool(client, {"-4", "-nw", "-pf", dhclient_pid_file(ifname), "-lf", dhclient_lease_file(ifname), ifname});
+    return run_tool(client,
+                    {"-4", "-nw", "-pf", dhclient_pid_file(ifname), "-lf", dhclient_lease_file(ifname), ifname});
 }
 
 status set_enabled(const std::string& ip, const std::string& ifname, bool up) {
@@ -138,10 +138,10 @@ status perform(const std::vector<std::string>& a) {
     if (ip.empty()) return fail(ip_tool_missing_text);
 
     switch (what) {
-        case op::dhcp: return set_dhcp(ip, ifname);
-        case op::fixed: return set_static(ip, ifname, wanted);
-        case op::up: return set_enabled(ip, ifname, true);
-        case op::down: return set_enabled(ip, ifname, false);
+    case op::dhcp: return set_dhcp(ip, ifname);
+    case op::fixed: return set_static(ip, ifname, wanted);
+    case op::up: return set_enabled(ip, ifname, true);
+    case op::down: return set_enabled(ip, ifname, false);
     }
     return fail(bad_request_text);
 }

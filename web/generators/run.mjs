@@ -15,7 +15,11 @@ const SHARED = ['run.mjs', 'lib.mjs']
 
 function hashOf(files) {
   const hash = createHash('sha256')
-  for (const file of files) hash.update(`${path.relative(web, file)}\0`).update(readFileSync(file)).update('\0')
+  for (const file of files)
+    hash
+      .update(`${path.relative(web, file)}\0`)
+      .update(readFileSync(file))
+      .update('\0')
   return hash.digest('hex')
 }
 
@@ -27,7 +31,8 @@ export async function runGenerators({ from = here, into = generatedDir, log = co
     .sort()
   // Output of a generator that no longer exists goes.
   if (existsSync(into)) {
-    for (const entry of readdirSync(into)) if (!names.includes(entry)) rmSync(path.join(into, entry), { recursive: true, force: true })
+    for (const entry of readdirSync(into))
+      if (!names.includes(entry)) rmSync(path.join(into, entry), { recursive: true, force: true })
   }
   for (const name of names) {
     const source = path.join(from, `${name}.gen.mjs`)

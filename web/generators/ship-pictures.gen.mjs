@@ -4,8 +4,14 @@ import path from 'node:path'
 import { magick } from './lib.mjs'
 
 const SCENE = [
-  '-size', '1200x520', 'gradient:#9cc7e4-#e3eff7',
-  '(', '-size', '1200x280', 'gradient:#2f6f94-#173f5a', ')',
+  '-size',
+  '1200x520',
+  'gradient:#9cc7e4-#e3eff7',
+  '(',
+  '-size',
+  '1200x280',
+  'gradient:#2f6f94-#173f5a',
+  ')',
   '-append',
 ]
 

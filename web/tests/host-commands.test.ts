@@ -49,7 +49,13 @@ describe('host command wrappers', () => {
           onlineIntervalMs: 1000,
           offlineIntervalMs: 5000,
         }),
-      { targetIps: ['192.168.250.1'], priorityIps: [], timeoutMs: 500, onlineIntervalMs: 1000, offlineIntervalMs: 5000 },
+      {
+        targetIps: ['192.168.250.1'],
+        priorityIps: [],
+        timeoutMs: 500,
+        onlineIntervalMs: 1000,
+        offlineIntervalMs: 5000,
+      },
     ],
     ['stop_network_monitor', () => stopNetworkMonitor(), undefined],
     ['read_omron_variables', () => readOmronVariables('10.0.0.1', ['A']), { ip: '10.0.0.1', names: ['A'] }],
@@ -95,7 +101,10 @@ describe('SQL database client', () => {
     expect(invokeMock).toHaveBeenLastCalledWith('plugin:sql|load', { db: 'sqlite:zelmo-intern.db' })
 
     invokeMock.mockResolvedValueOnce({ rowsAffected: 1, lastInsertId: 42 })
-    await expect(db.execute('INSERT INTO t (a) VALUES ($1)', [42])).resolves.toEqual({ rowsAffected: 1, lastInsertId: 42 })
+    await expect(db.execute('INSERT INTO t (a) VALUES ($1)', [42])).resolves.toEqual({
+      rowsAffected: 1,
+      lastInsertId: 42,
+    })
     expect(invokeMock).toHaveBeenLastCalledWith('plugin:sql|execute', {
       db: 'sqlite:zelmo-intern.db',
       query: 'INSERT INTO t (a) VALUES ($1)',

@@ -121,7 +121,12 @@ export const appVersionArea: AreaFactory = ({ users, updateOrigin }) => {
           const upload = await readReleaseUpload(req)
           const now = new Date().toISOString()
           if (upload.files) {
-            files = { version: upload.latestVersion, notes: upload.releaseNotes, publishedAt: upload.publishedAt, ...upload.files }
+            files = {
+              version: upload.latestVersion,
+              notes: upload.releaseNotes,
+              publishedAt: upload.publishedAt,
+              ...upload.files,
+            }
           }
           record = {
             latest_version: upload.latestVersion,

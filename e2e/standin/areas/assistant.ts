@@ -54,14 +54,16 @@ export interface ScriptedAnswer {
 }
 
 const line = (event: unknown) => JSON.stringify(event) + '\n'
-const start = () => line({ type: 'start', conversation_id: '{conversation_id}' }).replace('"{conversation_id}"', '{conversation_id}')
+const start = () =>
+  line({ type: 'start', conversation_id: '{conversation_id}' }).replace('"{conversation_id}"', '{conversation_id}')
 const done = (content: string, sources: AiSource[] = []) =>
   line({ type: 'done', conversation_id: 0, message: { id: 0, content, sources } })
     .replace('"conversation_id":0', '"conversation_id":{conversation_id}')
     .replace('"id":0', '"id":{message_id}')
 const deltas = (text: string, size: number, delayMs = 0): ScriptStep[] => {
   const steps: ScriptStep[] = []
-  for (let i = 0; i < text.length; i += size) steps.push({ delayMs, text: line({ type: 'delta', delta: text.slice(i, i + size) }) })
+  for (let i = 0; i < text.length; i += size)
+    steps.push({ delayMs, text: line({ type: 'delta', delta: text.slice(i, i + size) }) })
   return steps
 }
 
@@ -99,21 +101,45 @@ export function scenario(name: string, question: string): ScriptedAnswer | null 
     case 'silent':
       return { headerDelayMs: 60_000, steps: [] }
     case 'cut':
-      return { steps: [{ text: start() }, { text: line({ type: 'delta', delta: partial }) }, { delayMs: 200, text: '{"type":"delta","del' }, { delayMs: 50, cut: true }] }
+      return {
+        steps: [
+          { text: start() },
+          { text: line({ type: 'delta', delta: partial }) },
+          { delayMs: 200, text: '{"type":"delta","del' },
+          { delayMs: 50, cut: true },
+        ],
+      }
     case 'malformed':
       return {
-        steps: [{ text: start() }, { text: line({ type: 'delta', delta: 'Før ' }) }, { text: 'dette er ikke JSON\n' }, { text: line({ type: 'delta', delta: 'etter.' }) }, { text: done('Før etter.') }],
+        steps: [
+          { text: start() },
+          { text: line({ type: 'delta', delta: 'Før ' }) },
+          { text: 'dette er ikke JSON\n' },
+          { text: line({ type: 'delta', delta: 'etter.' }) },
+          { text: done('Før etter.') },
+        ],
         answer: 'Før etter.',
       }
     case 'error':
-      return { steps: [{ text: start() }, { text: line({ type: 'delta', delta: partial }) }, { delayMs: 100, text: line({ type: 'error', message: 'Modellen er overbelastet.' }) }] }
+      return {
+        steps: [
+          { text: start() },
+          { text: line({ type: 'delta', delta: partial }) },
+          { delayMs: 100, text: line({ type: 'error', message: 'Modellen er overbelastet.' }) },
+        ],
+      }
     case 'error-first':
       return { steps: [{ text: line({ type: 'error', message: 'Modellen er overbelastet.' }) }] }
     case 'split-utf8': {
       const bytes = Buffer.from(line({ type: 'delta', delta: 'Blø' }))
       const at = bytes.indexOf(0xc3) + 1
       return {
-        steps: [{ text: start() }, { base64: bytes.subarray(0, at).toString('base64') }, { delayMs: 100, base64: bytes.subarray(at).toString('base64') }, { delayMs: 100, text: done('Blø') }],
+        steps: [
+          { text: start() },
+          { base64: bytes.subarray(0, at).toString('base64') },
+          { delayMs: 100, base64: bytes.subarray(at).toString('base64') },
+          { delayMs: 100, text: done('Blø') },
+        ],
         answer: 'Blø',
       }
     }
@@ -126,7 +152,18 @@ export function scenario(name: string, question: string): ScriptedAnswer | null 
   }
 }
 
-export const SCENARIOS = ['normal', 'slow-first-byte', 'stall', 'silent', 'cut', 'malformed', 'error', 'error-first', 'split-utf8', 'long']
+export const SCENARIOS = [
+  'normal',
+  'slow-first-byte',
+  'stall',
+  'silent',
+  'cut',
+  'malformed',
+  'error',
+  'error-first',
+  'split-utf8',
+  'long',
+]
 
 function positiveId(text: string): number {
   if (!/^[1-9]\d{0,9}$/.test(text)) throw new HttpError(404, 'Fant ikke samtalen.')
@@ -148,7 +185,12 @@ export const assistantArea: AreaFactory = ({ users }) => {
     return found
   }
 
-  const addMessage = (conversation: Conversation, role: StoredMessage['role'], content: string, sources: AiSource[] | null) => {
+  const addMessage = (
+    conversation: Conversation,
+    role: StoredMessage['role'],
+    content: string,
+    sources: AiSource[] | null,
+  ) => {
     const message = { id: nextMessageId++, role, content, created_at: new Date().toISOString(), sources }
     conversation.messages.push(message)
     conversation.updated_at = message.created_at
@@ -160,12 +202,34 @@ export const assistantArea: AreaFactory = ({ users }) => {
     if (user.email !== 'ola.nordmann@zelmo.no' || conversations.some((c) => c.userId === user.id)) return
     const hoursAgo = (h: number) => new Date(Date.now() - h * 3_600_000).toISOString()
     const samples: Array<[string, string, string, number]> = [
-      ['Feil på vinsjbrems', 'Bremsen på HL40 slipper ikke etter stopp.', 'Kontroller **bremsetrykket** og pilotventilen.', 2],
-      ['Thruster varsler overtemperatur', 'Thrusteren gir alarm om høy temperatur etter en time.', 'Sjekk kjølevannet og filteret.', 30],
-      ['Ventilblokk HL60', 'Hvor sitter avlastningsventilen?', 'Den sitter på oversiden av blokka, se tegningen.', 24 * 9],
+      [
+        'Feil på vinsjbrems',
+        'Bremsen på HL40 slipper ikke etter stopp.',
+        'Kontroller **bremsetrykket** og pilotventilen.',
+        2,
+      ],
+      [
+        'Thruster varsler overtemperatur',
+        'Thrusteren gir alarm om høy temperatur etter en time.',
+        'Sjekk kjølevannet og filteret.',
+        30,
+      ],
+      [
+        'Ventilblokk HL60',
+        'Hvor sitter avlastningsventilen?',
+        'Den sitter på oversiden av blokka, se tegningen.',
+        24 * 9,
+      ],
     ]
     for (const [title, question, answer, age] of samples) {
-      const conversation: Conversation = { id: nextConversationId++, userId: user.id, title, preview: '', updated_at: '', messages: [] }
+      const conversation: Conversation = {
+        id: nextConversationId++,
+        userId: user.id,
+        title,
+        preview: '',
+        updated_at: '',
+        messages: [],
+      }
       addMessage(conversation, 'user', question, null)
       addMessage(conversation, 'assistant', answer, SAMPLE_SOURCES.slice(0, 2))
       for (const m of conversation.messages) m.created_at = hoursAgo(age)
@@ -189,7 +253,8 @@ export const assistantArea: AreaFactory = ({ users }) => {
       conversations.push(conversation)
       return conversation
     }
-    if (typeof requested !== 'number' || !Number.isInteger(requested)) throw new HttpError(400, 'Ugyldig felt: conversation_id.')
+    if (typeof requested !== 'number' || !Number.isInteger(requested))
+      throw new HttpError(400, 'Ugyldig felt: conversation_id.')
     return ownConversation(user, requested)
   }
 
@@ -200,11 +265,16 @@ export const assistantArea: AreaFactory = ({ users }) => {
       if (step.cut) return out.cut()
       if (step.base64) await out.write(Buffer.from(step.base64, 'base64'))
       if (step.text) {
-        await out.write(step.text.replaceAll('{conversation_id}', String(conversation.id)).replaceAll('{message_id}', String(messageId)))
+        await out.write(
+          step.text
+            .replaceAll('{conversation_id}', String(conversation.id))
+            .replaceAll('{message_id}', String(messageId)),
+        )
       }
     }
     // The service keeps the answer once it has been given in full.
-    if (script.answer !== undefined && !out.gone) addMessage(conversation, 'assistant', script.answer, script.sources ?? [])
+    if (script.answer !== undefined && !out.gone)
+      addMessage(conversation, 'assistant', script.answer, script.sources ?? [])
   }
 
   function chat(req: StandinRequest) {
@@ -215,7 +285,11 @@ export const assistantArea: AreaFactory = ({ users }) => {
     if (body.message.length > MAX_QUESTION) throw new HttpError(400, 'Spørsmålet er for langt.')
     const question = body.message
     const conversation = conversationFor(user, body.conversation_id, question)
-    questions.push({ userEmail: user.email, message: question, conversation_id: (body.conversation_id as number | null) ?? null })
+    questions.push({
+      userEmail: user.email,
+      message: question,
+      conversation_id: (body.conversation_id as number | null) ?? null,
+    })
     addMessage(conversation, 'user', question, null)
 
     const byHand = /^\/scenario\s+(\S+)/.exec(question)
@@ -257,8 +331,11 @@ export const assistantArea: AreaFactory = ({ users }) => {
         const user = users.find(String(body.email ?? ''))
         if (!user) throw new HttpError(404, 'Fant ikke brukeren.')
         const script =
-          typeof body.scenario === 'string' ? scenario(body.scenario, String(body.question ?? 'spørsmålet')) : (body.script as ScriptedAnswer | undefined)
-        if (!script || !Array.isArray(script.steps)) throw new HttpError(400, `Ukjent scenario; kjente: ${SCENARIOS.join(', ')}.`)
+          typeof body.scenario === 'string'
+            ? scenario(body.scenario, String(body.question ?? 'spørsmålet'))
+            : (body.script as ScriptedAnswer | undefined)
+        if (!script || !Array.isArray(script.steps))
+          throw new HttpError(400, `Ukjent scenario; kjente: ${SCENARIOS.join(', ')}.`)
         scripted.set(user.id, [...(scripted.get(user.id) ?? []), script])
         return ok()
       })

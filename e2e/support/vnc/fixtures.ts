@@ -49,8 +49,21 @@ export async function startVncServer(): Promise<VncServer> {
   const port = await freePort()
   const child = spawn(
     'Xvnc',
-    ['-displayfd', '3', '-rfbport', String(port), '-localhost', '-SecurityTypes', 'None', '-geometry', '640x480',
-     '-depth', '24', '-nolisten', 'tcp'],
+    [
+      '-displayfd',
+      '3',
+      '-rfbport',
+      String(port),
+      '-localhost',
+      '-SecurityTypes',
+      'None',
+      '-geometry',
+      '640x480',
+      '-depth',
+      '24',
+      '-nolisten',
+      'tcp',
+    ],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
   )
   let log = ''
@@ -65,7 +78,9 @@ export async function startVncServer(): Promise<VncServer> {
   })
   const colour = '#' + desktopColour.map((c) => c.toString(16).padStart(2, '0')).join('')
   await run('xsetroot', ['-display', display, '-solid', colour])
-  const clock = spawn('xclock', ['-display', display, '-geometry', '220x220+380+40', '-update', '1'], { stdio: 'ignore' })
+  const clock = spawn('xclock', ['-display', display, '-geometry', '220x220+380+40', '-update', '1'], {
+    stdio: 'ignore',
+  })
   return {
     port,
     display,

@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "base/command_args.h"
 #include "app/login/login_commands.h"
+#include "base/command_args.h"
 #include "network/network_commands.h"
 #include "plc/plc_commands.h"
 #include "vnc/vnc_commands.h"
@@ -86,13 +86,15 @@ result<json> run_quick(command_id id, command_args& a, const command_context& ct
 using keyring_call = std::function<result<json>()>;
 result<keyring_call> read_keyring_call(command_id id, command_args& a, login::credential_store& store) {
     switch (id) {
-    case command_id::load_login_credentials: return keyring_call([&store] { return login::load_login_credentials(store); });
+    case command_id::load_login_credentials:
+        return keyring_call([&store] { return login::load_login_credentials(store); });
     case command_id::save_login_credentials: {
         auto credentials = a.credentials("credentials");
         if (a.failed()) return fail(a.failure());
         return keyring_call([&store, credentials] { return login::save_login_credentials(store, credentials); });
     }
-    case command_id::forget_login_credentials: return keyring_call([&store] { return login::forget_login_credentials(store); });
+    case command_id::forget_login_credentials:
+        return keyring_call([&store] { return login::forget_login_credentials(store); });
     default: return fail("Kommandoen bruker ikke legitimasjonslageret.");  // unreachable: the table marks the kinds
     }
 }
@@ -192,7 +194,8 @@ bool dispatcher::dispatch(shell::invoke_request& request) {
     if (!id) return false;
     const auto kind = command_kind_of(*id);
     if (kind == command_kind::task) {
-        asio::co_spawn(rt_.executor(), async_task(*id, std::move(request), rt_, events_, bridges_, bodies_), asio::detached);
+        asio::co_spawn(rt_.executor(), async_task(*id, std::move(request), rt_, events_, bridges_, bodies_),
+                       asio::detached);
         return true;
     }
     const command_context ctx{rt_, events_, request.window_label, bridges_};

@@ -21,9 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/login/credential_store.h"
 #include "base/command_context.h"
 #include "base/events.h"
-#include "app/login/credential_store.h"
 #include "base/runtime.h"
 #include "network/adapter_ipv4_args.h"
 #include "shell/invoke.h"

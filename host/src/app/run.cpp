@@ -31,7 +31,10 @@ namespace zelmo {
 namespace {
 
 bool has_display() {
-    auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 

@@ -18,7 +18,8 @@ public:
         sigset_t none;
         sigemptyset(&none);
         posix_spawnattr_setsigmask(&attr_, &none);
-        posix_spawnattr_setflags(&attr_, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
+        posix_spawnattr_setflags(&attr_,
+                                 static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
     }
     ~child_spawn_attributes() { posix_spawnattr_destroy(&attr_); }
     child_spawn_attributes(const child_spawn_attributes&) = delete;

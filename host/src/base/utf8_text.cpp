@@ -10,14 +10,22 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
     if (b < 0x80) return 1;
     std::size_t need;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) need = 1;
-    else if (b == 0xE0) need = 2, lo = 0xA0;
-    else if (b >= 0xE1 && b <= 0xEC) need = 2;
-    else if (b == 0xED) need = 2, hi = 0x9F;
-    else if (b >= 0xEE && b <= 0xEF) need = 2;
-    else if (b == 0xF0) need = 3, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) need = 3;
-    else if (b == 0xF4) need = 3, hi = 0x8F;
+    if (b >= 0xC2 && b <= 0xDF)
+        need = 1;
+    else if (b == 0xE0)
+        need = 2, lo = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC)
+        need = 2;
+    else if (b == 0xED)
+        need = 2, hi = 0x9F;
+    else if (b >= 0xEE && b <= 0xEF)
+        need = 2;
+    else if (b == 0xF0)
+        need = 3, lo = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3)
+        need = 3;
+    else if (b == 0xF4)
+        need = 3, hi = 0x8F;
     else {
         bad = 1;
         return 0;

@@ -1,7 +1,7 @@
 #include "network/adapter_args.h"
 
-#include "network/ipv4_rules.h"
 #include "base/utf8_text.h"
+#include "network/ipv4_rules.h"
 
 namespace zelmo::network {
 
@@ -17,8 +17,8 @@ bool is_blank(std::string_view s) { return trim_unicode_space(s).empty(); }
 std::optional<std::uint32_t> parse_ipv4_strict(std::string_view text) {
     auto octets = parse_strict_ipv4(text);
     if (!octets) return std::nullopt;
-    return (std::uint32_t((*octets)[0]) << 24) | (std::uint32_t((*octets)[1]) << 16) | (std::uint32_t((*octets)[2]) << 8) |
-           std::uint32_t((*octets)[3]);
+    return (std::uint32_t((*octets)[0]) << 24) | (std::uint32_t((*octets)[1]) << 16) |
+           (std::uint32_t((*octets)[2]) << 8) | std::uint32_t((*octets)[3]);
 }
 
 std::string ipv4_text(std::uint32_t a) {

@@ -21,8 +21,8 @@ backing_device sysfs_backing_device(const std::string& ifname);
 
 // Builds the list from `ip -j -d addr show` (links with their addresses) and `ip -j -4 route show table main
 // default`, in ascending interface index.
-nlohmann::ordered_json build_adapter_list(const nlohmann::ordered_json& links, const nlohmann::ordered_json& default_routes,
-                                          const device_lookup& device);
+nlohmann::ordered_json build_adapter_list(const nlohmann::ordered_json& links,
+                                          const nlohmann::ordered_json& default_routes, const device_lookup& device);
 
 // Runs iproute2 and builds the list. Fails with the runner's text or the JSON reader's description.
 result<nlohmann::ordered_json> list_adapters();

@@ -46,10 +46,10 @@ status run_elevated(const elevation_options& options, const std::vector<std::str
     auto run = run_process(options.pkexec_path, args);
     if (!run) return fail(elevation_unavailable_text);
     switch (run->exit_code) {
-        case 0: return ok_v;
-        case pkexec_dismissed_exit: return fail(elevation_declined_text);
-        case pkexec_failed_exit: return fail(elevation_unavailable_text);
-        default: return fail(change_failed_text);
+    case 0: return ok_v;
+    case pkexec_dismissed_exit: return fail(elevation_declined_text);
+    case pkexec_failed_exit: return fail(elevation_unavailable_text);
+    default: return fail(change_failed_text);
     }
 }
 

@@ -26,7 +26,7 @@ inline constexpr int pkexec_failed_exit = 127;
 struct elevation_options {
     std::string helper_path;  // absolute: pkexec refuses relative paths
     std::string pkexec_path = "/usr/bin/pkexec";
-    bool in_place = false;    // the host already runs as root
+    bool in_place = false;  // the host already runs as root
 };
 
 // The helper beside this program's own executable, run in place when the effective user is root.

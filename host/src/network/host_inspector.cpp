@@ -39,7 +39,8 @@ std::uint64_t wall_clock_ms() {
 }
 
 using probe_channel = asio::experimental::concurrent_channel<void(boost::system::error_code, std::optional<open_port>)>;
-using name_channel = asio::experimental::concurrent_channel<void(boost::system::error_code, std::optional<std::string>)>;
+using name_channel =
+    asio::experimental::concurrent_channel<void(boost::system::error_code, std::optional<std::string>)>;
 
 }  // namespace
 
@@ -87,8 +88,8 @@ std::optional<std::string> reverse_lookup(const ipv4_octets& address) {
 }
 
 asio::awaitable<result<nlohmann::ordered_json>> inspect_host(const command_context& ctx, std::string ip,
-                                                     std::vector<std::uint16_t> ports, std::uint64_t timeout_ms,
-                                                     inspector_hooks hooks) {
+                                                             std::vector<std::uint16_t> ports, std::uint64_t timeout_ms,
+                                                             inspector_hooks hooks) {
     auto address = parse_inspection_address(ip);
     if (!address) co_return fail(address.error_message());
     auto port_list = normalize_ports(std::move(ports));
@@ -138,15 +139,17 @@ asio::awaitable<result<nlohmann::ordered_json>> inspect_host(const command_conte
     auto hostname = hostname_from_lookup(ip, resolved);
 
     const std::uint64_t scanned_at = wall_clock_ms();
-    const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
     nlohmann::ordered_json open_json = nlohmann::ordered_json::array();
     for (const auto& p : open) open_json.push_back(to_json(p));
-    co_return nlohmann::ordered_json{{"ip", ip},
-                             {"hostname", hostname ? nlohmann::ordered_json(*hostname) : nlohmann::ordered_json(nullptr)},
-                             {"openPorts", std::move(open_json)},
-                             {"scannedAtMs", scanned_at},
-                             {"scanDurationMs", static_cast<std::uint64_t>(duration.count())}};
+    co_return nlohmann::ordered_json{
+        {"ip", ip},
+        {"hostname", hostname ? nlohmann::ordered_json(*hostname) : nlohmann::ordered_json(nullptr)},
+        {"openPorts", std::move(open_json)},
+        {"scannedAtMs", scanned_at},
+        {"scanDurationMs", static_cast<std::uint64_t>(duration.count())}};
 }
 
 awaitable<result<json>> inspect_network_host(const command_context& ctx, std::string ip,

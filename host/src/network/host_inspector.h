@@ -37,14 +37,14 @@ std::optional<std::string> hostname_from_lookup(const std::string& ip, const std
 std::optional<std::string> reverse_lookup(const ipv4_octets& address);
 
 struct inspector_hooks {
-    std::function<boost::asio::awaitable<std::optional<open_port>>(ipv4_octets, std::uint16_t, std::chrono::milliseconds,
-                                                                   std::shared_ptr<async_semaphore>)>
+    std::function<boost::asio::awaitable<std::optional<open_port>>(
+        ipv4_octets, std::uint16_t, std::chrono::milliseconds, std::shared_ptr<async_semaphore>)>
         probe = probe_port;
     std::function<std::optional<std::string>(const ipv4_octets&)> lookup = reverse_lookup;
 };
 
 boost::asio::awaitable<result<nlohmann::ordered_json>> inspect_host(const command_context& ctx, std::string ip,
-                                                            std::vector<std::uint16_t> ports, std::uint64_t timeout_ms,
-                                                            inspector_hooks hooks);
+                                                                    std::vector<std::uint16_t> ports,
+                                                                    std::uint64_t timeout_ms, inspector_hooks hooks);
 
 }  // namespace zelmo::network

@@ -37,8 +37,7 @@ bool is_ipv6_text(std::string_view text) {
 }
 
 std::string format_ipv4(const ipv4_octets& a) {
-    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-           std::to_string(a[3]);
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." + std::to_string(a[3]);
 }
 
 std::uint32_t ipv4_value(const ipv4_octets& a) {
@@ -49,9 +48,7 @@ bool is_private_ipv4(const ipv4_octets& a) {
     return a[0] == 10 || a[0] == 127 || (a[0] == 172 && a[1] >= 16 && a[1] <= 31) || (a[0] == 192 && a[1] == 168);
 }
 
-bool is_monitor_subnet(const ipv4_octets& a) {
-    return a[0] == 192 && a[1] == 168 && (a[2] == 250 || a[2] == 251);
-}
+bool is_monitor_subnet(const ipv4_octets& a) { return a[0] == 192 && a[1] == 168 && (a[2] == 250 || a[2] == 251); }
 
 result<std::string> parse_monitor_address(std::string_view text) {
     std::string_view trimmed = trim_unicode_space(text);

@@ -16,7 +16,6 @@ namespace zelmo::network {
 
 using ipv4_octets = std::array<std::uint8_t, 4>;
 
-
 // Exactly four groups of 1 to 3 decimal digits joined by single dots, each at most 255, no leading zero unless
 // the group is "0", and nothing else around them.
 std::optional<ipv4_octets> parse_strict_ipv4(std::string_view text);

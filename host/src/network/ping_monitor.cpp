@@ -67,8 +67,9 @@ result<json> stop_network_monitor() {
     return json(nullptr);
 }
 
-std::vector<std::pair<std::size_t, ping_result>> ping_batch(const std::vector<std::pair<std::size_t, std::string>>& batch,
-                                                            std::uint64_t timeout_ms, const ping_prober& prober) {
+std::vector<std::pair<std::size_t, ping_result>> ping_batch(
+    const std::vector<std::pair<std::size_t, std::string>>& batch, std::uint64_t timeout_ms,
+    const ping_prober& prober) {
     std::vector<std::future<ping_result>> running;
     running.reserve(batch.size());
     for (const auto& [position, address] : batch) {

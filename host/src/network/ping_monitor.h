@@ -53,7 +53,7 @@ void run_network_monitor(monitor_config config);
 
 // One batch: one thread per (entry position, address), started all before waiting for any; gives the results
 // of the probes that ended normally, in batch order.
-std::vector<std::pair<std::size_t, ping_result>> ping_batch(const std::vector<std::pair<std::size_t, std::string>>& batch,
-                                                            std::uint64_t timeout_ms, const ping_prober& prober);
+std::vector<std::pair<std::size_t, ping_result>> ping_batch(
+    const std::vector<std::pair<std::size_t, std::string>>& batch, std::uint64_t timeout_ms, const ping_prober& prober);
 
 }  // namespace zelmo::network

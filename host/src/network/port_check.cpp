@@ -23,13 +23,16 @@ awaitable<result<json>> check_network_port(const command_context&, std::string i
     auto attempt = co_await connect_within(*address, port, port_check_deadline);
     const char* status = nullptr;
     switch (attempt.outcome) {
-        case connect_outcome::kind::established: status = "open"; break;
-        case connect_outcome::kind::deadline: status = "timeout"; break;
-        case connect_outcome::kind::failed:
-            if (attempt.error == boost::asio::error::connection_refused) status = "closed";
-            else if (attempt.error == boost::asio::error::timed_out) status = "timeout";
-            else co_return fail("Kunne ikke teste " + text + ":" + std::to_string(port) + ": " + attempt.error.message());
-            break;
+    case connect_outcome::kind::established: status = "open"; break;
+    case connect_outcome::kind::deadline: status = "timeout"; break;
+    case connect_outcome::kind::failed:
+        if (attempt.error == boost::asio::error::connection_refused)
+            status = "closed";
+        else if (attempt.error == boost::asio::error::timed_out)
+            status = "timeout";
+        else
+            co_return fail("Kunne ikke teste " + text + ":" + std::to_string(port) + ": " + attempt.error.message());
+        break;
     }
     co_return json{{"ip", text}, {"port", port}, {"status", status}, {"durationMs", attempt.elapsed_ms()}};
 }

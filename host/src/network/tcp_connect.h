@@ -13,7 +13,7 @@ namespace zelmo::network {
 struct connect_outcome {
     enum class kind { established, failed, deadline };
     kind outcome = kind::failed;
-    boost::system::error_code error;         // set when outcome is failed
+    boost::system::error_code error;                // set when outcome is failed
     std::chrono::steady_clock::duration elapsed{};  // from the start of the attempt to its outcome
 
     std::uint64_t elapsed_ms() const {

@@ -16,8 +16,8 @@ constexpr std::uint64_t max_timeout_ms = 60000;
 }  // namespace
 
 boost::asio::awaitable<result<nlohmann::ordered_json>> read_omron_variables(const command_context& ctx, std::string ip,
-                                                                    std::vector<std::string> names,
-                                                                    std::optional<std::uint64_t> timeout_ms) {
+                                                                            std::vector<std::string> names,
+                                                                            std::optional<std::uint64_t> timeout_ms) {
     const std::uint64_t t = timeout_ms.value_or(default_timeout_ms);
     if (t < min_timeout_ms || t > max_timeout_ms) co_return fail("Timeout må være mellom 1 og 60 sekunder.");
     const auto address = network::parse_strict_ipv4(ip);

@@ -13,7 +13,7 @@ namespace zelmo::plc {
 
 // Reads named variables from a PLC over EtherNet/IP; answers a list of variable values.
 boost::asio::awaitable<result<nlohmann::ordered_json>> read_omron_variables(const command_context& ctx, std::string ip,
-                                                                    std::vector<std::string> names,
-                                                                    std::optional<std::uint64_t> timeout_ms);
+                                                                            std::vector<std::string> names,
+                                                                            std::optional<std::uint64_t> timeout_ms);
 
 }  // namespace zelmo::plc

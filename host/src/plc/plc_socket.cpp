@@ -1,15 +1,15 @@
 #include "plc/plc_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 
 namespace zelmo::plc {
 namespace {
@@ -51,16 +51,14 @@ int finish_connect(int fd, std::chrono::milliseconds timeout) {
 
 std::string describe_plc_io_error(int os_error) {
     switch (os_error) {
-        case ECONNREFUSED:
-            return "EtherNet/IP-forbindelsen ble avvist. Kontroller TCP-port 44818 og PLC-oppsettet.";
-        case ETIMEDOUT:
-        case EAGAIN:
+    case ECONNREFUSED: return "EtherNet/IP-forbindelsen ble avvist. Kontroller TCP-port 44818 og PLC-oppsettet.";
+    case ETIMEDOUT:
+    case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
+    case EWOULDBLOCK:
 #endif
-            return timeout_text;
-        default:
-            return "Nettverksfeil mot PLC: " + std::system_category().message(os_error);
+        return timeout_text;
+    default: return "Nettverksfeil mot PLC: " + std::system_category().message(os_error);
     }
 }
 

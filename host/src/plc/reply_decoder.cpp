@@ -56,32 +56,31 @@ const data_type* find_type(std::uint8_t code) {
 
 result<std::string> value_text(const data_type& type, std::span<const std::uint8_t> v) {
     switch (type.kind) {
-        case value_kind::boolean: {
-            if (v.size() != 1 && v.size() != 2) return fail("Uventet BOOL-lengde.");
-            for (auto b : v) {
-                if (b != 0) return std::string("TRUE");
-            }
-            return std::string("FALSE");
+    case value_kind::boolean: {
+        if (v.size() != 1 && v.size() != 2) return fail("Uventet BOOL-lengde.");
+        for (auto b : v) {
+            if (b != 0) return std::string("TRUE");
         }
-        case value_kind::string: {
-            if (v.size() < 2) return fail("Avkortet STRING-verdi.");
-            const std::size_t count = u16_at(v, 0);
-            if (count + 2 > v.size()) return fail("Avkortet STRING-verdi.");
-            std::string_view text(reinterpret_cast<const char*>(v.data() + 2), count);
-            if (!is_valid_utf8(text)) return fail("Tekstkodingen støttes ikke.");
-            return std::string(text);
-        }
-        default:
-            break;
+        return std::string("FALSE");
+    }
+    case value_kind::string: {
+        if (v.size() < 2) return fail("Avkortet STRING-verdi.");
+        const std::size_t count = u16_at(v, 0);
+        if (count + 2 > v.size()) return fail("Avkortet STRING-verdi.");
+        std::string_view text(reinterpret_cast<const char*>(v.data() + 2), count);
+        if (!is_valid_utf8(text)) return fail("Tekstkodingen støttes ikke.");
+        return std::string(text);
+    }
+    default: break;
     }
     if (v.size() != type.length) return fail("Uventet verdilengde. Les én enkeltverdi.");
     const std::uint64_t raw = little_endian(v);
     switch (type.kind) {
-        case value_kind::signed_int: return std::to_string(sign_extend(raw, type.length));
-        case value_kind::unsigned_int: return std::to_string(raw);
-        case value_kind::real32: return format_real(std::bit_cast<float>(static_cast<std::uint32_t>(raw)));
-        case value_kind::real64: return format_real(std::bit_cast<double>(raw));
-        default: return fail("Uventet verdilengde. Les én enkeltverdi.");
+    case value_kind::signed_int: return std::to_string(sign_extend(raw, type.length));
+    case value_kind::unsigned_int: return std::to_string(raw);
+    case value_kind::real32: return format_real(std::bit_cast<float>(static_cast<std::uint32_t>(raw)));
+    case value_kind::real64: return format_real(std::bit_cast<double>(raw));
+    default: return fail("Uventet verdilengde. Les én enkeltverdi.");
     }
 }
 
@@ -119,15 +118,15 @@ result<std::span<const std::uint8_t>> find_cip_reply(std::span<const std::uint8_
 std::string cip_status_text(std::uint8_t general_status, std::span<const std::uint8_t> additional_status) {
     std::string text;
     switch (general_status) {
-        case 0x04:
-        case 0x05:
-        case 0x16:
-            text = "Variabelen finnes ikke eller er ikke publisert. Kontroller navn og Network Publish i Sysmac Studio.";
-            break;
-        case 0x06: text = "Svaret er for stort. Les ett array-element eller ett strukturmedlem."; break;
-        case 0x08: text = "PLC-en støtter ikke denne lesetjenesten."; break;
-        case 0x0F: text = "PLC-en tillater ikke tilgang til variabelen."; break;
-        default: text = "PLC-en avviste lesingen."; break;
+    case 0x04:
+    case 0x05:
+    case 0x16:
+        text = "Variabelen finnes ikke eller er ikke publisert. Kontroller navn og Network Publish i Sysmac Studio.";
+        break;
+    case 0x06: text = "Svaret er for stort. Les ett array-element eller ett strukturmedlem."; break;
+    case 0x08: text = "PLC-en støtter ikke denne lesetjenesten."; break;
+    case 0x0F: text = "PLC-en tillater ikke tilgang til variabelen."; break;
+    default: text = "PLC-en avviste lesingen."; break;
     }
     text += " CIP 0x" + upper_hex(general_status, 2) + ", tilleggsstatus [";
     for (std::size_t i = 0; i < additional_status.size(); ++i) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "plc/frames.h"
 #include "network/ipv4_rules.h"
+#include "plc/frames.h"
 #include "plc/plc_socket.h"
 #include "plc/variable_value.h"
 

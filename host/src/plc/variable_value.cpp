@@ -13,15 +13,15 @@ nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
 
 nlohmann::ordered_json to_json(const variable_value& v) {
     return nlohmann::ordered_json{{"name", v.name},
-                          {"dataType", text_or_null(v.data_type)},
-                          {"value", text_or_null(v.value)},
-                          {"readAtMs", v.read_at_ms},
-                          {"error", text_or_null(v.error)}};
+                                  {"dataType", text_or_null(v.data_type)},
+                                  {"value", text_or_null(v.value)},
+                                  {"readAtMs", v.read_at_ms},
+                                  {"error", text_or_null(v.error)}};
 }
 
 std::uint64_t wall_clock_ms() {
-    const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto since_epoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     return since_epoch.count() < 0 ? 0 : static_cast<std::uint64_t>(since_epoch.count());
 }
 

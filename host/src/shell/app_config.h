@@ -25,9 +25,9 @@ struct window_settings {
 };
 
 struct updater_settings {
-    std::string endpoint;        // https URL with {{target}}, {{arch}}, {{current_version}}
-    std::string pubkey;          // Base64 of the minisign public-key file
-    std::string ca_file;         // extra trust anchor for the update server (test builds only)
+    std::string endpoint;  // https URL with {{target}}, {{arch}}, {{current_version}}
+    std::string pubkey;    // Base64 of the minisign public-key file
+    std::string ca_file;   // extra trust anchor for the update server (test builds only)
 };
 
 struct application_config {
@@ -44,7 +44,8 @@ inline constexpr std::string_view app_version_text = "1.8.0";
 // Builds the configuration; fails when the version does not read as a semantic version.
 result<application_config> assemble_config(std::string_view version_text = app_version_text);
 
-// The update endpoint for a service host: https://<host>:8500/api/v3/app/update/vendra/{{target}}/{{arch}}/{{current_version}}
+// The update endpoint for a service host:
+// https://<host>:8500/api/v3/app/update/vendra/{{target}}/{{arch}}/{{current_version}}
 std::string update_endpoint_for(std::string_view service_host);
 
 }  // namespace zelmo::shell

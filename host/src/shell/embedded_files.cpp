@@ -73,18 +73,30 @@ std::string media_type_for(std::string_view key) {
     std::string ext(key.substr(dot + 1));
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     static constexpr std::pair<std::string_view, std::string_view> types[] = {
-        {"html", "text/html; charset=utf-8"},   {"htm", "text/html; charset=utf-8"},
-        {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
-        {"css", "text/css; charset=utf-8"},     {"json", "application/json"},
-        {"map", "application/json"},            {"png", "image/png"},
-        {"jpg", "image/jpeg"},                  {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},                   {"svg", "image/svg+xml"},
-        {"ico", "image/x-icon"},                {"webp", "image/webp"},
-        {"woff", "font/woff"},                  {"woff2", "font/woff2"},
-        {"ttf", "font/ttf"},                    {"otf", "font/otf"},
-        {"txt", "text/plain; charset=utf-8"},   {"obj", "model/obj"},
-        {"zip", "application/zip"},             {"pdf", "application/pdf"},
-        {"wasm", "application/wasm"},           {"xml", "application/xml"},
+        {"html", "text/html; charset=utf-8"},
+        {"htm", "text/html; charset=utf-8"},
+        {"js", "text/javascript; charset=utf-8"},
+        {"mjs", "text/javascript; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},
+        {"json", "application/json"},
+        {"map", "application/json"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"webp", "image/webp"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"ttf", "font/ttf"},
+        {"otf", "font/otf"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"obj", "model/obj"},
+        {"zip", "application/zip"},
+        {"pdf", "application/pdf"},
+        {"wasm", "application/wasm"},
+        {"xml", "application/xml"},
         {"md", "text/markdown; charset=utf-8"},
     };
     for (auto& [e, t] : types)
@@ -102,8 +114,10 @@ std::optional<std::vector<std::uint8_t>> embedded_files::lookup(std::string_view
 std::optional<served_file> embedded_files::serve(std::string_view request_path) const {
     if (!request_path.empty() && request_path.back() == '/') request_path.remove_suffix(1);
     std::string path = percent_decode_path(request_path);
-    if (path.empty()) path = "index.html";
-    else if (path.front() == '/') path.erase(0, 1);
+    if (path.empty())
+        path = "index.html";
+    else if (path.front() == '/')
+        path.erase(0, 1);
 
     const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
     for (const auto& key : candidates) {

@@ -41,32 +41,54 @@ constexpr std::uint64_t open_path_scope_id = 1;
 
 shell_grants build_program_grants() {
     shell_grants t;
-    grant(t, "window",
-          {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-           "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
-           "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-           "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-           "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"},
+    grant(t, "window", {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+                        "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+                        "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+                        "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+                        "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+                        "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+                        "scale_factor",       "scene_identifier",   "theme",           "title"},
           2);
     grant(t, "window", {"close", "destroy", "minimize", "start_dragging", "toggle_maximize"});
     grant(t, "webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
     grant(t, "event", {"emit", "emit_to", "listen", "unlisten"});
-    grant(t, "app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
-                     "supports_multiple_windows", "vendra_version", "version"});
-    grant(t, "path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-                      "resolve_directory"});
+    grant(t, "app",
+          {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
+           "vendra_version", "version"});
+    grant(t, "path",
+          {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"});
     grant(t, "image", {"from_bytes", "from_path", "new", "rgba", "size"});
     grant(t, "resources", {"close"});
-    grant(t, "menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-                      "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-                      "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-                      "set_checked", "set_enabled", "set_icon", "set_text", "text"});
-    grant(t, "tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-                      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
-                      "set_title", "set_tooltip", "set_visible"});
+    grant(t, "menu",
+          {"append",
+           "create_default",
+           "get",
+           "insert",
+           "is_checked",
+           "is_enabled",
+           "items",
+           "new",
+           "popup",
+           "prepend",
+           "remove",
+           "remove_at",
+           "set_accelerator",
+           "set_as_app_menu",
+           "set_as_help_menu_for_nsapp",
+           "set_as_window_menu",
+           "set_as_windows_menu_for_nsapp",
+           "set_checked",
+           "set_enabled",
+           "set_icon",
+           "set_text",
+           "text"});
+    grant(t, "tray",
+          {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+           "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
     grant(t, "dialog", {"message", "open", "save"});
-    grant(t, "fs", {"exists", "mkdir", "open", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
-                    "read_text_file_lines_next", "write", "write_file", "scope-app-index", "scope-app-recursive"});
+    grant(t, "fs",
+          {"exists", "mkdir", "open", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+           "read_text_file_lines_next", "write", "write_file", "scope-app-index", "scope-app-recursive"});
     grant(t, "opener", {"open_url", "reveal_item_in_dir"});
     grant(t, "opener", {"open_path"}, 1, open_path_scope_id);
     grant(t, "process", {"restart"});

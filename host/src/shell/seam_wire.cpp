@@ -19,7 +19,7 @@ bounded_json parse_bounded_json(std::string_view text) {
     // The reader itself keeps its levels on the heap; what is cut off here is every later walk over the value
     // (copies, dumps, argument readers), which recurses once per level.
     std::vector<std::vector<std::string>> names;  // member names seen, per open object level
-    std::vector<std::string> path;                 // the member names leading to the current level
+    std::vector<std::string> path;                // the member names leading to the current level
     auto check = [&](int depth, json::parse_event_t event, json& parsed) {
         const auto level = static_cast<std::size_t>(depth);
         switch (event) {
@@ -92,8 +92,10 @@ std::optional<seam_call> read_seam_call(std::string_view text) {
         call.id = id->get<std::uint64_t>();
     }
     call.name = cmd->get<std::string>();
-    if (parsed.too_deep) call.refusal = too_deep_text();
-    else if (parsed.repeated) call.refusal = repeated_member_text(call.name, *parsed.repeated);
+    if (parsed.too_deep)
+        call.refusal = too_deep_text();
+    else if (parsed.repeated)
+        call.refusal = repeated_member_text(call.name, *parsed.repeated);
     auto args = message.find("args");
     call.args = args != message.end() ? std::move(*args) : json::object();
     return call;
@@ -106,7 +108,8 @@ std::string encode_reply(std::uint64_t id, result<json> outcome) {
 }
 
 std::string encode_event(std::string_view event, const json& payload) {
-    return json{{"event", std::string(event)}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    return json{{"event", std::string(event)}, {"payload", payload}}.dump(-1, ' ', false,
+                                                                          json::error_handler_t::replace);
 }
 
 reply_fn reply_channel(std::optional<std::uint64_t> id, std::function<void(std::string)> send) {

@@ -27,7 +27,7 @@ inline constexpr std::size_t max_queued_messages = 4096;
 
 // A JSON text read with the nesting cap and the repeated-member check. Either the value, or what was wrong.
 struct bounded_json {
-    nlohmann::ordered_json value;   // discarded when malformed; deeper levels are cut off when too_deep
+    nlohmann::ordered_json value;  // discarded when malformed; deeper levels are cut off when too_deep
     bool malformed = false;
     bool too_deep = false;
     std::optional<std::string> repeated;  // the first repeated member, as its path ("args.credentials.email")

@@ -36,8 +36,7 @@ bool valid_identifiers(std::string_view s, bool numeric_no_leading_zero) {
     for (auto id : split(s, '.')) {
         if (id.empty()) return false;
         for (char c : id)
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
-                return false;
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
         if (numeric_no_leading_zero && is_digits(id) && id.size() > 1 && id[0] == '0') return false;
     }
     return true;
@@ -94,9 +93,11 @@ std::strong_ordering compare(const semver& a, const semver& b) {
     if (auto c = a.major <=> b.major; c != 0) return c;
     if (auto c = a.minor <=> b.minor; c != 0) return c;
     if (auto c = a.patch <=> b.patch; c != 0) return c;
-    if (a.pre.empty() != b.pre.empty()) return a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
+    if (a.pre.empty() != b.pre.empty())
+        return a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
     if (auto c = compare_identifiers(a.pre, b.pre); c != 0) return c;
-    if (a.build.empty() != b.build.empty()) return a.build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
+    if (a.build.empty() != b.build.empty())
+        return a.build.empty() ? std::strong_ordering::less : std::strong_ordering::greater;
     return compare_identifiers(a.build, b.build);
 }
 

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -13,7 +14,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <iostream>
@@ -34,7 +34,7 @@ namespace {
 
 constexpr auto header_read_timeout = 30s;
 constexpr auto idle_timeout = 120s;
-constexpr auto key_timeout = 10s;  // an opened seam that has not proven the launch key by then is closed
+constexpr auto key_timeout = 10s;             // an opened seam that has not proven the launch key by then is closed
 constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
 
 constexpr std::chrono::milliseconds accept_backoff_min = 10ms;
@@ -64,8 +64,7 @@ http::response<http::string_body> text_response(unsigned version, http::status s
 // One WebSocket connection of our own page: calls in, replies and events out.
 class seam_client : public std::enable_shared_from_this<seam_client> {
 public:
-    seam_client(serve_transport& owner, websocket::stream<beast::tcp_stream> ws)
-        : owner_(owner), ws_(std::move(ws)) {}
+    seam_client(serve_transport& owner, websocket::stream<beast::tcp_stream> ws) : owner_(owner), ws_(std::move(ws)) {}
 
     asio::awaitable<void> run(http::request<http::string_body> upgrade) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));

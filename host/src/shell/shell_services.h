@@ -29,7 +29,7 @@ struct shell_service_state {
 
 struct shell_service_setup {
     std::vector<std::string> original_args;  // passed on unchanged by a restart
-    std::function<void()> quit;               // ends the event loop (and with it the process)
+    std::function<void()> quit;              // ends the event loop (and with it the process)
     std::function<bool(std::string_view origin)> is_local_origin;
 };
 

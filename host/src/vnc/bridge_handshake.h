@@ -1,8 +1,8 @@
 #pragma once
 // Who may open a bridge's WebSocket: only a request for "/" followed by the session's token, byte for byte,
 // with no query. The one sub-protocol the bridge names is "binary", and only when the viewer offers it.
-#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
 #include <string_view>
 
 namespace zelmo::vnc {

@@ -1,5 +1,6 @@
 #include "vnc/bridge_task.h"
 
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -15,7 +16,6 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <tuple>
@@ -234,7 +234,8 @@ asio::awaitable<void> run_bridge(std::shared_ptr<detail::task_control> control, 
     auto outcome = co_await (run_session(start, limits) || until_stopped(*control));
     if (outcome.index() == 1) co_return;  // stopped through the handle: quietly
     if (auto& failure = std::get<0>(outcome))
-        start.events.emit(bridge_error_event, nlohmann::ordered_json{{"id", start.id}, {"message", std::move(*failure)}});
+        start.events.emit(bridge_error_event,
+                          nlohmann::ordered_json{{"id", start.id}, {"message", std::move(*failure)}});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_context& ctx, std::string ip,
-                                                        std::uint16_t port) {
+                                                                std::uint16_t port) {
     auto target = validate_vnc_target(ip, port);
     if (!target) co_return fail(target.error_message());
 

@@ -43,9 +43,12 @@ bool refused_address(const ip::address& address) {
 result<ip::tcp::endpoint> validate_vnc_target(std::string_view raw_ip, std::uint16_t port) {
     auto text = trim_unicode_space(raw_ip);
     ip::address address;
-    if (auto v4 = parse_strict_v4(text)) address = *v4;
-    else if (auto v6 = parse_v6(text)) address = *v6;
-    else return fail(std::string(invalid_address_text));
+    if (auto v4 = parse_strict_v4(text))
+        address = *v4;
+    else if (auto v6 = parse_v6(text))
+        address = *v6;
+    else
+        return fail(std::string(invalid_address_text));
     if (port == 0 || refused_address(address)) return fail(std::string(invalid_target_text));
     return ip::tcp::endpoint(address, port);
 }

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
-#include <gtest/gtest.h>
 
 #include "base/command_context.h"
 #include "network/adapter_args.h"
@@ -88,17 +88,23 @@ TEST_F(AdapterNamespace, StaticAddressReplacesTheOldOnesAndSetsTheDefaultRoute) 
     ip({"addr", "add", "10.9.8.7/8", "dev", "zt0"});
     ip({"addr", "add", "192.168.250.99/16", "dev", "zt0"});
 
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(
+                  ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})),
+              "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
     EXPECT_EQ(default_routes(), json::array({"192.168.250.1 dev zt0"}));
 
     // Blank gateway: the same address, and no default route any more.
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "  "})), "null");
+    ASSERT_EQ(
+        outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "  "})),
+        "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
     EXPECT_EQ(default_routes(), json::array());
 
     // Same address with another prefix: only the new one stays.
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 16, .gateway = "192.168.0.1"})), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(
+                  ctx, {.index = index, .ip = "192.168.250.20", .prefix = 16, .gateway = "192.168.0.1"})),
+              "null");
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/16 brd 192.168.255.255"}));
     EXPECT_EQ(default_routes(), json::array({"192.168.0.1 dev zt0"}));
 }
@@ -119,21 +125,25 @@ TEST_F(AdapterNamespace, AVanishedIndexIsReportedAsGone) {
     ip({"link", "del", "ztgone0"});
 
     EXPECT_EQ(outcome(set_network_adapter_enabled(ctx, gone, true)), adapter_gone_text);
-    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = gone, .ip = "192.168.250.20", .prefix = 24})), adapter_gone_text);
+    EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = gone, .ip = "192.168.250.20", .prefix = 24})),
+              adapter_gone_text);
     EXPECT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = gone, .dhcp = true})), adapter_gone_text);
 }
 
 TEST_F(AdapterNamespace, ARefusedGatewayLeavesTheAddressButTellsWhy) {
     // The kernel refuses a gateway it cannot reach while the link is down; the tool's own text comes back.
     ip({"link", "set", "dev", "zt0", "down"});
-    auto text = outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"}));
+    auto text = outcome(set_network_adapter_ipv4(
+        ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"}));
     EXPECT_NE(text, "null");
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(inet_addresses("zt0"), json::array({"192.168.250.20/24 brd 192.168.250.255"}));
 }
 
 TEST_F(AdapterNamespace, ListingAgreesWithIproute) {
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(
+                  ctx, {.index = index, .ip = "192.168.250.20", .prefix = 24, .gateway = "192.168.250.1"})),
+              "null");
     // A lease-like address (one the kernel lets expire) on the peer; a second pair without any IPv4.
     ip({"-4", "addr", "flush", "dev", "zt1"});
     ip({"addr", "add", "192.168.251.5/24", "dev", "zt1", "valid_lft", "300", "preferred_lft", "300"});
@@ -154,8 +164,7 @@ TEST_F(AdapterNamespace, ListingAgreesWithIproute) {
         EXPECT_EQ(item["name"], link["ifname"]);
         json addresses = json::array();
         for (const auto& a : link["addr_info"])
-            if (a["family"] == "inet")
-                addresses.push_back(a["local"].get<std::string>() + "/" + a["prefixlen"].dump());
+            if (a["family"] == "inet") addresses.push_back(a["local"].get<std::string>() + "/" + a["prefixlen"].dump());
         EXPECT_EQ(item["addresses"], addresses);
         bool up = false;
         for (const auto& f : link["flags"]) up = up || f == "UP";
@@ -216,10 +225,16 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
     ip({"addr", "add", "192.168.251.1/24", "dev", server});
     ip({"addr", "add", "10.3.3.3/8", "dev", client});
     // No DNS or domain options: the client's script has nothing to write into resolv.conf.
-    auto started = run_for_output("/bin/sh", {"-c", "/usr/sbin/dnsmasq --keep-in-foreground --conf-file=/dev/null "
-        "--port=0 --bind-interfaces --interface=" + server + " --dhcp-range=192.168.251.100,192.168.251.150,120 "
-        "--dhcp-option=option:router,192.168.251.1 --dhcp-option=option:dns-server --dhcp-leasefile=/dev/null "
-        "--pid-file=" + dnsmasq_pid + " >/dev/null 2>&1 &"});
+    auto started = run_for_output(
+        "/bin/sh",
+        {"-c",
+         "/usr/sbin/dnsmasq --keep-in-foreground --conf-file=/dev/null "
+         "--port=0 --bind-interfaces --interface=" +
+             server +
+             " --dhcp-range=192.168.251.100,192.168.251.150,120 "
+             "--dhcp-option=option:router,192.168.251.1 --dhcp-option=option:dns-server --dhcp-leasefile=/dev/null "
+             "--pid-file=" +
+             dnsmasq_pid + " >/dev/null 2>&1 &"});
     ASSERT_TRUE(started) << started.error_message();
     std::uint32_t client_index = ::if_nametoindex(client.c_str());
 
@@ -238,7 +253,8 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
     EXPECT_EQ(item["gateway"], "192.168.251.1");
     EXPECT_TRUE(std::filesystem::exists(pid_file));
 
-    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = client_index, .ip = "192.168.250.20", .prefix = 24})), "null");
+    ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = client_index, .ip = "192.168.250.20", .prefix = 24})),
+              "null");
     item = item_of();
     EXPECT_EQ(item["dhcp"], false);
     EXPECT_EQ(item["addresses"], json::array({"192.168.250.20/24"}));

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     plc.wait_for_disconnect(5s);
-    for (const auto& v : *values) std::cout << v.name << " " << v.data_type.value_or("-") << " " << v.value.value_or("-") << "\n";
+    for (const auto& v : *values)
+        std::cout << v.name << " " << v.data_type.value_or("-") << " " << v.value.value_or("-") << "\n";
     return 0;
 }

@@ -16,7 +16,8 @@ struct http_reply {
 };
 
 // One request; `headers` may override Host.
-http_reply http_get(std::uint16_t port, const std::string& target, const std::map<std::string, std::string>& headers = {});
+http_reply http_get(std::uint16_t port, const std::string& target,
+                    const std::map<std::string, std::string>& headers = {});
 
 // Opens a WebSocket, sends the text messages in order and waits for one text message (reply) or the server's close
 // (close_code); neither when the handshake fails.

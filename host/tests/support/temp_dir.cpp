@@ -15,7 +15,8 @@ int run_command(const std::string& command_line) {
 
 std::string base64(const std::string& text) {
     std::vector<unsigned char> out(4 * ((text.size() + 2) / 3) + 1);
-    int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    int n =
+        EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     return std::string(reinterpret_cast<char*>(out.data()), static_cast<std::size_t>(n));
 }
 

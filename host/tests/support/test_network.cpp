@@ -26,7 +26,8 @@ std::string env(const char* name) {
 bool inside_test_network() {
     const std::string name = env("ZELMO_TESTNET");
     if (name.empty() || name.find('/') != std::string::npos) return false;
-    struct stat expected {}, current {};
+    struct stat expected {
+    }, current{};
     if (stat(("/run/netns/" + name).c_str(), &expected) != 0) return false;
     if (stat("/proc/self/ns/net", &current) != 0) return false;
     return expected.st_dev == current.st_dev && expected.st_ino == current.st_ino;

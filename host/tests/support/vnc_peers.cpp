@@ -37,21 +37,21 @@ error_code run_limited(asio::io_context& io, milliseconds limit, Cancel cancel, 
 
 }  // namespace
 
-timed_socket::timed_socket(tcp::socket socket) : socket_(io_) {
-    socket_.assign(tcp::v4(), socket.release());
-}
+timed_socket::timed_socket(tcp::socket socket) : socket_(io_) { socket_.assign(tcp::v4(), socket.release()); }
 
 timed_socket::~timed_socket() { close(); }
 
 std::optional<std::string> timed_socket::read_some(milliseconds limit) {
     std::string data(64 * 1024, '\0');
     std::size_t n = 0;
-    auto ec = run_limited(io_, limit, [&] { socket_.cancel(); }, [&](auto done) {
-        socket_.async_read_some(asio::buffer(data), [&, done](error_code e, std::size_t got) {
-            n = got;
-            done(e);
+    auto ec = run_limited(
+        io_, limit, [&] { socket_.cancel(); },
+        [&](auto done) {
+            socket_.async_read_some(asio::buffer(data), [&, done](error_code e, std::size_t got) {
+                n = got;
+                done(e);
+            });
         });
-    });
     if (ec == asio::error::eof) return std::string();
     if (ec) return std::nullopt;
     data.resize(n);
@@ -60,17 +60,21 @@ std::optional<std::string> timed_socket::read_some(milliseconds limit) {
 
 std::optional<std::string> timed_socket::read_exactly(std::size_t n, milliseconds limit) {
     std::string data(n, '\0');
-    auto ec = run_limited(io_, limit, [&] { socket_.cancel(); }, [&](auto done) {
-        asio::async_read(socket_, asio::buffer(data), [done](error_code e, std::size_t) { done(e); });
-    });
+    auto ec = run_limited(
+        io_, limit, [&] { socket_.cancel(); },
+        [&](auto done) {
+            asio::async_read(socket_, asio::buffer(data), [done](error_code e, std::size_t) { done(e); });
+        });
     if (ec) return std::nullopt;
     return data;
 }
 
 bool timed_socket::write(const std::string& bytes, milliseconds limit) {
-    auto ec = run_limited(io_, limit, [&] { socket_.cancel(); }, [&](auto done) {
-        asio::async_write(socket_, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
-    });
+    auto ec = run_limited(
+        io_, limit, [&] { socket_.cancel(); },
+        [&](auto done) {
+            asio::async_write(socket_, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
+        });
     return !ec;
 }
 
@@ -78,11 +82,12 @@ bool timed_socket::peer_closed(milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         char byte;
-        auto ec = run_limited(io_, std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()),
-                              [&] { socket_.cancel(); }, [&](auto done) {
-                                  socket_.async_read_some(asio::buffer(&byte, 1),
-                                                          [done](error_code e, std::size_t) { done(e); });
-                              });
+        auto ec = run_limited(
+            io_, std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()),
+            [&] { socket_.cancel(); },
+            [&](auto done) {
+                socket_.async_read_some(asio::buffer(&byte, 1), [done](error_code e, std::size_t) { done(e); });
+            });
         if (ec == asio::error::timed_out) return false;
         if (ec) return true;  // end of stream or reset
     }
@@ -102,9 +107,9 @@ tcp::endpoint scripted_hmi::endpoint() const { return {asio::ip::address_v4::loo
 
 std::unique_ptr<timed_socket> scripted_hmi::accept(milliseconds limit, int receive_buffer) {
     tcp::socket socket(io_);
-    auto ec = run_limited(io_, limit, [&] { acceptor_.cancel(); }, [&](auto done) {
-        acceptor_.async_accept(socket, [done](error_code e) { done(e); });
-    });
+    auto ec = run_limited(
+        io_, limit, [&] { acceptor_.cancel(); },
+        [&](auto done) { acceptor_.async_accept(socket, [done](error_code e) { done(e); }); });
     if (ec) return nullptr;
     if (receive_buffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     return std::make_unique<timed_socket>(std::move(socket));
@@ -182,9 +187,11 @@ void ws_viewer::close() {
 bool ws_viewer::write_raw(const std::string& bytes, milliseconds limit) {
     error_code ec;
     auto& socket = beast::get_lowest_layer(ws_).socket();
-    ec = run_limited(io_, limit, [&] { socket.cancel(); }, [&](auto done) {
-        asio::async_write(socket, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
-    });
+    ec = run_limited(
+        io_, limit, [&] { socket.cancel(); },
+        [&](auto done) {
+            asio::async_write(socket, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
+        });
     return !ec;
 }
 

@@ -41,7 +41,8 @@ inline nlohmann::ordered_json evaluate_json(window_transport& transport, const s
     // Shared with the callback, which may still come after this has given up waiting.
     auto out = std::make_shared<std::optional<result<std::string>>>();
     transport.evaluate(body, [out](result<std::string> r) { *out = std::move(r); });
-    if (!pump_until([&] { return out->has_value(); }, limit)) throw std::runtime_error("script did not finish: " + body);
+    if (!pump_until([&] { return out->has_value(); }, limit))
+        throw std::runtime_error("script did not finish: " + body);
     if (!(*out)->ok()) throw std::runtime_error("script failed: " + (*out)->error_message());
     return nlohmann::ordered_json::parse((*out)->value());
 }

@@ -6,12 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,8 +195,8 @@ TEST_F(WindowAbilities, PromptAsksThroughTheDialogService) {
         ASSERT_NE(dialog, nullptr);
         pump_for(200ms);
         EXPECT_FALSE(answer.has_value());  // the page waits for the user
-        GList* children = gtk_container_get_children(
-            GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+        GList* children =
+            gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
         GtkEntry* entry = nullptr;
         for (GList* c = children; c; c = c->next)
             if (GTK_IS_ENTRY(c->data)) entry = GTK_ENTRY(c->data);
@@ -216,8 +216,9 @@ TEST_F(WindowAbilities, PromptAsksThroughTheDialogService) {
 
 // A plain click on a mail or phone link goes to the link opener, and the page stays.
 TEST_F(WindowAbilities, MailAndPhoneLinksReachTheLinkOpener) {
-    window->eval("window.followLink('tel:+4712345678'); window.followLink('mailto:service@zelmo.no?subject=Hei');"
-                 "return null;");
+    window->eval(
+        "window.followLink('tel:+4712345678'); window.followLink('mailto:service@zelmo.no?subject=Hei');"
+        "return null;");
     ASSERT_TRUE(pump_until([&] { return window->links.opened.size() >= 2; }));
     pump_for(300ms);
     EXPECT_EQ(window->links.opened,
@@ -251,7 +252,6 @@ TEST_F(WindowAbilities, ClipboardTakesTextFromAClick) {
 // A picture on the clipboard pasted into a text area arrives as a file in the paste event.
 // Unfinished: WebKitGTK 2.50 gives the paste event no files for a picture on the GTK clipboard yet.
 TEST_F(WindowAbilities, DISABLED_PastedPicturesArriveAsFiles) {
-
     GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 6);
     gdk_pixbuf_fill(picture, 0xff0000ff);
     gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), picture);
@@ -336,8 +336,8 @@ private:
 // The page's secure origin may open a plain WebSocket to loopback (the VNC bridge): not blocked as mixed content.
 TEST_F(WindowAbilities, AWebSocketToLoopbackIsNotBlockedAsMixedContent) {
     loopback_echo peer;
-    auto answer = window->eval("return await window.echoOverWebSocket(" + std::to_string(peer.port()) +
-                               ", 'hei fra siden');");
+    auto answer =
+        window->eval("return await window.echoOverWebSocket(" + std::to_string(peer.port()) + ", 'hei fra siden');");
     EXPECT_EQ(answer, (json{{"echo", "hei fra siden"}}));
     EXPECT_EQ(peer.origin(), "zelmo://localhost");
 }

@@ -30,7 +30,8 @@ GtkWidget* find_dialog(Check is_wanted) {
     pump_until([&] {
         GList* all = gtk_window_list_toplevels();
         for (GList* w = all; w; w = w->next)
-            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                found = GTK_WIDGET(w->data);
         g_list_free(all);
         return found != nullptr;
     });
@@ -43,8 +44,8 @@ inline nlohmann::ordered_json eval_in(window_transport& transport, const std::st
 }
 
 // Runs the main loop until the page's `expression` has the value `expected`.
-inline bool wait_in(window_transport& transport, const std::string& expression,
-                    const nlohmann::ordered_json& expected, std::chrono::milliseconds limit = 20s) {
+inline bool wait_in(window_transport& transport, const std::string& expression, const nlohmann::ordered_json& expected,
+                    std::chrono::milliseconds limit = 20s) {
     return pump_until([&] { return eval_in(transport, "return " + expression + ";") == expected; }, limit);
 }
 

@@ -1,7 +1,7 @@
 // A long run of the real window doing what a person does all day: sign in and out (both sample users), open and
-// switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the narrow widths and back to maximized, open and close
-// the version dialog, and open and cancel the release page's file chooser. Counts every end of the page's web
-// process and every reload of the page; any of them fails the run.
+// switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the
+// narrow widths and back to maximized, open and close the version dialog, and open and cancel the release page's file
+// chooser. Counts every end of the page's web process and every reload of the page; any of them fails the run.
 //
 // Run by window_soak.sh (on a private display, beside the stand-in, in the test network); not part of the tests.
 // Usage: window_soak MINUTES
@@ -58,7 +58,8 @@ struct soak {
 
     void log(const std::string& text) const {
         auto s = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - start).count();
-        std::printf("[%3lld:%02lld] %s\n", static_cast<long long>(s / 60), static_cast<long long>(s % 60), text.c_str());
+        std::printf("[%3lld:%02lld] %s\n", static_cast<long long>(s / 60), static_cast<long long>(s % 60),
+                    text.c_str());
         std::fflush(stdout);
     }
 
@@ -77,8 +78,10 @@ struct soak {
     // A real click of the pointer on the element `element` (a script expression) names: the file chooser opens
     // only on a person's gesture.
     void click_element(const std::string& element) {
-        auto box = eval("const e = " + element + "; e?.scrollIntoView({ block: 'center' }); "
-                        "const r = e?.getBoundingClientRect(); return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;");
+        auto box = eval(
+            "const e = " + element +
+            "; e?.scrollIntoView({ block: 'center' }); "
+            "const r = e?.getBoundingClientRect(); return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;");
         if (!box.is_array()) return log("no element " + element);
         gint x = 0, y = 0;
         gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(web_view_of(transport))), &x, &y);
@@ -112,25 +115,32 @@ struct soak {
               input.value = value;
               input.dispatchEvent(new Event('input', { bubbles: true }));
             };
-            set('login-email', )JS" + json(who.email).dump() + R"JS();
-            set('login-password', )JS" + json(who.password).dump() + R"JS();
+            set('login-email', )JS" +
+             json(who.email).dump() + R"JS();
+            set('login-password', )JS" +
+             json(who.password).dump() + R"JS();
             document.querySelector('.login-submit').click();
             return null;)JS");
-        if (wait_for("!location.hash.startsWith('#/login')")) ++sign_ins;
-        else log(std::string("sign-in of ") + who.email + " did not finish");
+        if (wait_for("!location.hash.startsWith('#/login')"))
+            ++sign_ins;
+        else
+            log(std::string("sign-in of ") + who.email + " did not finish");
         pump_for(1000ms);
     }
 
     void sign_out() {
         go("/profil");
-        eval("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Logg ut')?.click(); return null;");
+        eval(
+            "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Logg ut')?.click(); return "
+            "null;");
         wait_for("location.hash.startsWith('#/login')", 10s);
     }
 
     void switch_tabs() {
         int count = eval("return document.querySelectorAll('.workspace-tab-button').length;").get<int>();
         for (int i = 0; i < count; ++i) {
-            eval("document.querySelectorAll('.workspace-tab-button')[" + std::to_string(i) + "]?.click(); return null;");
+            eval("document.querySelectorAll('.workspace-tab-button')[" + std::to_string(i) +
+                 "]?.click(); return null;");
             pump_for(400ms);
             ++tab_switches;
         }
@@ -158,8 +168,10 @@ struct soak {
             if (document.querySelector('[role=dialog]'))
               [...dialog.querySelectorAll('button')].find((b) => /Lukk/.test(b.textContent + (b.getAttribute('aria-label') ?? '')))?.click();
             return null;)JS");
-        if (wait_for("!document.querySelector('[role=dialog]')", 5s)) ++dialogs;
-        else log("the version dialog did not close");
+        if (wait_for("!document.querySelector('[role=dialog]')", 5s))
+            ++dialogs;
+        else
+            log("the version dialog did not close");
     }
 
     void file_chooser() {
@@ -169,14 +181,16 @@ struct soak {
         // The input is hidden: its tile is what a person clicks.
         click_element("document.querySelector('[data-testid=installer-input]').parentElement");
         GtkWidget* chooser = nullptr;
-        pump_until([&] {
-            GList* all = gtk_window_list_toplevels();
-            for (GList* w = all; w; w = w->next)
-                if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                    chooser = GTK_WIDGET(w->data);
-            g_list_free(all);
-            return chooser != nullptr;
-        }, 10s);
+        pump_until(
+            [&] {
+                GList* all = gtk_window_list_toplevels();
+                for (GList* w = all; w; w = w->next)
+                    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                        chooser = GTK_WIDGET(w->data);
+                g_list_free(all);
+                return chooser != nullptr;
+            },
+            10s);
         if (!chooser) return log("the file chooser did not open");
         pump_for(800ms);
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
@@ -190,13 +204,13 @@ struct soak {
         for (std::size_t i = 0; i < std::size(routes); ++i) {
             go(routes[(n + i) % std::size(routes)]);
             scroll_and_hover(n + static_cast<int>(i));
-            }
+        }
         switch_tabs();
         resize(n);
         version_dialog();
         if (who.admin) {
             file_chooser();
-            }
+        }
         sign_out();
     }
 };
@@ -219,7 +233,9 @@ int main(int argc, char** argv) {
     window::gtk_dialogs dialogs;
     window::window_transport* slot = nullptr;
     shell::shell_service_setup setup;
-    setup.quit = [&] { if (slot) slot->post([slot] { slot->quit(); }); };
+    setup.quit = [&] {
+        if (slot) slot->post([slot] { slot->quit(); });
+    };
     setup.is_local_origin = &window::window_transport::is_app_origin;
     shell::register_shell_services(services, service_state, dialogs, std::move(setup));
     shell::updater::updater_service updater(shell::updater::updater_options_from(config, {}, [] {}), rt, events);
@@ -265,7 +281,8 @@ int main(int argc, char** argv) {
         run.log("the page did not start");
         return 1;
     }
-    const auto end = run.start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(minutes * 60));
+    const auto end =
+        run.start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(minutes * 60));
     int rounds = 0;
     while (steady::now() < end) {
         try {

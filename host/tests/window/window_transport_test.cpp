@@ -14,8 +14,8 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -60,7 +60,8 @@ public:
     void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
         done(std::optional<std::string>{});
     }
-    void show_prompt(const shell::prompt_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
+    void show_prompt(const shell::prompt_dialog&,
+                     std::function<void(result<std::optional<std::string>>)> done) override {
         done(std::optional<std::string>{});
     }
     std::vector<shell::message_dialog> shown;
@@ -95,9 +96,7 @@ public:
     }
 
     // Evaluates an async function body in the page; its JSON result.
-    json eval(const std::string& body) {
-        return testing::evaluate_json(*transport, body);
-    }
+    json eval(const std::string& body) { return testing::evaluate_json(*transport, body); }
 
     bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
         return pump_until([&] { return eval("return " + expression + ";") == expected; }, limit);
@@ -105,9 +104,10 @@ public:
 
     void wait_for_page() {
         // Booted: the start-up screen is gone and the first page (sign-in, nobody is signed in) is up.
-        ASSERT_TRUE(wait_for("document.getElementById('startup-screen') === null && "
-                             "document.querySelector('.login-view') !== null",
-                             true));
+        ASSERT_TRUE(
+            wait_for("document.getElementById('startup-screen') === null && "
+                     "document.querySelector('.login-view') !== null",
+                     true));
     }
 
     // Sends one call the way the page's seam does and answers its reply message.
@@ -257,9 +257,8 @@ TEST_F(WindowTransport, OutsideLinksGoToTheOpenerOnlyForTheFourSchemes) {
         return null;)JS");
     ASSERT_TRUE(pump_until([&] { return window->links.opened.size() >= 4; }));
     pump_for(500ms);  // anything further would have arrived by now
-    EXPECT_EQ(window->links.opened,
-              (std::vector<std::string>{"https://127.0.0.1:9/sikker", "http://127.0.0.1:9/vanlig",
-                                        "mailto:service@example.com", "tel:+4712345678"}));
+    EXPECT_EQ(window->links.opened, (std::vector<std::string>{"https://127.0.0.1:9/sikker", "http://127.0.0.1:9/vanlig",
+                                                              "mailto:service@example.com", "tel:+4712345678"}));
     EXPECT_EQ(window->eval("return location.origin;"), "zelmo://localhost");
 }
 
@@ -318,7 +317,8 @@ TEST_F(WindowTransport, ACloseRequestAsksThePageWhileItListensAndDestroyCloses) 
     ASSERT_TRUE(window->wait_for("window.__closeRequests", 1));
     EXPECT_NE(window->transport->gtk_window(), nullptr);
 
-    window->eval(R"JS(window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id: 1, cmd: 'plugin:window|destroy', args: {} })); return null;)JS");
+    window->eval(
+        R"JS(window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id: 1, cmd: 'plugin:window|destroy', args: {} })); return null;)JS");
     EXPECT_EQ(window->transport->run(), 0);  // returns once the window is gone
     EXPECT_EQ(window->transport->gtk_window(), nullptr);
 }
@@ -360,7 +360,8 @@ TEST_F(WindowTransport, AlertReturnsAtOnceAndConfirmWaitsForTheAnswer) {
     for (auto [label, expected] : {std::pair{"OK", true}, std::pair{"Avbryt", false}}) {
         SCOPED_TRACE(label);
         std::optional<result<std::string>> answer;
-        window->transport->evaluate("return confirm('Forkaste endringene?');", [&](result<std::string> r) { answer = std::move(r); });
+        window->transport->evaluate("return confirm('Forkaste endringene?');",
+                                    [&](result<std::string> r) { answer = std::move(r); });
         const auto index = window->dialogs.shown.size();
         ASSERT_TRUE(pump_until([&] { return window->dialogs.pending.size() == index + 1; }));
         pump_for(200ms);
@@ -398,7 +399,9 @@ TEST_F(WindowTransport, ADoublePressOnADragRegionTogglesMaximizeAndTheResizeReac
         bar.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
         return null;)JS");
     ASSERT_TRUE(pump_until([&] { return !window->transport->is_maximized(); }));
-    ASSERT_TRUE(pump_until([&] { return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}}; }));
+    ASSERT_TRUE(pump_until([&] {
+        return window->eval("return window.__sizes.at(-1) ?? null;") == json{{"width", 1280}, {"height", 800}};
+    }));
 }
 
 // A keyring that takes its time, like one waiting for a person to answer its prompt.
@@ -451,7 +454,13 @@ TEST(WindowKeyring, TheWindowKeepsPaintingWhileTheKeyringAnswersSlowly) {
         return null;)JS");
     const auto sent = std::chrono::steady_clock::now();
     int ticks = 0;
-    const guint timer = g_timeout_add(50, +[](gpointer data) -> gboolean { ++*static_cast<int*>(data); return G_SOURCE_CONTINUE; }, &ticks);
+    const guint timer = g_timeout_add(
+        50,
+        +[](gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            return G_SOURCE_CONTINUE;
+        },
+        &ticks);
 
     // Halfway through the first call: the main loop runs its timer, the page answers scripts and keeps painting.
     pump_for(delay / 2);
@@ -482,16 +491,20 @@ TEST_F(WindowTransport, AfterTheWebProcessCrashesThePageComesBackOnItsRouteWithA
     ASSERT_FALSE(crashed.empty());
     for (pid_t web : crashed) ASSERT_EQ(::kill(web, SIGKILL), 0);  // SIGSEGV would meet the script engine's own handler
     json seen;
-    ASSERT_TRUE(pump_until([&] {
-        try {
-            seen = window->eval("return [location.hash, window.__beforeCrash ?? null, "
-                                "document.getElementById('zelmo-restored-notice') !== null];");
-            return seen[1].is_null() && seen[2] == true;
-        } catch (const std::exception& e) {
-            seen = e.what();
-            return false;  // the page is not back yet
-        }
-    }, 60s)) << seen;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            try {
+                seen = window->eval(
+                    "return [location.hash, window.__beforeCrash ?? null, "
+                    "document.getElementById('zelmo-restored-notice') !== null];");
+                return seen[1].is_null() && seen[2] == true;
+            } catch (const std::exception& e) {
+                seen = e.what();
+                return false;  // the page is not back yet
+            }
+        },
+        60s))
+        << seen;
     EXPECT_EQ(window->eval("return location.hash;"), "#/registrer");
     auto notice = window->eval(
         "const n = document.getElementById('zelmo-restored-notice'); return [n.getAttribute('role'), n.textContent];");
@@ -517,14 +530,17 @@ TEST_F(WindowTransport, AWebGlCanvasDrawsOnTheScreen) {
     // The pixel on the display itself, inside the canvas.
     GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(testing::web_view_of(*window->transport)));
     std::array<int, 3> rgb{};
-    ASSERT_TRUE(pump_until([&] {
-        GdkPixbuf* pixel = gdk_pixbuf_get_from_window(view, 260, 260, 1, 1);
-        if (!pixel) return false;
-        const guchar* p = gdk_pixbuf_get_pixels(pixel);
-        rgb = {p[0], p[1], p[2]};
-        g_object_unref(pixel);
-        return rgb == std::array<int, 3>{0, 255, 0};
-    }, 10s)) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    ASSERT_TRUE(pump_until(
+        [&] {
+            GdkPixbuf* pixel = gdk_pixbuf_get_from_window(view, 260, 260, 1, 1);
+            if (!pixel) return false;
+            const guchar* p = gdk_pixbuf_get_pixels(pixel);
+            rgb = {p[0], p[1], p[2]};
+            g_object_unref(pixel);
+            return rgb == std::array<int, 3>{0, 255, 0};
+        },
+        10s))
+        << rgb[0] << "," << rgb[1] << "," << rgb[2];
 }
 
 // The one open dialog window of type T, once it shows.
@@ -534,7 +550,8 @@ GtkWidget* find_dialog(Check is_wanted) {
     pump_until([&] {
         GList* all = gtk_window_list_toplevels();
         for (GList* w = all; w; w = w->next)
-            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                found = GTK_WIDGET(w->data);
         g_list_free(all);
         return found != nullptr;
     });
@@ -583,8 +600,10 @@ TEST(GtkDialogs, SaveAnswersTheChosenPathOrNothing) {
         gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
         ASSERT_TRUE(pump_until([&] { return answer.has_value(); }));
         ASSERT_TRUE(answer->ok());
-        if (accept) EXPECT_EQ(answer->value(), std::optional<std::string>((dir / "farger.json").string()));
-        else EXPECT_FALSE(answer->value().has_value());
+        if (accept)
+            EXPECT_EQ(answer->value(), std::optional<std::string>((dir / "farger.json").string()));
+        else
+            EXPECT_FALSE(answer->value().has_value());
     }
     fs::remove_all(dir);
 }
@@ -629,7 +648,6 @@ TEST(WindowStorage, LocalStorageSurvivesARestart) {
     EXPECT_NE(out.find("STORED=\"beholdt\""), std::string::npos) << out;
     fs::remove_all(dir);
 }
-
 
 // The company service's assistant as the page's build expects it (127.0.0.1:18500): an empty history, and one
 // answer streamed as chunked newline-delimited JSON in timed pieces, "ø" cut between two of them. Runs only
@@ -678,7 +696,8 @@ private:
         const std::string method = head.substr(0, head.find(' '));
         const auto path_start = head.find(' ') + 1;
         const std::string path = head.substr(path_start, head.find(' ', path_start) - path_start);
-        const std::string cors = "Access-Control-Allow-Origin: zelmo://localhost\r\nVary: Origin\r\nConnection: close\r\n";
+        const std::string cors =
+            "Access-Control-Allow-Origin: zelmo://localhost\r\nVary: Origin\r\nConnection: close\r\n";
         if (method == "OPTIONS") {
             send(socket, "HTTP/1.1 204 No Content\r\n" + cors +
                              "Access-Control-Allow-Methods: GET, POST\r\n"
@@ -690,17 +709,25 @@ private:
                              "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\n\r\n" + body);
         };
-        if (method == "GET" && path == "/api/v3/ai/conversations") return json_reply(200, R"({"success":true,"data":[]})");
-        if (method != "POST" || path != "/api/v3/ai/chat") return json_reply(404, R"({"success":false,"message":"Fant ikke ressursen."})");
+        if (method == "GET" && path == "/api/v3/ai/conversations")
+            return json_reply(200, R"({"success":true,"data":[]})");
+        if (method != "POST" || path != "/api/v3/ai/chat")
+            return json_reply(404, R"({"success":false,"message":"Fant ikke ressursen."})");
         ++questions;
-        send(socket, "HTTP/1.1 200 OK\r\n" + cors + "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
+        send(socket,
+             "HTTP/1.1 200 OK\r\n" + cors + "Content-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n\r\n");
         const std::string split = R"J({"type":"delta","delta":" fra Blø)J";  // ends inside "ø" (0xC3 0xB8)
         const std::vector<std::string> pieces = {
-            R"J({"type":"start","conversation_id":5})J" "\n" R"J({"type":"delta","delta":"**Hei**"})J" "\n",
+            R"J({"type":"start","conversation_id":5})J"
+            "\n"
+            R"J({"type":"delta","delta":"**Hei**"})J"
+            "\n",
             split.substr(0, split.size() - 1),
             split.substr(split.size() - 1) + "\"}\n",
-            R"J({"type":"delta","delta":" [svar](http://127.0.0.1:9/svar)"})J" "\n",
-            R"J({"type":"done","conversation_id":5,"message":{"id":9,"content":"**Hei** fra Blø: [svar](http://127.0.0.1:9/svar)","sources":[]}})J" "\n",
+            R"J({"type":"delta","delta":" [svar](http://127.0.0.1:9/svar)"})J"
+            "\n",
+            R"J({"type":"done","conversation_id":5,"message":{"id":9,"content":"**Hei** fra Blø: [svar](http://127.0.0.1:9/svar)","sources":[]}})J"
+            "\n",
         };
         for (const auto& piece : pieces) {
             send(socket, chunk(piece));
@@ -721,9 +748,10 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
     auto dir = test_data_dir("assistant");
     fs::remove_all(dir);
     window_under_test window(dir);
-    ASSERT_TRUE(window.wait_for("location.origin === 'zelmo://localhost' && document.querySelector('#app > *') !== null && "
-                                "document.getElementById('startup-screen') === null",
-                                true, 90s));  // name lookups in the test network wait for their time-out
+    ASSERT_TRUE(
+        window.wait_for("location.origin === 'zelmo://localhost' && document.querySelector('#app > *') !== null && "
+                        "document.getElementById('startup-screen') === null",
+                        true, 90s));  // name lookups in the test network wait for their time-out
     // A stored session, as a sign-in leaves it; the page takes it at its next start.
     window.eval(R"JS(
         localStorage.setItem('zelmo-auth-token', 'e30.eyJzdWIiOiIxIn0.c2ln');
@@ -746,8 +774,10 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
         box.dispatchEvent(new Event('input'));
         box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
         return null;)JS");
-    const std::string answer = "document.querySelector('.from-user ~ .from-assistant .chat-content')?.innerHTML.trim() ?? ''";
-    ASSERT_TRUE(window.wait_for(answer, R"(<p><strong>Hei</strong> fra Blø: <a href="http://127.0.0.1:9/svar">svar</a></p>)"))
+    const std::string answer =
+        "document.querySelector('.from-user ~ .from-assistant .chat-content')?.innerHTML.trim() ?? ''";
+    ASSERT_TRUE(
+        window.wait_for(answer, R"(<p><strong>Hei</strong> fra Blø: <a href="http://127.0.0.1:9/svar">svar</a></p>)"))
         << window.eval("return " + answer + ";");
     EXPECT_EQ(service.questions.load(), 1);
     auto texts = window.eval("return window.__texts;");

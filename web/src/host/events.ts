@@ -12,7 +12,10 @@ export interface HostEvents {
 export type HostEventName = keyof HostEvents
 
 /** Subscribes to a host event; returns the function that ends the subscription. */
-export function listenHostEvent<K extends HostEventName>(name: K, handler: (payload: HostEvents[K]) => void): () => void {
+export function listenHostEvent<K extends HostEventName>(
+  name: K,
+  handler: (payload: HostEvents[K]) => void,
+): () => void {
   return listen<HostEvents[K]>(name, handler)
 }
 

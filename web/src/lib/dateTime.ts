@@ -3,7 +3,10 @@
 export type NorwegianDateStyle = 'short' | 'medium' | 'long'
 
 /** The date in the given style, " kl. " and the time in hours and minutes; null for an invalid date. */
-export function norwegianDateTime(value: Date | number | string, dateStyle: NorwegianDateStyle = 'short'): string | null {
+export function norwegianDateTime(
+  value: Date | number | string,
+  dateStyle: NorwegianDateStyle = 'short',
+): string | null {
   const date = value instanceof Date ? value : new Date(value)
   if (Number.isNaN(date.getTime())) return null
   const day = new Intl.DateTimeFormat('nb-NO', { dateStyle }).format(date)

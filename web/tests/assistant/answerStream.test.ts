@@ -41,9 +41,21 @@ describe('readAnswerStream', () => {
       0,
     ],
     ['a garbage line is skipped and reading goes on', ['ikke json\n', line(delta('y'))], [delta('y')], null, 1],
-    ['a last line without "\\n"', [line(delta('a')), '{"type":"delta","delta":"z"}  '], [delta('a'), delta('z')], null, 0],
+    [
+      'a last line without "\\n"',
+      [line(delta('a')), '{"type":"delta","delta":"z"}  '],
+      [delta('a'), delta('z')],
+      null,
+      0,
+    ],
     ['an unreadable last line is dropped', [line(delta('a')), '{"type":"del'], [delta('a')], null, 1],
-    ['an error event as the last line fails', [line(delta('a')), '{"type":"error","message":"Stopp"}'], [delta('a')], 'Stopp', 0],
+    [
+      'an error event as the last line fails',
+      [line(delta('a')), '{"type":"error","message":"Stopp"}'],
+      [delta('a')],
+      'Stopp',
+      0,
+    ],
     [
       'an error event stops the reading',
       [line(delta('a')) + line({ type: 'error', message: 'Brudd' }) + line(delta('aldri'))],

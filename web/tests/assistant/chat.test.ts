@@ -2,7 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { saveAuthToken } from '@/shell/session/tokenStorage'
-import { useAssistantChat, NEW_CONVERSATION_NOTICE, EMPTY_CONVERSATION_NOTICE } from '@/features/assistant/useAssistantChat'
+import {
+  useAssistantChat,
+  NEW_CONVERSATION_NOTICE,
+  EMPTY_CONVERSATION_NOTICE,
+} from '@/features/assistant/useAssistantChat'
 import { ANSWER_STALL_MESSAGE } from '@/features/assistant/aiClient'
 import { fedStream, line, streamOf, type FedStream } from './streams'
 
@@ -74,9 +78,21 @@ describe('an answer', () => {
   })
 
   it.each<[string, string[], string]>([
-    ['done without a message keeps the streamed text', [line({ type: 'delta', delta: 'Delvis' }), line({ type: 'done', conversation_id: 3 })], 'Delvis'],
-    ['a delta after done appends to the final text', [line({ type: 'done', message: { content: 'Slutt' } }), line({ type: 'delta', delta: '!' })], 'Slutt!'],
-    ['events of other types or none are ignored', [line({ type: 'ping' }), line({ delta: 'x' }), line(5), line(null), line({ type: 'delta', delta: 'ok' })], 'ok'],
+    [
+      'done without a message keeps the streamed text',
+      [line({ type: 'delta', delta: 'Delvis' }), line({ type: 'done', conversation_id: 3 })],
+      'Delvis',
+    ],
+    [
+      'a delta after done appends to the final text',
+      [line({ type: 'done', message: { content: 'Slutt' } }), line({ type: 'delta', delta: '!' })],
+      'Slutt!',
+    ],
+    [
+      'events of other types or none are ignored',
+      [line({ type: 'ping' }), line({ delta: 'x' }), line(5), line(null), line({ type: 'delta', delta: 'ok' })],
+      'ok',
+    ],
     ['an empty delta changes nothing', [line({ type: 'delta', delta: '' }), line({ type: 'delta' })], ''],
     [
       'an error before any text',
@@ -88,7 +104,11 @@ describe('an answer', () => {
       [line({ type: 'delta', delta: 'Først' }), line({ type: 'error' })],
       'Først\n\n---\n\n**Svaret ble avbrutt:**\n\nAI-tjenesten svarte med en feil.',
     ],
-    ['an error event as the unfinished last line', [line({ type: 'delta', delta: 'A' }), '{"type":"error","message":"Sist"}'], 'A\n\n---\n\n**Svaret ble avbrutt:**\n\nSist'],
+    [
+      'an error event as the unfinished last line',
+      [line({ type: 'delta', delta: 'A' }), '{"type":"error","message":"Sist"}'],
+      'A\n\n---\n\n**Svaret ble avbrutt:**\n\nSist',
+    ],
     ['a stream that just ends', [], ''],
   ])('%s', async (_name, chunks, content) => {
     const chat = await ask(chunks)
@@ -98,9 +118,17 @@ describe('an answer', () => {
 
   it.each<[string, () => Promise<Response>, string]>([
     ['a reply without a body', async () => new Response(null), 'Serveren returnerte ingen stream.'],
-    ['an HTTP failure with a message', async () => json({ success: false, message: 'Kvoten er brukt opp.' }, 429), 'Kvoten er brukt opp.'],
+    [
+      'an HTTP failure with a message',
+      async () => json({ success: false, message: 'Kvoten er brukt opp.' }, 429),
+      'Kvoten er brukt opp.',
+    ],
     ['an HTTP failure without one', async () => new Response('', { status: 502 }), 'Serveren svarte med HTTP 502.'],
-    ['no connection', async () => Promise.reject(new TypeError('Failed to fetch')), 'Fikk ikke kontakt med tjenesten. Sjekk nettverkstilkoblingen, eller prøv igjen om litt.'],
+    [
+      'no connection',
+      async () => Promise.reject(new TypeError('Failed to fetch')),
+      'Fikk ikke kontakt med tjenesten. Sjekk nettverkstilkoblingen, eller prøv igjen om litt.',
+    ],
   ])('fails in the slot on %s', async (_name, reply, reason) => {
     const chat = useAssistantChat()
     chatReply = reply
@@ -124,7 +152,10 @@ describe('an answer', () => {
 })
 
 describe('refusals', () => {
-  it.each([['empty', ''], ['blanks only', ' \n\t ']])('a question that is %s is not sent', async (_name, text) => {
+  it.each([
+    ['empty', ''],
+    ['blanks only', ' \n\t '],
+  ])('a question that is %s is not sent', async (_name, text) => {
     const chat = useAssistantChat()
     chat.composerText.value = text
     expect(chat.canSend.value).toBe(false)
@@ -161,7 +192,12 @@ describe('refusals', () => {
     chat.composerText.value = 'Hei'
     await chat.sendChatMessage()
     expect(chatCalls()).toHaveLength(0)
-    open(json({ success: true, data: { id: 7, messages: [{ id: 1, role: 'user', content: 'Gammel', created_at: 'tull' }] } }))
+    open(
+      json({
+        success: true,
+        data: { id: 7, messages: [{ id: 1, role: 'user', content: 'Gammel', created_at: 'tull' }] },
+      }),
+    )
     await opening
     expect(chat.openingConversationId.value).toBeNull()
     expect(chat.chatMessages.value.map((m) => m.content)).toEqual(['Gammel'])
@@ -219,14 +255,16 @@ describe('time limits', () => {
     chatReply = (init) =>
       feed
         ? Promise.resolve(new Response(feed.stream))
-        : new Promise((_, reject) => init!.signal!.addEventListener('abort', () => reject(new DOMException('Aborted', 'AbortError'))))
+        : new Promise((_, reject) =>
+            init!.signal!.addEventListener('abort', () => reject(new DOMException('Aborted', 'AbortError'))),
+          )
     chat.composerText.value = 'Hei'
     const done = chat.sendChatMessage()
     await until(() => chatCalls().length === 1)
     return { chat, done }
   }
 
-  it('a reply that does not begin within 30 s fails with the shell\'s text', async () => {
+  it("a reply that does not begin within 30 s fails with the shell's text", async () => {
     const { chat, done } = await sendWith(null)
     await vi.advanceTimersByTimeAsync(29_000)
     expect(answerOf(chat).content).toBe('')
@@ -262,9 +300,17 @@ describe('time limits', () => {
 describe('history', () => {
   it.each<[string, () => Promise<Response>, string]>([
     ['a reply that is not JSON', async () => new Response('<html>'), 'Serveren returnerte et ugyldig svar.'],
-    ['success false with a message', async () => json({ success: false, message: 'Nede for vedlikehold.' }), 'Nede for vedlikehold.'],
+    [
+      'success false with a message',
+      async () => json({ success: false, message: 'Nede for vedlikehold.' }),
+      'Nede for vedlikehold.',
+    ],
     ['success false without one', async () => json({ success: false }), 'Forespørselen feilet.'],
-    ['data that is not a list', async () => json({ success: true, data: { id: 1 } }), 'Serveren returnerte et ugyldig svar.'],
+    [
+      'data that is not a list',
+      async () => json({ success: true, data: { id: 1 } }),
+      'Serveren returnerte et ugyldig svar.',
+    ],
     ['an HTTP failure', async () => json({ message: 'Ingen tilgang til AI.' }, 500), 'Ingen tilgang til AI.'],
   ])('a failed list load on %s empties the list and shows the text', async (_name, reply, text) => {
     const chat = useAssistantChat()
@@ -278,7 +324,13 @@ describe('history', () => {
 
   it('summaries: trimmed titles with the fallback, previews, and unreadable times as now', async () => {
     listReply = async () =>
-      json({ success: true, data: [{ id: 3, title: '  ', updated_at: 'aldri' }, { id: 4, title: 'T', preview: ' P ', updated_at: '2026-01-02T03:04:05Z' }] })
+      json({
+        success: true,
+        data: [
+          { id: 3, title: '  ', updated_at: 'aldri' },
+          { id: 4, title: 'T', preview: ' P ', updated_at: '2026-01-02T03:04:05Z' },
+        ],
+      })
     const chat = useAssistantChat()
     const before = Date.now()
     await chat.loadConversations()

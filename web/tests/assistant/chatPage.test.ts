@@ -55,7 +55,12 @@ describe('formats', () => {
   })
 
   it('the history search ignores case but does not fold letters', () => {
-    const entry = (id: string, title: string, preview = ''): AiConversationSummary => ({ id, title, preview, updatedAt: now })
+    const entry = (id: string, title: string, preview = ''): AiConversationSummary => ({
+      id,
+      title,
+      preview,
+      updatedAt: now,
+    })
     const list = [entry('1', 'Feil på vinsj'), entry('2', 'Ventil', 'FEILMELDING 12'), entry('3', 'Hjelp med løft')]
     const ids = (query: string) => filterConversations(list, query).map((c) => c.id)
     expect(ids('feil')).toEqual(['1', '2'])
@@ -106,7 +111,9 @@ describe('renderMarkdown', () => {
     const link = root.querySelector('a')!
     expect(link.getAttribute('href')).toBe('https://host.example/?q=hemmelig+samtale')
     expect(link.textContent).toBe('kart over & "havn"')
-    expect(inspect('![](https://host.example/p.png)').root.querySelector('a')!.textContent).toBe('https://host.example/p.png')
+    expect(inspect('![](https://host.example/p.png)').root.querySelector('a')!.textContent).toBe(
+      'https://host.example/p.png',
+    )
   })
 
   it('HTML typed by the user shows as text; Markdown, line breaks and bare addresses render', () => {
@@ -211,7 +218,13 @@ describe('ZelmoAIView', () => {
     await flushPromises()
     expect(view.find('.ai-waiting').exists()).toBe(false)
     expect(view.findAll('.from-assistant .chat-content').at(-1)!.html()).toContain('<strong>Sjekk</strong>')
-    feed.push(line({ type: 'done', conversation_id: 2, message: { id: 5, content: 'Svar', sources: [{ id: 1, type: 'ticket', title: 'Sak 12', detail: 'MS Test' }] } }))
+    feed.push(
+      line({
+        type: 'done',
+        conversation_id: 2,
+        message: { id: 5, content: 'Svar', sources: [{ id: 1, type: 'ticket', title: 'Sak 12', detail: 'MS Test' }] },
+      }),
+    )
     feed.close()
     await flushPromises()
     expect(view.find('.chat-source-badge').text()).toBe('T')

@@ -21,7 +21,13 @@ vi.mock('@/host/seam', () => ({
   },
 }))
 
-const question = { title: 'Ulagrede endringer', message: 'M', kind: 'warning', okLabel: 'Forkast', cancelLabel: 'Behold' } as const
+const question = {
+  title: 'Ulagrede endringer',
+  message: 'M',
+  kind: 'warning',
+  okLabel: 'Forkast',
+  cancelLabel: 'Behold',
+} as const
 
 beforeEach(() => {
   seam.desktop = true

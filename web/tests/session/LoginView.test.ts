@@ -29,7 +29,10 @@ async function signInFrom(query: string): Promise<string> {
 beforeEach(() => {
   setActivePinia(createPinia())
   localStorage.clear()
-  vi.stubGlobal('fetch', vi.fn(async () => new Response('{"token":"h.p.s"}')))
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async () => new Response('{"token":"h.p.s"}')),
+  )
 })
 afterEach(() => vi.unstubAllGlobals())
 
@@ -52,7 +55,10 @@ describe('sign-in page', () => {
   })
 
   it('focuses the e-mail field on load, and the password field with its text selected after a refusal', async () => {
-    vi.stubGlobal('fetch', vi.fn(async () => new Response('{"message":"Feil e-post eller passord."}', { status: 401 })))
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response('{"message":"Feil e-post eller passord."}', { status: 401 })),
+    )
     const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/login', component: LoginView }] })
     await router.push('/login')
     const wrapper = mount(LoginView, { global: { plugins: [createPinia(), router] }, attachTo: document.body })

@@ -123,20 +123,26 @@ describe('authFetch', () => {
 
   it.each([
     ['a service call', () => authFetch(`${API_BASE_V3}/x`)],
-    ['a service call with its own abort signal', () => authFetch(`${API_BASE_V3}/x`, { signal: new AbortController().signal })],
+    [
+      'a service call with its own abort signal',
+      () => authFetch(`${API_BASE_V3}/x`, { signal: new AbortController().signal }),
+    ],
     ['the sign-in', () => requestLogin({ email: 'ola@zelmo.no', password: 'x' })],
-  ])("%s that cannot reach the service fails with our text, never the browser's, and raises the notice", async (_, call) => {
-    saveAuthToken(TOKEN)
-    await useAuthStore().initialize()
-    fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'))
-    await expect(call()).rejects.toThrow(new Error(SERVICE_UNREACHABLE_MESSAGE))
-    expect(serviceUnreachable.value).toBe(true)
-    expect(useAuthStore().token).toBe(TOKEN)
-    // The first call that gets through takes the notice away.
-    fetchMock.mockResolvedValueOnce(new Response('{}'))
-    await authFetch(`${API_BASE_V3}/x`)
-    expect(serviceUnreachable.value).toBe(false)
-  })
+  ])(
+    "%s that cannot reach the service fails with our text, never the browser's, and raises the notice",
+    async (_, call) => {
+      saveAuthToken(TOKEN)
+      await useAuthStore().initialize()
+      fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'))
+      await expect(call()).rejects.toThrow(new Error(SERVICE_UNREACHABLE_MESSAGE))
+      expect(serviceUnreachable.value).toBe(true)
+      expect(useAuthStore().token).toBe(TOKEN)
+      // The first call that gets through takes the notice away.
+      fetchMock.mockResolvedValueOnce(new Response('{}'))
+      await authFetch(`${API_BASE_V3}/x`)
+      expect(serviceUnreachable.value).toBe(false)
+    },
+  )
 
   it("a caller's own abort passes through unchanged", async () => {
     saveAuthToken(TOKEN)

@@ -8,7 +8,11 @@ describe('reply envelope', () => {
     ['success with data', { success: true, data: { id: 3 } }, { value: { id: 3 } }],
     ['success with data null', { success: true, data: null }, { value: null }],
     ['success with extra fields', { success: true, data: 1, isAdmin: true }, { value: 1 }],
-    ['success false with a message', { success: false, message: 'Ingen tilgang.', data: {} }, { error: 'Ingen tilgang.' }],
+    [
+      'success false with a message',
+      { success: false, message: 'Ingen tilgang.', data: {} },
+      { error: 'Ingen tilgang.' },
+    ],
     ['success false without a message', { success: false }, { error: FALLBACK }],
     ['success false with an empty message', { success: false, message: '' }, { error: FALLBACK }],
     ['success false with blanks only', { success: false, message: '   ' }, { error: FALLBACK }],

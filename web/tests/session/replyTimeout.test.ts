@@ -94,7 +94,11 @@ describe('reply time limit', () => {
     neverAnswers(sent)
     let source!: ReadableStreamDefaultController<Uint8Array>
     const body = new ReadableStream<Uint8Array>({ start: (controller) => void (source = controller) })
-    const call = fetchWithReplyTimeout('http://127.0.0.1:18500/api/v3/x', { method: 'POST', body, duplex: 'half' } as RequestInit)
+    const call = fetchWithReplyTimeout('http://127.0.0.1:18500/api/v3/x', {
+      method: 'POST',
+      body,
+      duplex: 'half',
+    } as RequestInit)
     source.enqueue(new Uint8Array([1, 2, 3]))
     expect(await failedAfter(call, 10 * SERVICE_REPLY_TIMEOUT_MS)).toBeNull()
     source.close()

@@ -25,7 +25,12 @@ describe('serviceJson', () => {
   it.each([
     ['success with data', 200, '{"success":true,"data":{"ships":[1]}}', { data: { ships: [1] } }],
     ['success with data null', 200, '{"success":true,"data":null}', { data: null }],
-    ['success false with a message', 200, '{"success":false,"message":"Skipet finnes ikke."}', { error: 'Skipet finnes ikke.' }],
+    [
+      'success false with a message',
+      200,
+      '{"success":false,"message":"Skipet finnes ikke."}',
+      { error: 'Skipet finnes ikke.' },
+    ],
     ['success false without a message', 200, '{"success":false}', { error: FALLBACK }],
     ['success false with a blank message', 200, '{"success":false,"message":"  "}', { error: FALLBACK }],
     ['success without data', 201, '{"success":true,"message":"Lagret"}', { error: 'Lagret' }],
@@ -40,14 +45,17 @@ describe('serviceJson', () => {
     else await expect(call).rejects.toThrow(new Error(expected.error))
   })
 
-  it.each([401, 403])('a %i reply signs out and fails with the session text, whatever the body says', async (status) => {
-    fetchMock.mockResolvedValue(new Response('{"success":false,"message":"Token utløpt"}', { status }))
-    await expect(serviceJson(`${API_BASE_V3}/ships`, FALLBACK)).rejects.toThrow(
-      new Error('Innloggingen er utløpt. Logg inn på nytt.'),
-    )
-    expect(useAuthStore().token).toBeNull()
-    expect(window.location.hash).toBe('#/login?redirect=%2Fsok')
-  })
+  it.each([401, 403])(
+    'a %i reply signs out and fails with the session text, whatever the body says',
+    async (status) => {
+      fetchMock.mockResolvedValue(new Response('{"success":false,"message":"Token utløpt"}', { status }))
+      await expect(serviceJson(`${API_BASE_V3}/ships`, FALLBACK)).rejects.toThrow(
+        new Error('Innloggingen er utløpt. Logg inn på nytt.'),
+      )
+      expect(useAuthStore().token).toBeNull()
+      expect(window.location.hash).toBe('#/login?redirect=%2Fsok')
+    },
+  )
 
   it('passes the request on and, without requireData, takes success alone', async () => {
     fetchMock.mockResolvedValue(new Response('{"success":true}'))

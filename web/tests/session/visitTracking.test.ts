@@ -78,13 +78,7 @@ describe('page-visit logging', () => {
     await router.push('/support')
     expect(sent.length).toBeLessThan(5)
     await settled()
-    expect(summary()).toEqual([
-      'POST /start',
-      'PATCH /v%201/end',
-      'POST /start',
-      'PATCH /v%202/end',
-      'POST /start',
-    ])
+    expect(summary()).toEqual(['POST /start', 'PATCH /v%201/end', 'POST /start', 'PATCH /v%202/end', 'POST /start'])
     const sessionId = sent[0].body.sessionId
     expect(sessionId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/)
     expect(Object.keys(sent[2].body)).toEqual(['pageType', 'resourceId', 'routeName', 'routePath', 'sessionId'])

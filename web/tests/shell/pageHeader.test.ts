@@ -20,7 +20,11 @@ function render(props: { title: string } & Record<string, unknown>, tab?: Partia
 describe('page header', () => {
   it.each([
     [{ title: 'Skjema' }, ['Hjem', 'Skjema'], '/'],
-    [{ title: 'HR', breadcrumbs: [{ label: 'Dokumenter', to: '/dokumenter' }] }, ['Hjem', 'Dokumenter', 'HR'], '/dokumenter'],
+    [
+      { title: 'HR', breadcrumbs: [{ label: 'Dokumenter', to: '/dokumenter' }] },
+      ['Hjem', 'Dokumenter', 'HR'],
+      '/dokumenter',
+    ],
     [
       { title: 'HR', breadcrumbs: [{ label: 'Dokumenter', to: '/dokumenter' }], backTo: '/support' },
       ['Hjem', 'Dokumenter', 'HR'],

@@ -5,8 +5,7 @@ import { startSeaChart } from '@/shell/seaChart/seaChart'
 function fakeContext(counter: { calls: number }): CanvasRenderingContext2D {
   const gradient = { addColorStop: () => undefined }
   return new Proxy({} as CanvasRenderingContext2D, {
-    get: (_target, prop) =>
-      prop === 'createRadialGradient' ? () => gradient : () => void counter.calls++,
+    get: (_target, prop) => (prop === 'createRadialGradient' ? () => gradient : () => void counter.calls++),
     set: () => true,
   })
 }
@@ -22,7 +21,9 @@ function canvas(counter: { calls: number }): HTMLCanvasElement {
 }
 
 function preferReducedMotion(reduced: boolean): void {
-  window.matchMedia = ((query: string) => ({ matches: reduced && query.includes('reduce') })) as typeof window.matchMedia
+  window.matchMedia = ((query: string) => ({
+    matches: reduced && query.includes('reduce'),
+  })) as typeof window.matchMedia
 }
 
 beforeEach(() => {
@@ -39,7 +40,10 @@ beforeEach(() => {
       disconnect = observer.disconnect
     },
   )
-  vi.stubGlobal('requestAnimationFrame', vi.fn(() => 7))
+  vi.stubGlobal(
+    'requestAnimationFrame',
+    vi.fn(() => 7),
+  )
   vi.stubGlobal('cancelAnimationFrame', vi.fn())
 })
 

@@ -34,19 +34,43 @@ describe('sea chart fleet', () => {
     [-5, [10, 15]],
     [35, [5, 0]],
   ])('at distance %i the lane point is %j', (distance, [x, y]) => {
-    const lane: Lane = [[0, 0], [10, 0], [10, 20]]
+    const lane: Lane = [
+      [0, 0],
+      [10, 0],
+      [10, 20],
+    ]
     expect(pointAt(lane, distance)).toMatchObject({ x, y })
   })
 
   it('a zero-length lane gives the origin', () => {
-    expect(pointAt([[5, 5], [5, 5]], 3)).toEqual({ x: 0, y: 0, heading: 0 })
+    expect(
+      pointAt(
+        [
+          [5, 5],
+          [5, 5],
+        ],
+        3,
+      ),
+    ).toEqual({ x: 0, y: 0, heading: 0 })
   })
 
   it('a ship that completes its lane starts over and drops its wake; a frame of dt 0 moves nothing', () => {
-    const lane: Lane = [[0, 0], [100, 0]]
+    const lane: Lane = [
+      [0, 0],
+      [100, 0],
+    ]
     const ship: Ship = {
-      id: 'ZELMO-01', route: 0, distance: 95, speed: 20, x: 95, y: 0, heading: 0, size: 10, opacity: 0.3,
-      wake: [{ x: 90, y: 0, heading: 0, age: 0.2 }], wakeTimer: 0,
+      id: 'ZELMO-01',
+      route: 0,
+      distance: 95,
+      speed: 20,
+      x: 95,
+      y: 0,
+      heading: 0,
+      size: 10,
+      opacity: 0.3,
+      wake: [{ x: 90, y: 0, heading: 0, age: 0.2 }],
+      wakeTimer: 0,
     }
     moveShip(ship, lane, 0)
     expect([ship.distance, ship.wake.length]).toEqual([95, 1])

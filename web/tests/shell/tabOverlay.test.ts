@@ -21,20 +21,25 @@ const Overlay = defineComponent({
 })
 const Page = defineComponent({
   props: { tab: { type: String, required: true } },
-  setup: (props) => () => h('div', { class: `page page-${props.tab}` }, [
-    h(Overlay, { name: `${props.tab}1` }),
-    h(Overlay, { name: `${props.tab}2` }),
-  ]),
+  setup: (props) => () =>
+    h('div', { class: `page page-${props.tab}` }, [
+      h(Overlay, { name: `${props.tab}1` }),
+      h(Overlay, { name: `${props.tab}2` }),
+    ]),
 })
 // A workspace tab as the shell draws it: its page kept alive while the tab is in the background.
 const Tab = defineComponent({
-  props: { id: { type: String, required: true }, front: { type: Object as PropType<{ value: string }>, required: true } },
+  props: {
+    id: { type: String, required: true },
+    front: { type: Object as PropType<{ value: string }>, required: true },
+  },
   setup(props) {
     const active = computed(() => props.front.value === props.id)
     provide(WORKSPACE_TAB_KEY, { active } as unknown as WorkspaceTabContext)
-    return () => h('section', { class: `tab-${props.id}`, hidden: !active.value }, [
-      h(KeepAlive, null, [active.value ? h(Page, { tab: props.id }) : null]),
-    ])
+    return () =>
+      h('section', { class: `tab-${props.id}`, hidden: !active.value }, [
+        h(KeepAlive, null, [active.value ? h(Page, { tab: props.id }) : null]),
+      ])
   },
 })
 

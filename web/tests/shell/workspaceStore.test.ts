@@ -93,10 +93,21 @@ describe('restore', () => {
     ],
     [
       'duplicates (first wins), unknown paths and sign-in pages',
-      { tabs: [{ path: '/sok', title: 'A' }, { path: '/SOK/?x=1', title: 'B' }, { path: '/nope' }, { path: '/login' }] },
+      {
+        tabs: [{ path: '/sok', title: 'A' }, { path: '/SOK/?x=1', title: 'B' }, { path: '/nope' }, { path: '/login' }],
+      },
       [['search:[]', 'A']],
     ],
-    ['admin pages for a non-admin', { tabs: [{ path: '/admin/users', title: 'U' }, { path: '/admin', title: 'M' }] }, [['admin:[]', 'M']]],
+    [
+      'admin pages for a non-admin',
+      {
+        tabs: [
+          { path: '/admin/users', title: 'U' },
+          { path: '/admin', title: 'M' },
+        ],
+      },
+      [['admin:[]', 'M']],
+    ],
   ])('%s', async (_label, value, expected) => {
     const { store } = await setup({ stored: value, start: '/tools/' })
     const restored = store.tabs.filter((tab) => tab.id !== 'tools-menu:[]').map((tab) => [tab.id, tab.title])

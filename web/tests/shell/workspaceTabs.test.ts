@@ -2,7 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick, onBeforeUnmount, ref, watch } from 'vue'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia } from 'pinia'
-import { createMemoryHistory, createRouter, useRoute, type RouteLocationNormalizedLoaded, type Router } from 'vue-router'
+import {
+  createMemoryHistory,
+  createRouter,
+  useRoute,
+  type RouteLocationNormalizedLoaded,
+  type Router,
+} from 'vue-router'
 import WorkspaceTabs from '@/shell/workspace/WorkspaceTabs.vue'
 import { useWorkspaceConfirmLeave, useWorkspaceTab, useWorkspaceTabActive } from '@/shell/workspace/context'
 
@@ -246,7 +252,9 @@ describe('window close', () => {
     answer(false)
     expect(await first).toBe(false)
     expect(host.ask).toHaveBeenCalledTimes(1)
-    expect(host.ask.mock.calls[0]![0]).toMatchObject({ message: '«Åpne faner» har ulagrede endringer. Vil du forkaste dem?' })
+    expect(host.ask.mock.calls[0]![0]).toMatchObject({
+      message: '«Åpne faner» har ulagrede endringer. Vil du forkaste dem?',
+    })
 
     const again = decide()
     answer(true)

@@ -15,7 +15,7 @@ beforeEach(() => {
 })
 
 describe('updater wrapper', () => {
-  it('turns a refused install into an error with the updater\'s text and stops listening for progress', async () => {
+  it("turns a refused install into an error with the updater's text and stops listening for progress", async () => {
     seam.invoke.mockRejectedValue(REFUSED)
     await expect(downloadAndInstallUpdate(() => {})).rejects.toThrow(new Error(REFUSED))
     expect(seam.listen).toHaveBeenCalledWith('updater-progress', expect.any(Function))

@@ -27,7 +27,11 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined)
   vi.spyOn(console, 'warn').mockImplementation(() => undefined)
   host.getAppVersion.mockResolvedValue('1.8.0')
-  host.fetchVersionReply.mockResolvedValue({ success: true, isAdmin: true, data: { latest_version: '1.9.0', minimum_version: '' } })
+  host.fetchVersionReply.mockResolvedValue({
+    success: true,
+    isAdmin: true,
+    data: { latest_version: '1.9.0', minimum_version: '' },
+  })
   host.postClientReport.mockResolvedValue(undefined)
 })
 
@@ -133,7 +137,9 @@ let badge: VueWrapper
 const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]')
 const opener = () => badge.get<HTMLButtonElement>('button.version-open').element
 const press = (key: string, shiftKey = false) =>
-  (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', { key, shiftKey, bubbles: true }))
+  (document.activeElement ?? document.body).dispatchEvent(
+    new KeyboardEvent('keydown', { key, shiftKey, bubbles: true }),
+  )
 const buttonsInDialog = () => [...dialog()!.querySelectorAll<HTMLButtonElement>('button:not([disabled])')]
 
 async function openDialog(): Promise<void> {

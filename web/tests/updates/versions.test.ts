@@ -42,7 +42,12 @@ describe('sizes', () => {
 })
 
 describe('release form checks', () => {
-  const fields = (latest: string, minimum = '') => ({ latestVersion: latest, minimumVersion: minimum, releaseNotes: '', publishedAt: '' })
+  const fields = (latest: string, minimum = '') => ({
+    latestVersion: latest,
+    minimumVersion: minimum,
+    releaseNotes: '',
+    publishedAt: '',
+  })
   const file = (name: string) => new File(['x'], name)
   const exe = file('ZELMO Intern_1.4.0_x64-setup.exe')
   const sig = file('ZELMO Intern_1.4.0_x64-setup.exe.sig')
@@ -61,7 +66,13 @@ describe('release form checks', () => {
     ['1.4.0', '', exe, null, 'Du må velge både installerfilen og den tilhørende signaturfilen.'],
     ['1.4.0', '', null, sig, 'Du må velge både installerfilen og den tilhørende signaturfilen.'],
     ['1.4.0', '', exe, sig, null],
-    ['1.4.0', '', file('zelmo intern_1.4.0_x64-setup.exe'), sig, 'Installerfilen må hete "ZELMO Intern_1.4.0_x64-setup.exe".'],
+    [
+      '1.4.0',
+      '',
+      file('zelmo intern_1.4.0_x64-setup.exe'),
+      sig,
+      'Installerfilen må hete "ZELMO Intern_1.4.0_x64-setup.exe".',
+    ],
     ['1.4.1', '', exe, sig, 'Installerfilen må hete "ZELMO Intern_1.4.1_x64-setup.exe".'],
     ['1.4.0', '', exe, file('other.sig'), 'Signaturfilen må hete "ZELMO Intern_1.4.0_x64-setup.exe.sig".'],
   ])('latest %j, minimum %j', (latest, minimum, installer, signature, problem) => {
@@ -73,8 +84,18 @@ describe('release form checks', () => {
   })
 
   it('sends the parts in order, files only as a pair, an empty publish time as now', () => {
-    const withoutFiles = releaseFormData({ latestVersion: '1.4.0', minimumVersion: '', releaseNotes: ' ny ', publishedAt: '' }, exe, null)
-    expect([...withoutFiles.keys()]).toEqual(['app_key', 'latest_version', 'minimum_version', 'release_notes', 'published_at'])
+    const withoutFiles = releaseFormData(
+      { latestVersion: '1.4.0', minimumVersion: '', releaseNotes: ' ny ', publishedAt: '' },
+      exe,
+      null,
+    )
+    expect([...withoutFiles.keys()]).toEqual([
+      'app_key',
+      'latest_version',
+      'minimum_version',
+      'release_notes',
+      'published_at',
+    ])
     expect(withoutFiles.get('minimum_version')).toBe('')
     expect(withoutFiles.get('release_notes')).toBe('ny')
     expect(String(withoutFiles.get('published_at'))).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}$/)

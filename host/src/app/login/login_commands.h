@@ -3,8 +3,8 @@
 // the store's own error texts never reach the page.
 #include <nlohmann/json.hpp>
 
-#include "base/command_args.h"
 #include "app/login/credential_store.h"
+#include "base/command_args.h"
 #include "base/result.h"
 
 namespace zelmo::login {

@@ -23,8 +23,10 @@ std::optional<login_credentials> read_login_json(std::string_view text) {
     auto count_top_level_keys = [&](int depth, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::key && depth == 1) {
             const auto& name = parsed.get_ref<const std::string&>();
-            if (name == "email") ++email_count;
-            else if (name == "password") ++password_count;
+            if (name == "email")
+                ++email_count;
+            else if (name == "password")
+                ++password_count;
         }
         return true;
     };

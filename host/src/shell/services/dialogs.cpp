@@ -10,7 +10,8 @@ result<message_dialog> read_message(const nlohmann::ordered_json& args) {
     auto message = required_text(args, "message");
     if (!message) return fail(message.error_message());
     d.message = *message;
-    for (auto [key, target] : {std::pair{"title", &d.title}, std::pair{"kind", &d.kind}, std::pair{"okLabel", &d.ok_label}}) {
+    for (auto [key, target] :
+         {std::pair{"title", &d.title}, std::pair{"kind", &d.kind}, std::pair{"okLabel", &d.ok_label}}) {
         auto v = optional_text(args, key);
         if (!v) return fail(v.error_message());
         if (*v) *target = **v;

@@ -54,8 +54,7 @@ public:
     // Answers the chosen label.
     virtual void show_message(const message_dialog& dialog, std::function<void(result<std::string>)> done) = 0;
     // Answers the chosen absolute path, or nothing when the user cancelled.
-    virtual void show_save(const save_dialog& dialog,
-                           std::function<void(result<std::optional<std::string>>)> done) = 0;
+    virtual void show_save(const save_dialog& dialog, std::function<void(result<std::optional<std::string>>)> done) = 0;
     // Answers the text entered, or nothing when the user cancelled.
     virtual void show_prompt(const prompt_dialog& dialog,
                              std::function<void(result<std::optional<std::string>>)> done) = 0;

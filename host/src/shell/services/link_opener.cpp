@@ -67,9 +67,9 @@ bool admitted(const scope_rules* rules, std::string_view key, Match match) {
 
 // Extensions of what the desktop's handler would run rather than show: programs, scripts and desktop entries.
 constexpr std::string_view program_extensions[] = {
-    ".desktop", ".sh",  ".bash", ".zsh", ".ksh", ".csh", ".fish", ".py", ".pyw", ".pl",  ".rb",  ".php",
-    ".lua",     ".tcl", ".jar",  ".appimage", ".run", ".bin", ".so", ".exe", ".com", ".bat", ".cmd", ".msi",
-    ".ps1",     ".vbs", ".scr",  ".lnk", ".dll", ".cpl"};
+    ".desktop", ".sh",  ".bash", ".zsh", ".ksh", ".csh",      ".fish", ".py",  ".pyw", ".pl",
+    ".rb",      ".php", ".lua",  ".tcl", ".jar", ".appimage", ".run",  ".bin", ".so",  ".exe",
+    ".com",     ".bat", ".cmd",  ".msi", ".ps1", ".vbs",      ".scr",  ".lnk", ".dll", ".cpl"};
 
 std::string lower_ascii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,7 +79,7 @@ std::string lower_ascii(std::string text) {
 // By file type, whatever the name's letter case: an executable bit, a program's extension, or contents that
 // start like a script ("#!"), a Linux or Windows program, or that hold a desktop entry's group.
 bool opens_as_program(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) return false;
     if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
@@ -90,8 +90,11 @@ bool opens_as_program(const std::string& path) {
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    return head.starts_with("#!") || head.starts_with("\x7f" "ELF") || head.starts_with("MZ") ||
-           head.find("[Desktop Entry]") != std::string::npos;
+    return head.starts_with("#!") ||
+           head.starts_with(
+               "\x7f"
+               "ELF") ||
+           head.starts_with("MZ") || head.find("[Desktop Entry]") != std::string::npos;
 }
 
 // C0 and C1 controls, DEL, and the line and paragraph separators U+2028 and U+2029 (UTF-8).
@@ -119,9 +122,7 @@ bool path_admitted(const scope_rules* rules, const std::string& canonical_path) 
     return admitted(rules, "path", [&](const std::string& p) { return path_rule_matches(p, canonical_path); });
 }
 
-std::string url_refused_text(std::string_view url) {
-    return "Not allowed to open url " + std::string(url);
-}
+std::string url_refused_text(std::string_view url) { return "Not allowed to open url " + std::string(url); }
 
 status system_launcher::open(const std::string& target) {
     std::string program = "xdg-open";

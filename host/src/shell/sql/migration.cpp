@@ -33,8 +33,7 @@ void exec(sqlite3* db, const std::string& text) {
 
 void step_to_end(sqlite3* db, sqlite3_stmt* stmt) {
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
@@ -73,7 +72,8 @@ status apply_one(sqlite3* db, const migration& m) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return fail("while executing migration " + std::to_string(m.version) + ": " + reason);
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
     try {
         auto update = prepare(db, table_sql("UPDATE {table} SET execution_time = ?1 WHERE version = ?2"));
         sqlite3_bind_int64(update.get(), 1, elapsed.count());
@@ -101,7 +101,8 @@ status apply_migrations(sqlite3* db, const migration_list& migrations) {
         exec(db, table_sql("CREATE TABLE IF NOT EXISTS {table} (version BIGINT PRIMARY KEY, description TEXT NOT "
                            "NULL, installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, success BOOLEAN NOT "
                            "NULL, checksum BLOB NOT NULL, execution_time BIGINT NOT NULL)"));
-        auto dirty = prepare(db, table_sql("SELECT version FROM {table} WHERE success = FALSE ORDER BY version LIMIT 1"));
+        auto dirty =
+            prepare(db, table_sql("SELECT version FROM {table} WHERE success = FALSE ORDER BY version LIMIT 1"));
         if (sqlite3_step(dirty.get()) == SQLITE_ROW)
             return fail("migration " + std::to_string(sqlite3_column_int64(dirty.get(), 0)) +
                         " is partially applied; fix and remove row from `" + bookkeeping_table + "` table");
@@ -109,8 +110,9 @@ status apply_migrations(sqlite3* db, const migration_list& migrations) {
         int rc;
         while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
             auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 1));
-            booked.push_back({sqlite3_column_int64(rows.get(), 0),
-                              std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1)))});
+            booked.push_back(
+                {sqlite3_column_int64(rows.get(), 0),
+                 std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1)))});
         }
         if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
     } catch (const std::exception& e) {
@@ -131,10 +133,12 @@ status apply_migrations(sqlite3* db, const migration_list& migrations) {
         if (m.kind == migration_kind::up) ups.push_back(&m);
     std::sort(ups.begin(), ups.end(), [](auto* a, auto* b) { return a->version < b->version; });
     for (const migration* m : ups) {
-        auto it = std::find_if(booked.begin(), booked.end(), [&](const booked_row& r) { return r.version == m->version; });
+        auto it =
+            std::find_if(booked.begin(), booked.end(), [&](const booked_row& r) { return r.version == m->version; });
         if (it != booked.end()) {
             if (it->checksum != sha384(m->sql))
-                return fail("migration " + std::to_string(m->version) + " was previously applied but has been modified");
+                return fail("migration " + std::to_string(m->version) +
+                            " was previously applied but has been modified");
             continue;
         }
         if (auto applied = apply_one(db, *m); !applied) return applied;

@@ -24,31 +24,129 @@ constexpr const char* interrupted_by_close = "Spørringen ble avbrutt fordi data
 std::string function_refused(const char* name) { return "SQL-funksjonen " + std::string(name) + "() er ikke tillatt."; }
 std::string reply_too_large() {
     return "Svaret fra spørringen er for stort (over " +
-           std::to_string(sql_connection::max_reply_bytes / (1024 * 1024)) +
-           " MB). Hent færre rader eller kolonner.";
+           std::to_string(sql_connection::max_reply_bytes / (1024 * 1024)) + " MB). Hent færre rader eller kolonner.";
 }
 
 // The functions a statement may call: SQLite's core, aggregate, window, date and time, JSON and math functions.
 // Everything else (fts3_tokenizer, which hands out and takes raw pointers; load_extension; the full-text and
 // R-tree helpers) is refused.
 constexpr std::string_view allowed_functions[] = {
-    "abs", "changes", "char", "coalesce", "format", "glob", "hex", "ifnull", "iif", "instr", "last_insert_rowid",
-    "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "printf", "quote", "random",
-    "randomblob", "replace", "round", "rtrim", "sign", "soundex", "sqlite_version", "substr", "substring",
-    "total_changes", "trim", "typeof", "unicode", "unlikely", "upper", "zeroblob",
-    "avg", "count", "group_concat", "sum", "total",
-    "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
-    "last_value", "nth_value",
-    "date", "time", "datetime", "julianday", "unixepoch", "strftime", "current_date", "current_time",
+    "abs",
+    "changes",
+    "char",
+    "coalesce",
+    "format",
+    "glob",
+    "hex",
+    "ifnull",
+    "iif",
+    "instr",
+    "last_insert_rowid",
+    "length",
+    "like",
+    "likelihood",
+    "likely",
+    "lower",
+    "ltrim",
+    "max",
+    "min",
+    "nullif",
+    "printf",
+    "quote",
+    "random",
+    "randomblob",
+    "replace",
+    "round",
+    "rtrim",
+    "sign",
+    "soundex",
+    "sqlite_version",
+    "substr",
+    "substring",
+    "total_changes",
+    "trim",
+    "typeof",
+    "unicode",
+    "unlikely",
+    "upper",
+    "zeroblob",
+    "avg",
+    "count",
+    "group_concat",
+    "sum",
+    "total",
+    "row_number",
+    "rank",
+    "dense_rank",
+    "percent_rank",
+    "cume_dist",
+    "ntile",
+    "lag",
+    "lead",
+    "first_value",
+    "last_value",
+    "nth_value",
+    "date",
+    "time",
+    "datetime",
+    "julianday",
+    "unixepoch",
+    "strftime",
+    "current_date",
+    "current_time",
     "current_timestamp",
-    "json", "json_array", "json_array_length", "json_extract", "json_insert", "json_object", "json_patch",
-    "json_quote", "json_remove", "json_replace", "json_set", "json_type", "json_valid", "json_group_array",
-    "json_group_object", "->", "->>",
-    "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp",
-    "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan",
-    "tanh", "trunc",
+    "json",
+    "json_array",
+    "json_array_length",
+    "json_extract",
+    "json_insert",
+    "json_object",
+    "json_patch",
+    "json_quote",
+    "json_remove",
+    "json_replace",
+    "json_set",
+    "json_type",
+    "json_valid",
+    "json_group_array",
+    "json_group_object",
+    "->",
+    "->>",
+    "acos",
+    "acosh",
+    "asin",
+    "asinh",
+    "atan",
+    "atan2",
+    "atanh",
+    "ceil",
+    "ceiling",
+    "cos",
+    "cosh",
+    "degrees",
+    "exp",
+    "floor",
+    "ln",
+    "log",
+    "log10",
+    "log2",
+    "mod",
+    "pi",
+    "pow",
+    "power",
+    "radians",
+    "sin",
+    "sinh",
+    "sqrt",
+    "tan",
+    "tanh",
+    "trunc",
     // What ALTER TABLE runs on the schema itself; SQLite lets no statement of the page call these.
-    "sqlite_rename_column", "sqlite_rename_table", "sqlite_rename_test", "sqlite_drop_column", "sqlite_rename_quotefix",
+    "sqlite_rename_column",
+    "sqlite_rename_table",
+    "sqlite_rename_test",
+    "sqlite_drop_column",
+    "sqlite_rename_quotefix",
 };
 
 bool function_allowed(const char* name) {
@@ -68,7 +166,7 @@ int authorize(void* self, int action, const char* detail, const char* detail2, c
     }
     if (action == SQLITE_FUNCTION && !function_allowed(detail2)) {
         connection.refusal = detail2 && strcasecmp(detail2, "load_extension") == 0 ? std::string(extension_refused)
-                                                                                  : function_refused(detail2);
+                                                                                   : function_refused(detail2);
         return SQLITE_DENY;
     }
     return SQLITE_OK;
@@ -87,7 +185,8 @@ bool starts_with_keyword(std::string_view sql, std::string_view keyword) {
         } else {
             return sql.size() - i >= keyword.size() &&
                    strncasecmp(sql.data() + i, keyword.data(), keyword.size()) == 0 &&
-                   (sql.size() - i == keyword.size() || !std::isalnum(static_cast<unsigned char>(sql[i + keyword.size()])));
+                   (sql.size() - i == keyword.size() ||
+                    !std::isalnum(static_cast<unsigned char>(sql[i + keyword.size()])));
         }
     }
     return false;

@@ -67,8 +67,8 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;  // guarded by mutex
-        bool stopping = false;                    // guarded by mutex
-        bool ended = false;                       // the worker takes no more jobs; guarded by mutex
+        bool stopping = false;                   // guarded by mutex
+        bool ended = false;                      // the worker takes no more jobs; guarded by mutex
         std::atomic<bool> closing{false};
         std::atomic<bool> finished{false};
     };

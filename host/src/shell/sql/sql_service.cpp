@@ -50,8 +50,7 @@ result<statement_args> read_statement_args(const invoke_request& request) {
     if (a.failed()) return fail(a.failure());
     out.values = json::array();
     if (auto it = request.args.find("values"); it != request.args.end() && !it->is_null()) {
-        if (!it->is_array())
-            return fail(invalid_argument_text(request.name, "values", "ventet en liste med verdier"));
+        if (!it->is_array()) return fail(invalid_argument_text(request.name, "values", "ventet en liste med verdier"));
         out.values = *it;
     }
     return out;
@@ -101,7 +100,8 @@ void sql_service::load(invoke_request& request) {
         if (auto it = connections_.find(url); it != connections_.end()) {
             connection = it->second;
         } else {
-            if (connections_.size() >= max_open_databases) return request.reply(fail(too_many_open(max_open_databases)));
+            if (connections_.size() >= max_open_databases)
+                return request.reply(fail(too_many_open(max_open_databases)));
             auto started = sql_connection::start();
             if (!started) return request.reply(fail(started.error_message()));
             connection = *started;

@@ -41,7 +41,8 @@ public:
     void close(invoke_request& request);
 
 private:
-    using statement_fn = result<nlohmann::ordered_json> (sql_connection::*)(const std::string&, const nlohmann::ordered_json&);
+    using statement_fn = result<nlohmann::ordered_json> (sql_connection::*)(const std::string&,
+                                                                            const nlohmann::ordered_json&);
     // One statement on the database's own worker thread.
     void run_statement(invoke_request& request, statement_fn statement);
     std::shared_ptr<sql_connection> find(const std::string& url);
@@ -50,9 +51,9 @@ private:
 
     const result<std::filesystem::path> folder_;
     std::mutex mutex_;
-    migration_lists pending_;                                            // guarded by mutex_
+    migration_lists pending_;                                             // guarded by mutex_
     std::map<std::string, std::shared_ptr<sql_connection>> connections_;  // guarded by mutex_
-    std::vector<std::shared_ptr<sql_connection>> retired_;               // closed, worker ending; guarded by mutex_
+    std::vector<std::shared_ptr<sql_connection>> retired_;                // closed, worker ending; guarded by mutex_
 };
 
 // The per-user data folder of the application: $XDG_DATA_HOME (or ~/.local/share), then the identifier.

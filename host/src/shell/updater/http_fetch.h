@@ -31,6 +31,7 @@ struct fetch_progress {
 };
 
 // Only https URLs are fetched; redirects must stay on https.
-result<fetch_reply> https_get(const std::string& url, const fetch_options& options, const fetch_progress* progress = nullptr);
+result<fetch_reply> https_get(const std::string& url, const fetch_options& options,
+                              const fetch_progress* progress = nullptr);
 
 }  // namespace zelmo::shell::updater

@@ -12,8 +12,7 @@ namespace zelmo::shell::updater {
 
 // `pubkey_b64`: Base64 of the public-key file (comment line + key line), as configured.
 // `signature_b64`: Base64 of the .sig file, as the update reply carries it.
-status verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64,
-                       std::span<const std::uint8_t> file);
+status verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64, std::span<const std::uint8_t> file);
 
 // Standard Base64 (with padding); nothing on malformed input.
 bool base64_decode(std::string_view text, std::string& out);

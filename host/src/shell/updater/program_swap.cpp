@@ -21,7 +21,8 @@ std::filesystem::path running_program_file() {
 }
 
 status replace_program_file(const std::filesystem::path& program_file, std::span<const std::uint8_t> bytes) {
-    std::string temp = (program_file.parent_path() / ("." + program_file.filename().string() + ".update-XXXXXX")).string();
+    std::string temp =
+        (program_file.parent_path() / ("." + program_file.filename().string() + ".update-XXXXXX")).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return fail("Kunne ikke skrive den nye programfilen: " + std::string(std::strerror(errno)));
     std::size_t written = 0;

@@ -9,7 +9,8 @@ namespace zelmo::shell::updater {
 namespace {
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+        s.replace(pos, from.size(), to);
 }
 
 const char* const fetch_failed = "Could not fetch a valid release JSON from the remote";
@@ -27,8 +28,10 @@ std::string machine_arch() {
 
 std::string expand_endpoint(std::string_view endpoint, std::string_view current_version, const update_target& target) {
     std::string url(endpoint);
-    const std::pair<std::string_view, std::string_view> vars[] = {
-        {"current_version", current_version}, {"target", target.target}, {"arch", target.arch}, {"bundle_type", target.bundle_type}};
+    const std::pair<std::string_view, std::string_view> vars[] = {{"current_version", current_version},
+                                                                  {"target", target.target},
+                                                                  {"arch", target.arch},
+                                                                  {"bundle_type", target.bundle_type}};
     for (auto& [name, value] : vars) {
         std::string n(name);
         replace_all(url, "{{" + n + "}}", value);
@@ -54,7 +57,8 @@ result<std::optional<offered_update>> parse_update_reply(long http_status, std::
     json reply = json::parse(body, nullptr, false);
     if (reply.is_discarded() || !reply.is_object()) return fail(fetch_failed);
 
-    if (!reply.contains("version") || !reply["version"].is_string()) return fail("the `version` field was not set on the updater response");
+    if (!reply.contains("version") || !reply["version"].is_string())
+        return fail("the `version` field was not set on the updater response");
     std::string version_text = reply["version"].get<std::string>();
     if (!version_text.empty() && (version_text[0] == 'v' || version_text[0] == 'V')) version_text.erase(0, 1);
     auto version = semver::parse(version_text);

@@ -16,7 +16,9 @@ struct update_target {
     std::string arch = "x86_64";
     std::string bundle_type = "appimage";
     // Installer kinds looked up in `platforms`, in this order.
-    std::vector<std::string> platform_keys() const { return {target + "-" + arch + "-" + bundle_type, target + "-" + arch}; }
+    std::vector<std::string> platform_keys() const {
+        return {target + "-" + arch + "-" + bundle_type, target + "-" + arch};
+    }
 };
 
 // The processor architecture of this machine in the updater's words ("x86_64", "aarch64", ...).

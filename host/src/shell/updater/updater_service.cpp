@@ -25,7 +25,8 @@ updater_options updater_options_from(const application_config& config, std::vect
 }
 
 updater_service::updater_service(updater_options options, runtime& rt, event_sink& events)
-    : options_(std::move(options)), rt_(rt), events_(events), user_agent_("zelmo-intern-updater/" + options_.current_version) {}
+    : options_(std::move(options)), rt_(rt), events_(events),
+      user_agent_("zelmo-intern-updater/" + options_.current_version) {}
 
 result<std::optional<offered_update>> updater_service::check() {
     {
@@ -35,7 +36,9 @@ result<std::optional<offered_update>> updater_service::check() {
     auto current = semver::parse(options_.current_version);
     if (!current) return fail("ugyldig programversjon: " + options_.current_version);
     std::string url = expand_endpoint(options_.endpoint, options_.current_version, options_.target);
-    auto reply = https_get(url, {.accept = "application/json", .user_agent = user_agent_, .ca_file = options_.ca_file,
+    auto reply = https_get(url, {.accept = "application/json",
+                                 .user_agent = user_agent_,
+                                 .ca_file = options_.ca_file,
                                  .max_body = 1024 * 1024});
     if (!reply) return fail(reply.error_message());
     std::string body(reply->body.begin(), reply->body.end());
@@ -62,10 +65,14 @@ status updater_service::download_and_install() {
                 if (length) data["contentLength"] = *length;
                 events_.emit(progress_event, {{"event", "Started"}, {"data", data}});
             },
-        .chunk = [this](std::size_t n) { events_.emit(progress_event, {{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); },
+        .chunk =
+            [this](std::size_t n) {
+                events_.emit(progress_event, {{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
+            },
     };
-    auto download = https_get(offer->url, {.accept = "application/octet-stream", .user_agent = user_agent_,
-                                           .ca_file = options_.ca_file}, &progress);
+    auto download = https_get(
+        offer->url, {.accept = "application/octet-stream", .user_agent = user_agent_, .ca_file = options_.ca_file},
+        &progress);
     if (!download) return fail(download.error_message());
     if (download->status < 200 || download->status > 299)
         return fail("Nedlastingen av oppdateringen feilet med HTTP " + std::to_string(download->status) + ".");

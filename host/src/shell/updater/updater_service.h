@@ -26,10 +26,10 @@ struct updater_options {
     std::string pubkey;
     std::string current_version;
     update_target target;
-    std::string ca_file;                      // extra trust anchor for tests; empty in the product
-    std::filesystem::path program_file;       // replaced by an install
-    std::vector<std::string> original_args;   // passed on to the new version
-    std::function<void()> exit_program;       // ends this process with status 0 once the new version runs
+    std::string ca_file;                     // extra trust anchor for tests; empty in the product
+    std::filesystem::path program_file;      // replaced by an install
+    std::vector<std::string> original_args;  // passed on to the new version
+    std::function<void()> exit_program;      // ends this process with status 0 once the new version runs
 };
 
 updater_options updater_options_from(const application_config& config, std::vector<std::string> original_args,

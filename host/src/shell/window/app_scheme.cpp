@@ -12,8 +12,7 @@ namespace {
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto& files = *static_cast<const shell::embedded_files*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto file = uri && is_app_url(uri) ? files.serve(webkit_uri_scheme_request_get_path(request))
-                                                   : std::nullopt;
+    auto file = uri && is_app_url(uri) ? files.serve(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
     if (!file) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Fant ikke filen.");
         webkit_uri_scheme_request_finish_error(request, error);

@@ -41,8 +41,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
     const char* destination = webkit_download_get_destination(download);
-    std::cerr << "zelmo-intern: nedlastingen mislyktes (" << (destination ? destination : "") << "): "
-              << error->message << "\n";
+    std::cerr << "zelmo-intern: nedlastingen mislyktes (" << (destination ? destination : "") << "): " << error->message
+              << "\n";
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -69,9 +69,9 @@ std::string clean_download_name(std::string_view suggested) {
 
 void route_downloads(WebKitWebContext* context, WebKitWebView* view, std::function<shell::dialog_backend*()> dialogs) {
     auto* route = new download_route{view, std::move(dialogs)};
-    g_signal_connect_data(context, "download-started", G_CALLBACK(on_download_started), route,
-                          [](gpointer data, GClosure*) { delete static_cast<download_route*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        context, "download-started", G_CALLBACK(on_download_started), route,
+        [](gpointer data, GClosure*) { delete static_cast<download_route*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace zelmo::window

@@ -15,7 +15,8 @@ struct last_press {
 gboolean on_press(GtkWidget* view, GdkEventButton* event, gpointer) {
     if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
         auto* press = static_cast<last_press*>(g_object_get_data(G_OBJECT(view), "zelmo-last-press"));
-        if (press) *press = last_press{1, static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time};
+        if (press)
+            *press = last_press{1, static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time};
     }
     return FALSE;  // the page still gets the press
 }

@@ -9,8 +9,7 @@ template <class F>
 void on_response(GtkWidget* dialog, F handler) {
     auto* boxed = new F(std::move(handler));
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
             (*static_cast<F*>(data))(GTK_WIDGET(d), response);
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
@@ -26,8 +25,9 @@ GtkMessageType message_type(const std::string& kind) {
 }  // namespace
 
 void gtk_dialogs::show_message(const shell::message_dialog& d, std::function<void(result<std::string>)> done) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               message_type(d.kind), GTK_BUTTONS_NONE, "%s", d.message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               message_type(d.kind), GTK_BUTTONS_NONE, "%s", d.message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), d.title.empty() ? "ZELMO Intern" : d.title.c_str());
     if (d.cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), d.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog), d.ok_label.c_str(), GTK_RESPONSE_OK);
@@ -41,8 +41,9 @@ void gtk_dialogs::show_message(const shell::message_dialog& d, std::function<voi
 
 void gtk_dialogs::show_prompt(const shell::prompt_dialog& d,
                               std::function<void(result<std::optional<std::string>>)> done) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", d.message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", d.message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), d.title.empty() ? "ZELMO Intern" : d.title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), d.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog), d.ok_label.c_str(), GTK_RESPONSE_OK);
@@ -68,7 +69,8 @@ void gtk_dialogs::show_save(const shell::save_dialog& d, std::function<void(resu
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (!d.default_path.empty()) {
         std::filesystem::path p(d.default_path);
-        if (p.is_absolute() && p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+        if (p.is_absolute() && p.has_parent_path())
+            gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
         gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
     }
     for (const auto& f : d.filters) {

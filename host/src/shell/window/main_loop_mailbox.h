@@ -90,13 +90,13 @@ private:
     }
 
     std::mutex mutex_;
-    std::deque<item> queue_;         // guarded by mutex_
-    std::size_t messages_ = 0;       // page messages in queue_; guarded by mutex_
-    bool overflowed_ = false;        // guarded by mutex_
-    bool scheduled_ = false;         // guarded by mutex_
-    bool closed_ = false;            // guarded by mutex_
+    std::deque<item> queue_;                                  // guarded by mutex_
+    std::size_t messages_ = 0;                                // page messages in queue_; guarded by mutex_
+    bool overflowed_ = false;                                 // guarded by mutex_
+    bool scheduled_ = false;                                  // guarded by mutex_
+    bool closed_ = false;                                     // guarded by mutex_
     std::size_t message_limit_ = shell::max_queued_messages;  // constant after make()
-    std::function<void()> on_overflow_;                        // main thread only
+    std::function<void()> on_overflow_;                       // main thread only
     std::weak_ptr<main_loop_mailbox> self_;
     std::shared_ptr<main_loop_mailbox> keep_;  // guarded by mutex_
 };

@@ -36,7 +36,8 @@ struct window_state {
     void deliver(const std::string& message_text) {
         if (!view) return;
         json literal = message_text;
-        std::string script = "window.__zelmoSeamDeliver && window.__zelmoSeamDeliver(" + literal.dump(-1, ' ', true) + ")";
+        std::string script =
+            "window.__zelmoSeamDeliver && window.__zelmoSeamDeliver(" + literal.dump(-1, ' ', true) + ")";
         webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
@@ -100,7 +101,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* js, gp
     static_cast<window_state*>(data)->on_message(compat::value_text(webkit_javascript_result_get_js_value(js)));
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
     auto* s = static_cast<window_state*>(data);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
@@ -282,8 +284,8 @@ status window_transport::open() {
     add_script(content, page_bridge_script, nullptr);
     add_script(content, drag_region_script, nullptr);
 
-    s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                          content, nullptr));
+    s.view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     route_downloads(context, s.view, [&s] { return s.dialogs; });
     g_object_unref(context);
     g_object_unref(content);
@@ -345,8 +347,10 @@ void window_transport::minimize() {
 
 void window_transport::toggle_maximize() {
     if (!state_->window) return;
-    if (state_->maximized) gtk_window_unmaximize(GTK_WINDOW(state_->window));
-    else gtk_window_maximize(GTK_WINDOW(state_->window));
+    if (state_->maximized)
+        gtk_window_unmaximize(GTK_WINDOW(state_->window));
+    else
+        gtk_window_maximize(GTK_WINDOW(state_->window));
 }
 
 void window_transport::start_dragging() {
@@ -372,7 +376,8 @@ void window_transport::evaluate(const std::string& script, std::function<void(re
             std::unique_ptr<std::function<void(result<std::string>)>> done(
                 static_cast<std::function<void(result<std::string>)>*>(data));
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
             if (!value) {
                 std::string message = error ? error->message : "script failed";
                 if (error) g_error_free(error);

@@ -14,7 +14,8 @@ import {
   type AiStreamEvent,
 } from './aiClient'
 
-export const GREETING = 'Hei! Jeg kan hjelpe deg med tekniske spørsmål og feilsøking.\n\nBeskriv problemet så konkret som mulig.'
+export const GREETING =
+  'Hei! Jeg kan hjelpe deg med tekniske spørsmål og feilsøking.\n\nBeskriv problemet så konkret som mulig.'
 export const NEW_CONVERSATION_NOTICE = 'Ny samtale startet. Hva kan jeg hjelpe deg med?'
 export const EMPTY_CONVERSATION_NOTICE = 'Denne samtalen inneholder ingen meldinger.'
 

@@ -30,7 +30,8 @@ export function releaseProblem(fields: ReleaseFields, installer: File | null, si
   if (!latest) return 'Nyeste versjon må fylles ut.'
   if (!isReleaseVersion(latest)) return 'Nyeste versjon må ha format som 1.3.7.'
   if (minimum && !isReleaseVersion(minimum)) return 'Minimumsversjonen må ha format som 1.3.0.'
-  if (minimum && compareVersions(minimum, latest) === 1) return 'Minimumsversjonen kan ikke være nyere enn nyeste versjon.'
+  if (minimum && compareVersions(minimum, latest) === 1)
+    return 'Minimumsversjonen kan ikke være nyere enn nyeste versjon.'
   if (!!installer !== !!signature) return 'Du må velge både installerfilen og den tilhørende signaturfilen.'
   if (installer && installer.name !== expectedInstallerName(latest))
     return `Installerfilen må hete "${expectedInstallerName(latest)}".`

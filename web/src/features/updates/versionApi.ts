@@ -28,7 +28,11 @@ export const latestVersionUrl = () => `${API_BASE_V3}/app/version/latest?app_key
 
 type VersionRecordReply = VersionReply & { data: AppVersionRecord }
 
-async function versionRecordReply(address: string, fallback: string, options?: ServiceJsonOptions): Promise<VersionRecordReply> {
+async function versionRecordReply(
+  address: string,
+  fallback: string,
+  options?: ServiceJsonOptions,
+): Promise<VersionRecordReply> {
   const reply = await serviceEnvelope<AppVersionRecord | null>(address, fallback, options)
   // A record of null is no record: the callers read its fields.
   if (reply.data === null) throw new Error(usableMessage(reply) ?? fallback)

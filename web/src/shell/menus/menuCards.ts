@@ -1,6 +1,6 @@
 // Menu pages: one card per destination, each with an accent colour preset.
 export type MenuPreset =
-  | 'cyan' | 'blue' | 'green' | 'amber' | 'rose' | 'violet' | 'teal' | 'lime' | 'orange' | 'pink' | 'slate' | 'white'
+  'cyan' | 'blue' | 'green' | 'amber' | 'rose' | 'violet' | 'teal' | 'lime' | 'orange' | 'pink' | 'slate' | 'white'
 
 export interface MenuCard {
   title: string
@@ -32,14 +32,24 @@ export function presetStyle(preset: string): Record<string, string> {
 
 export const toolsMenuCards: readonly MenuCard[] = [
   { title: 'ZELMO AI', description: 'Still spørsmål til ZELMOs AI-assistent', to: '/tools/zelmo-ai', preset: 'violet' },
-  { title: 'VNC Viewer', description: 'Koble til HMI med hurtigvalg eller IP-adresse', to: '/tools/vnc', preset: 'blue' },
+  {
+    title: 'VNC Viewer',
+    description: 'Koble til HMI med hurtigvalg eller IP-adresse',
+    to: '/tools/vnc',
+    preset: 'blue',
+  },
   {
     title: 'FQ Autotune',
     description: 'DP-kurver, regulatorverdier og analyse av sprangrespons',
     to: '/tools/fq-autotune',
     preset: 'teal',
   },
-  { title: 'Nettverksskanner', description: 'Skanner og analyserer nettverket', to: '/tools/network-scanner', preset: 'cyan' },
+  {
+    title: 'Nettverksskanner',
+    description: 'Skanner og analyserer nettverket',
+    to: '/tools/network-scanner',
+    preset: 'cyan',
+  },
   {
     title: 'Winch Load Calculator',
     description: 'Beregner kalibreringsverdier på veieceller for vinsj',
@@ -49,8 +59,18 @@ export const toolsMenuCards: readonly MenuCard[] = [
 ]
 
 export const adminMenuCards: readonly MenuCard[] = [
-  { title: 'Global AIS', description: 'MMSI-liste og gratis posisjonssporing utenfor Norge', to: '/admin/ais', preset: 'blue' },
-  { title: 'Analyse', description: 'Besøk, brukere, skipsaktivitet og tidsbruk', to: '/admin/analytics', preset: 'cyan' },
+  {
+    title: 'Global AIS',
+    description: 'MMSI-liste og gratis posisjonssporing utenfor Norge',
+    to: '/admin/ais',
+    preset: 'blue',
+  },
+  {
+    title: 'Analyse',
+    description: 'Besøk, brukere, skipsaktivitet og tidsbruk',
+    to: '/admin/analytics',
+    preset: 'cyan',
+  },
   { title: 'Brukere', description: 'Administrer brukere og tilganger', to: '/admin/users', preset: 'cyan' },
   { title: 'Oppdateringer', description: 'Appversjoner og installasjon', to: '/admin/updates', preset: 'green' },
   { title: 'SDIR - Nye skip', description: 'Nye skip registrert i SDIR', to: '/admin/sdir/new-ships', preset: 'green' },

@@ -51,7 +51,14 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
 
   function drawBackground(primary: string, muted: string, clock: number): void {
     const c = ctx!
-    const glow = c.createRadialGradient(0.55 * width, 0.45 * height, 0, 0.55 * width, 0.45 * height, 0.85 * Math.max(width, height))
+    const glow = c.createRadialGradient(
+      0.55 * width,
+      0.45 * height,
+      0,
+      0.55 * width,
+      0.45 * height,
+      0.85 * Math.max(width, height),
+    )
     glow.addColorStop(0, primary)
     glow.addColorStop(1, 'transparent')
     c.globalAlpha = 0.014
@@ -90,7 +97,10 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
       c.lineWidth = 0.65
       island.scales.forEach((s, i) => {
         c.globalAlpha = 0.02 + 0.008 * i
-        polyline(outline.map(([x, y]) => [cx + (x - cx) * s, cy + (y - cy) * s] as const), true)
+        polyline(
+          outline.map(([x, y]) => [cx + (x - cx) * s, cy + (y - cy) * s] as const),
+          true,
+        )
         c.stroke()
       })
       polyline(outline, true)
@@ -180,7 +190,15 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     }
     c.stroke()
     c.globalAlpha = 0.1
-    polyline([[ox, oy + 4 - R], [ox - 4, oy - 5], [ox, oy - 10], [ox + 4, oy - 5]], true)
+    polyline(
+      [
+        [ox, oy + 4 - R],
+        [ox - 4, oy - 5],
+        [ox, oy - 10],
+        [ox + 4, oy - 5],
+      ],
+      true,
+    )
     c.fill()
     c.font = '8px system-ui'
     c.textAlign = 'center'
@@ -248,7 +266,13 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineJoin = 'round'
     c.globalAlpha = o
     c.stroke()
-    polyline([[-0.62 * s, -0.22 * s], [0.3 * s, -0.24 * s], [0.56 * s, 0], [0.3 * s, 0.24 * s], [-0.62 * s, 0.22 * s]])
+    polyline([
+      [-0.62 * s, -0.22 * s],
+      [0.3 * s, -0.24 * s],
+      [0.56 * s, 0],
+      [0.3 * s, 0.24 * s],
+      [-0.62 * s, 0.22 * s],
+    ])
     c.lineWidth = 0.55
     c.globalAlpha = o * 0.34
     c.stroke()
@@ -257,7 +281,12 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineWidth = 0.8
     c.globalAlpha = o * 0.82
     c.stroke()
-    polyline([[0.28 * s, -0.14 * s], [0.42 * s, -0.08 * s], [0.42 * s, 0.08 * s], [0.28 * s, 0.14 * s]])
+    polyline([
+      [0.28 * s, -0.14 * s],
+      [0.42 * s, -0.08 * s],
+      [0.42 * s, 0.08 * s],
+      [0.28 * s, 0.14 * s],
+    ])
     c.lineWidth = 0.65
     c.globalAlpha = o * 0.58
     c.stroke()

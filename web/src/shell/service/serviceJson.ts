@@ -33,6 +33,10 @@ export async function serviceEnvelope<T>(
 }
 
 /** The `data` of a successful reply; fails as `serviceEnvelope` does. */
-export async function serviceJson<T>(address: string | URL, fallback: string, options: ServiceJsonOptions = {}): Promise<T> {
+export async function serviceJson<T>(
+  address: string | URL,
+  fallback: string,
+  options: ServiceJsonOptions = {},
+): Promise<T> {
   return (await serviceEnvelope<T>(address, fallback, options)).data
 }

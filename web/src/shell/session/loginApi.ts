@@ -28,7 +28,9 @@ export async function requestLogin(credentials: LoginCredentials): Promise<{ tok
   const fields = typeof body === 'object' && body !== null ? (body as Record<string, unknown>) : {}
   if (!reply.ok) {
     // Unlike authFetch, the service's refusal is shown as it comes, blanks included.
-    throw new Error(typeof fields.message === 'string' && fields.message !== '' ? fields.message : LOGIN_REFUSED_MESSAGE)
+    throw new Error(
+      typeof fields.message === 'string' && fields.message !== '' ? fields.message : LOGIN_REFUSED_MESSAGE,
+    )
   }
   if (Array.isArray(body) || typeof fields.token !== 'string' || fields.token.trim() === '') {
     throw new Error(LOGIN_NO_TOKEN_MESSAGE)

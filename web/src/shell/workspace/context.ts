@@ -47,7 +47,11 @@ export function useWorkspaceTab(options: WorkspaceTabOptions = {}): WorkspaceTab
   }
   if (dirty !== undefined) {
     const key = Symbol('workspace-dirty')
-    watch(() => !!toValue(dirty), (value) => context.setDirty(key, value), { immediate: true, flush: 'sync' })
+    watch(
+      () => !!toValue(dirty),
+      (value) => context.setDirty(key, value),
+      { immediate: true, flush: 'sync' },
+    )
     if (getCurrentInstance()) onBeforeUnmount(() => context.setDirty(key, false))
   }
   return context
