@@ -33,6 +33,7 @@
 #include "support/memory_credential_store.h"
 #include "support/process_tree.h"
 #include "window/page_driver.h"
+#include "window/window_harness.h"
 
 namespace zelmo::window {
 namespace {
@@ -41,14 +42,7 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class recording_launcher final : public shell::url_launcher {
-public:
-    status open(const std::string& target) override {
-        opened.push_back(target);
-        return ok_v;
-    }
-    std::vector<std::string> opened;
-};
+using test::recording_launcher;
 
 // Dialogs that wait for the test to answer them.
 class held_dialogs final : public shell::dialog_backend {
@@ -543,20 +537,7 @@ TEST_F(WindowTransport, AWebGlCanvasDrawsOnTheScreen) {
         << rgb[0] << "," << rgb[1] << "," << rgb[2];
 }
 
-// The one open dialog window of type T, once it shows.
-template <class Check>
-GtkWidget* find_dialog(Check is_wanted) {
-    GtkWidget* found = nullptr;
-    pump_until([&] {
-        GList* all = gtk_window_list_toplevels();
-        for (GList* w = all; w; w = w->next)
-            if (is_wanted(GTK_WIDGET(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                found = GTK_WIDGET(w->data);
-        g_list_free(all);
-        return found != nullptr;
-    });
-    return found;
-}
+using test::find_dialog;
 
 TEST(GtkDialogs, MessageAnswersTheLabelOfTheButtonChosen) {
     gtk_dialogs dialogs;
