@@ -120,7 +120,8 @@ private:
             owner_.secret_matches(message["key"].get_ref<const std::string&>()))
             co_return true;
         auto code = static_cast<websocket::close_code>(serve_transport::stale_key_close_code);
-        auto [cec] = co_await ws_.async_close(websocket::close_reason(code, "launch key refused"), use_tuple);
+        // The socket goes either way; a failed close has nothing left to tell.
+        co_await ws_.async_close(websocket::close_reason(code, "launch key refused"), use_tuple);
         co_return false;
     }
 
