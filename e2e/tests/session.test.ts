@@ -165,7 +165,11 @@ describe('page-visit log', () => {
     // The profile page is not logged: its visit ends the one before and starts none.
     await page.evaluate(() => (location.hash = '#/profil'))
     await expect.poll(async () => (await visitsOf(user.email))[0].endedAt).not.toBeNull()
+    // The page must have taken the new visit's id before the reload, or it has nothing to end on page hide.
+    const started = page.waitForResponse((r) => r.url().endsWith('/start') && r.request().method() === 'POST')
     await page.evaluate(() => (location.hash = '#/'))
+    await (await started).finished()
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)))
     await expect.poll(async () => (await visitsOf(user.email)).length).toBe(2)
 
     // Page hide ends the open visit with a keep-alive request; the reloaded page starts one in the same session.
