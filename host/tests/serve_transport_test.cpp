@@ -46,6 +46,12 @@ protected:
         services_.add("plugin:test|record", [](invoke_request& r) {
             r.reply(json{{"name", "a"}, {"dataType", "REAL"}, {"value", "1.5"}, {"readAtMs", 1}, {"error", nullptr}});
         });
+        services_.add("plugin:test|finish", [this](invoke_request& r) {
+            // A command that ends the program, as an installed update does: its events first, then the stop.
+            for (int i = 0; i < finish_events; ++i) transport_->emit("finish-progress", json{{"i", i}, {"pad", pad_}});
+            transport_->stop_after_flush();
+            r.reply(json(nullptr));
+        });
         register_app_services(services_, *assemble_config());
         transport_ = std::make_unique<serve_transport>(io_, files_, seam_, secret_);
         ASSERT_TRUE(transport_->listen(0).ok());
@@ -79,6 +85,8 @@ protected:
     std::thread thread_;
     std::uint16_t port_ = 0;
     std::atomic<int> calls_{0};
+    static constexpr int finish_events = 200;
+    std::string pad_ = std::string(16 * 1024, 'x');  // big enough that the writes are still queued at the stop
 };
 
 TEST_F(ServeTransport, StartUrlCarriesTheSecretOnlyInItsFragment) {
@@ -168,6 +176,15 @@ TEST_F(ServeTransport, RecordsKeepTheirFieldOrderOnTheWire) {
     EXPECT_NE(result.reply->find(R"({"name":"a","dataType":"REAL","value":"1.5","readAtMs":1,"error":null})"),
               std::string::npos)
         << *result.reply;
+}
+
+TEST_F(ServeTransport, AStopAfterFlushDeliversEverythingEmittedBeforeItAndEndsTheLoop) {
+    auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), {{"Origin", origin()}},
+                                            {key_message(), call_message("plugin:test|finish")}, finish_events);
+    ASSERT_EQ(result.received.size(), static_cast<std::size_t>(finish_events));
+    for (int i = 0; i < finish_events; ++i) EXPECT_EQ(json::parse(result.received[i])["payload"]["i"], i);
+    thread_.join();  // the loop ended by itself
+    thread_ = std::thread([] {});
 }
 
 TEST_F(ServeTransport, PortInUseIsAReadableFailure) {

@@ -118,6 +118,7 @@ int run(int argc, char** argv) {
 #ifdef ZELMO_HAVE_WINDOW
         if (auto* window = window_slot) return window->post([window] { window->quit(); });
 #endif
+        if (auto* serve = serve_slot) return serve->stop_after_flush();
         main_io.stop();
     };
 

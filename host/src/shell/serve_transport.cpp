@@ -34,6 +34,7 @@ namespace {
 
 constexpr auto header_read_timeout = 30s;
 constexpr auto idle_timeout = 120s;
+constexpr auto flush_limit = 2s;              // how long stop_after_flush() waits for pages that do not read
 constexpr auto key_timeout = 10s;             // an opened seam that has not proven the launch key by then is closed
 constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
 
@@ -85,12 +86,18 @@ public:
     }
 
     // Main thread only.
+    bool sending() const { return writing_ && !closed_; }
+    void drop() {
+        closed_ = true;
+        beast::get_lowest_layer(ws_).close();
+    }
+
+    // Main thread only.
     void send(std::string message) {
         if (closed_) return;
         if (queue_.size() >= max_queued_messages) {
             // A page that stops reading is cut off rather than let the queue grow without bound.
-            closed_ = true;
-            beast::get_lowest_layer(ws_).close();
+            drop();
             return;
         }
         queue_.push_back(std::move(message));
@@ -227,6 +234,28 @@ bool serve_transport::origin_allowed(std::string_view origin) const {
 
 bool serve_transport::secret_matches(std::string_view candidate) const {
     return candidate.size() == secret_.size() && CRYPTO_memcmp(candidate.data(), secret_.data(), secret_.size()) == 0;
+}
+
+void serve_transport::stop_after_flush() {
+    asio::post(io_, [this] {
+        beast::error_code ignored;
+        if (acceptor_) acceptor_->close(ignored);
+        asio::co_spawn(io_, drain_then_stop(), asio::detached);
+    });
+}
+
+asio::awaitable<void> serve_transport::drain_then_stop() {
+    const auto until = std::chrono::steady_clock::now() + flush_limit;
+    asio::steady_timer tick(io_);
+    auto sending = [this] {
+        return std::ranges::any_of(clients_, [](const auto& client) { return client->sending(); });
+    };
+    while (sending() && std::chrono::steady_clock::now() < until) {
+        tick.expires_after(5ms);
+        co_await tick.async_wait(use_tuple);
+    }
+    for (const auto& client : clients_) client->drop();  // the pages see the end at once
+    io_.stop();
 }
 
 void serve_transport::emit(std::string_view event, json payload) {

@@ -46,6 +46,11 @@ public:
 
     void emit(std::string_view event, nlohmann::ordered_json payload) override;
 
+    // Ends the main io_context's loop once what was emitted or replied before this call has been written to the
+    // pages (at most a short while for a page that does not read): a command that ends the program, an installed
+    // update, still shows its last events. No new connection is taken meanwhile. Callable from any thread.
+    void stop_after_flush();
+
     // Exposed for the transport's sessions.
     bool host_allowed(std::string_view host) const;
     bool origin_allowed(std::string_view origin) const;
@@ -54,6 +59,7 @@ public:
 private:
     asio::awaitable<void> accept_loop();
     asio::awaitable<void> serve_connection(asio::ip::tcp::socket socket);
+    asio::awaitable<void> drain_then_stop();
 
     asio::io_context& io_;
     const embedded_files& files_;

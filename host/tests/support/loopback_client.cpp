@@ -42,7 +42,7 @@ http_reply http_get(std::uint16_t port, const std::string& target, const std::ma
 
 ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
                                 const std::map<std::string, std::string>& headers,
-                                const std::vector<std::string>& messages) {
+                                const std::vector<std::string>& messages, std::size_t wanted) {
     asio::io_context io;
     websocket::stream<beast::tcp_stream> ws(io);
     beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -64,9 +64,12 @@ ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
         ws.write(asio::buffer(message), ec);
         if (ec) break;
     }
-    beast::flat_buffer buffer;
-    ws.read(buffer, ec);
-    if (!ec) out.reply = beast::buffers_to_string(buffer.data());
+    while (!ec && out.received.size() < wanted) {
+        beast::flat_buffer buffer;
+        ws.read(buffer, ec);
+        if (!ec) out.received.push_back(beast::buffers_to_string(buffer.data()));
+    }
+    if (!out.received.empty()) out.reply = out.received.front();
     if (ec == websocket::error::closed) out.close_code = ws.reason().code;
     ws.close(websocket::close_code::normal, ec);
     return out;
