@@ -89,31 +89,31 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter',
     name: 'zelmo-products',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/ZelmoProductMenuView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/zelmo-produkter/thruster/mekanisk',
     name: 'zelmo-products-thruster-mekanisk',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/ThrusterView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/zelmo-produkter/thruster/elektro',
     name: 'zelmo-products-thruster-elektro',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/ThrusterStyresystemView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/zelmo-produkter/steering-gear',
     name: 'zelmo-products-steering-gear',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/SteeringGearView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/zelmo-produkter/winch',
     name: 'zelmo-products-winch',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/WinchMenuView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
@@ -125,7 +125,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
     name: 'zelmo-products-winch-hl60-ventilblokk',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/HydraulikkblokkView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {

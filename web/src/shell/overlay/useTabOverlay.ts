@@ -4,6 +4,8 @@
 //
 //   const overlay = useTabOverlay(() => open.value)
 //   <Teleport to="body" :disabled="overlay.inPage.value"><div v-if="open" class="overlay">…</div></Teleport>
+//
+// An overlay that leaves the page behind it scrollable passes `{ scrollLock: false }`.
 import { computed, toValue, type ComputedRef, type MaybeRefOrGetter } from 'vue'
 import { useWorkspaceTabActive } from '../workspace/context'
 import { useBodyScrollLock } from './scrollLock'
@@ -13,9 +15,14 @@ export interface TabOverlay {
   inPage: ComputedRef<boolean>
 }
 
-export function useTabOverlay(open: MaybeRefOrGetter<boolean>): TabOverlay {
+export interface TabOverlayOptions {
+  /** Hold the body's scroll lock while the overlay covers the window (the default). */
+  scrollLock?: boolean
+}
+
+export function useTabOverlay(open: MaybeRefOrGetter<boolean>, options: TabOverlayOptions = {}): TabOverlay {
   const active = useWorkspaceTabActive()
   const inPage = computed(() => !active.value)
-  useBodyScrollLock(() => toValue(open) && active.value)
+  if (options.scrollLock ?? true) useBodyScrollLock(() => toValue(open) && active.value)
   return { inPage }
 }
