@@ -39,6 +39,10 @@ describe('route matching', () => {
     ['/', 'dashboard'],
     ['/dokumenter/linker', 'documents-links'],
     ['/dokumenter/abc', 'document'],
+    ['/dokumenter/zelmo-produkter/thruster/elektro', 'zelmo-products-thruster-elektro'],
+    ['/dokumenter/zelmo-produkter/winch/hl60-ventilblokk', 'zelmo-products-winch-hl60-ventilblokk'],
+    // The product menu's "Capstan" card has no page.
+    ['/dokumenter/zelmo-produkter/capstan', 'not-found'],
     ['/support/ticket', 'ticket'],
     ['/support/new', 'support-ticket-create'],
     ['/support/new/42', 'support-ticket-create'],

@@ -114,6 +114,27 @@ describe('useTabOverlay', () => {
     expect(document.body.style.overflow).toBe('auto')
   })
 
+  it('an overlay without the scroll lock still follows its tab but never locks the body', async () => {
+    const Unlocked = defineComponent({
+      setup() {
+        const overlay = useTabOverlay(true, { scrollLock: false })
+        return () => h(Teleport, { to: 'body', disabled: overlay.inPage.value }, [h('div', { class: 'overlay-free' })])
+      },
+    })
+    const active = ref(true)
+    const page = mount(Unlocked, {
+      attachTo: document.body,
+      global: { provide: { [WORKSPACE_TAB_KEY as symbol]: { active } } },
+    })
+    expect(document.querySelector('.overlay-free')!.parentElement).toBe(document.body)
+    expect(locked()).toBe(false)
+    active.value = false
+    await nextTick()
+    expect(document.querySelector('.overlay-free')!.parentElement).not.toBe(document.body)
+    page.unmount()
+    expect(document.body.style.overflow).toBe('auto')
+  })
+
   it('a closed tab lets go of its lock', async () => {
     await click('a1')
     wrapper.unmount()
