@@ -1,0 +1,195 @@
+// The product documentation pages through the real page: from the documents area through the product menu to each
+// product page and back by the breadcrumbs, the thruster page's series switch and search, and the valve block's
+// register and lightbox (zoom, Escape, and Escape pressed while another tab is in front). Screenshots of every page
+// at a wide and a narrow window land in <build>/e2e-screenshots.
+import { mkdirSync } from 'node:fs'
+import path from 'node:path'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { buildDir } from '../support/program'
+import { useProgramAndBrowser } from '../support/suite'
+import { routeOf, signIn } from '../support/session'
+import { createUser } from '../support/standin'
+
+const suite = useProgramAndBrowser()
+const shots = path.join(buildDir, 'e2e-screenshots')
+
+const PRODUCTS = '/dokumenter/zelmo-produkter'
+const activeTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
+const panel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
+const heading = (page: Page) => panel(page).locator('.page-header-title').textContent()
+
+/** Follows a link of the visible page and waits for the page whose header has `title`. */
+async function follow(page: Page, link: string, title: string, within = 'a'): Promise<void> {
+  await panel(page).locator(within, { hasText: link }).first().click()
+  await expect.poll(() => heading(page), { timeout: 15_000 }).toBe(title)
+  expect(await activeTab(page)).toBe(title)
+}
+
+async function backByCrumb(page: Page, crumb: string, title: string, route: string): Promise<void> {
+  await follow(page, crumb, title, '.page-header-crumbs a')
+  expect(routeOf(page)).toBe(route)
+}
+
+async function shoot(page: Page, name: string, widths: readonly number[]): Promise<void> {
+  for (const width of widths) {
+    await page.setViewportSize({ width, height: 900 })
+    await page.waitForTimeout(150)
+    // No page is wider than its panel: wide tables scroll inside their cards.
+    const overflow = await panel(page).evaluate((el) => el.scrollWidth - el.clientWidth)
+    expect(overflow, `${name} at ${width} px`).toBeLessThanOrEqual(0)
+    await panel(page).screenshot({ path: path.join(shots, `products-${name}-${width}.png`) })
+  }
+  await page.setViewportSize({ width: 1400, height: 900 })
+}
+
+describe('product pages', () => {
+  it('lead from the product menu to each page and back, with the tab titles of their headers', async () => {
+    mkdirSync(shots, { recursive: true })
+    const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+    const page = await context.newPage()
+    const errors: string[] = []
+    page.on('pageerror', (e) => errors.push(String(e)))
+    await page.goto(suite.program.startUrl)
+    await signIn(page, await createUser())
+
+    // The documents menu leads to the product menu once it has its card; until then the route is opened directly.
+    await page.evaluate(() => (location.hash = '#/dokumenter'))
+    const menuCard = panel(page).locator(`a[href="#${PRODUCTS}"]`)
+    if (await menuCard.count()) await menuCard.first().click()
+    else await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
+    await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('ZELMOs produkter')
+    expect(await activeTab(page)).toBe('ZELMOs produkter')
+    expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
+      'Thrustere',
+      'Thrustere styresystem',
+      'Styremaskin',
+      'Capstan',
+      'Winch',
+    ])
+    await shoot(page, 'menu', [1400, 500])
+
+    // Thrusters: series switch and search.
+    await follow(page, 'Thrustere', 'Thrustere')
+    const counter = panel(page).locator('.thruster-counter')
+    expect(await counter.textContent()).toBe('9 av 9 modeller vist')
+    expect(await panel(page).locator('.thruster-table thead th').count()).toBe(18)
+    await shoot(page, 'thruster', [1400, 1000, 700, 500])
+    await panel(page).getByRole('button', { name: 'VJB-serien' }).click()
+    expect(await counter.textContent()).toBe('10 av 10 modeller vist')
+    await panel(page).getByPlaceholder('Søk etter modell, effekt eller data').fill('kw')
+    expect(await counter.textContent()).toBe('5 av 10 modeller vist')
+    expect(await panel(page).locator('.thruster-table tbody td:first-child').allInnerTexts()).toEqual([
+      'VJB45-50-xE',
+      'VJB60-100-xE',
+      'VJB65-180-xE',
+      'VJB80-150-xE',
+      'VJB80-250-xE',
+    ])
+    await panel(page).getByRole('button', { name: 'VJ-serien' }).click()
+    expect(await counter.textContent()).toBe('0 av 9 modeller vist')
+    expect(await panel(page).locator('.product-empty strong').textContent()).toBe('Ingen modeller funnet')
+    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+
+    // The control-system comparison.
+    await follow(page, 'Thrustere styresystem', 'Thruster styresystem')
+    expect(await panel(page).locator('.comparison-badge').count()).toBe(8)
+    await shoot(page, 'control-system', [1400, 900, 500])
+    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+
+    // The steering gear.
+    await follow(page, 'Styremaskin', 'Styremaskin')
+    await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill(' jn-1 ')
+    expect(await panel(page).locator('.steering-counter').textContent()).toBe('2 av 3 modeller vist')
+    await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill('')
+    await shoot(page, 'steering-gear', [1400, 1000, 700, 500])
+    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+
+    // Capstan has no page.
+    await panel(page).locator('a', { hasText: 'Capstan' }).click()
+    await expect.poll(() => panel(page).locator('h1').textContent()).toBe('Siden finnes ikke')
+    await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
+    await expect.poll(() => heading(page)).toBe('ZELMOs produkter')
+
+    // The winch menu and the valve block.
+    await follow(page, 'Winch', 'Vinsj')
+    expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
+      'HL40 med clutch',
+      'HL60 Ventilblokk',
+    ])
+    await shoot(page, 'winch-menu', [1400, 500])
+    await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
+    expect(errors).toEqual([])
+    await context.close()
+  })
+
+  it('valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+    const page = await context.newPage()
+    const errors: string[] = []
+    page.on('pageerror', (e) => errors.push(String(e)))
+    await page.goto(suite.program.startUrl)
+    await signIn(page, await createUser())
+    await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}/winch`)
+    await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('Vinsj')
+    await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
+
+    const preview = panel(page).locator('.valve-preview img')
+    await expect.poll(() => preview.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1060)
+    expect(await preview.evaluate((img: HTMLImageElement) => img.naturalHeight)).toBe(1088)
+
+    // The accordion keeps its row through the filter.
+    const row = (number: string) =>
+      panel(page).locator('.valve-row', { has: page.locator(`.valve-number:text-is("${number}")`) })
+    await row('05').click()
+    expect(await row('05').getAttribute('aria-expanded')).toBe('true')
+    await panel(page).getByLabel('Filtrer komponenter').selectOption('ventil')
+    expect(await row('05').count()).toBe(0)
+    await panel(page).getByLabel('Filtrer komponenter').selectOption('alle')
+    expect(await row('05').getAttribute('aria-expanded')).toBe('true')
+    await shoot(page, 'valve-block', [1400, 1000, 760, 500, 400])
+
+    // The lightbox, by keyboard: Enter on "Forstørr", then the zoom buttons.
+    const lightbox = page.getByRole('dialog', { name: 'Forstørret hydraulikktegning' })
+    const zoomLabel = page.locator('.valve-lightbox-zoom')
+    const drawing = page.locator('.valve-lightbox-image')
+    await panel(page).getByRole('button', { name: 'Forstørr' }).focus()
+    await page.keyboard.press('Enter')
+    await expect.poll(() => lightbox.isVisible()).toBe(true)
+    expect(await zoomLabel.textContent()).toBe('100 %')
+    await lightbox.locator('[title="Zoom inn"]').focus()
+    for (let i = 0; i < 11; i++) await page.keyboard.press('Enter')
+    expect(await zoomLabel.textContent()).toBe('300 %')
+    expect((await drawing.boundingBox())!.width).toBe(3180)
+    // Panning is the scroll area's own scrolling.
+    const scroll = page.locator('.valve-lightbox-scroll')
+    await scroll.evaluate((el) => el.scrollTo(el.scrollWidth, el.scrollHeight))
+    expect(await scroll.evaluate((el) => el.scrollLeft)).toBeGreaterThan(1500)
+    await page.screenshot({ path: path.join(shots, 'products-lightbox-300.png') })
+    await page.keyboard.press('Escape')
+    await expect.poll(() => lightbox.count()).toBe(0)
+
+    await panel(page).locator('.valve-preview').click()
+    expect(await zoomLabel.textContent()).toBe('100 %')
+    await lightbox.locator('[title="Zoom ut"]').click()
+    expect(await zoomLabel.textContent()).toBe('80 %')
+    await page.setViewportSize({ width: 500, height: 900 })
+    await page.screenshot({ path: path.join(shots, 'products-lightbox-500.png') })
+    await page.setViewportSize({ width: 1400, height: 900 })
+
+    // Another tab in front: its Escape leaves the lightbox open, and it is there on return.
+    await page.locator('[role="tab"]', { hasText: 'Vinsj' }).click()
+    await expect.poll(() => activeTab(page)).toBe('Vinsj')
+    expect(await lightbox.count()).toBe(0)
+    await page.keyboard.press('Escape')
+    await page.locator('[role="tab"]', { hasText: 'Hydraulikkblokk' }).click()
+    await expect.poll(() => lightbox.isVisible()).toBe(true)
+    expect(await zoomLabel.textContent()).toBe('80 %')
+    await page.keyboard.press('Escape')
+    await expect.poll(() => lightbox.count()).toBe(0)
+
+    await backByCrumb(page, 'Vinsj', 'Vinsj', `${PRODUCTS}/winch`)
+    expect(errors).toEqual([])
+    await context.close()
+  })
+})
