@@ -43,15 +43,21 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
   await page.setViewportSize({ width: 1400, height: 900 })
 }
 
+/** A new browser window with a signed-in user, and the page errors it collects. */
+async function openSignedIn() {
+  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+  const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (e) => errors.push(String(e)))
+  await page.goto(suite.program.startUrl)
+  await signIn(page, await createUser())
+  return { context, page, errors }
+}
+
 describe('product pages', () => {
   it('lead from the product menu to each page and back, with the tab titles of their headers', async () => {
     mkdirSync(shots, { recursive: true })
-    const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-    const page = await context.newPage()
-    const errors: string[] = []
-    page.on('pageerror', (e) => errors.push(String(e)))
-    await page.goto(suite.program.startUrl)
-    await signIn(page, await createUser())
+    const { context, page, errors } = await openSignedIn()
 
     // The documents menu leads to the product menu once it has its card; until then the route is opened directly.
     await page.evaluate(() => (location.hash = '#/dokumenter'))
@@ -73,13 +79,13 @@ describe('product pages', () => {
     await follow(page, 'Thrustere', 'Thrustere')
     const counter = panel(page).locator('.thruster-counter')
     expect(await counter.textContent()).toBe('9 av 9 modeller vist')
-    expect(await panel(page).locator('.thruster-table thead th').count()).toBe(18)
+    expect(await panel(page).locator('.thruster-data thead th').count()).toBe(18)
     await shoot(page, 'thruster', [1400, 1000, 700, 500])
     await panel(page).getByRole('button', { name: 'VJB-serien' }).click()
     expect(await counter.textContent()).toBe('10 av 10 modeller vist')
     await panel(page).getByPlaceholder('Søk etter modell, effekt eller data').fill('kw')
     expect(await counter.textContent()).toBe('5 av 10 modeller vist')
-    expect(await panel(page).locator('.thruster-table tbody td:first-child').allInnerTexts()).toEqual([
+    expect(await panel(page).locator('.thruster-data tbody td:first-child').allInnerTexts()).toEqual([
       'VJB45-50-xE',
       'VJB60-100-xE',
       'VJB65-180-xE',
@@ -124,12 +130,7 @@ describe('product pages', () => {
   })
 
   it('valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab', async () => {
-    const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-    const page = await context.newPage()
-    const errors: string[] = []
-    page.on('pageerror', (e) => errors.push(String(e)))
-    await page.goto(suite.program.startUrl)
-    await signIn(page, await createUser())
+    const { context, page, errors } = await openSignedIn()
     await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}/winch`)
     await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('Vinsj')
     await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')

@@ -30,21 +30,19 @@ export type ThrusterField = (typeof thrusterFields)[number]
 export interface ThrusterColumn {
   heading: string
   field: ThrusterField
-  /** How the cell is drawn: the model name, a ramp pill, the lubrication, or plain text. */
-  kind?: 'device' | 'ramp' | 'lubrication'
 }
 
 const VJB_ONLY: ReadonlySet<ThrusterField> = new Set(['gearRatio'])
 const VJ_ONLY: ReadonlySet<ThrusterField> = new Set(['dimensionE', 'dimensionF', 'dimensionG'])
 
 const allColumns: readonly ThrusterColumn[] = [
-  { heading: 'Modell', field: 'device', kind: 'device' },
+  { heading: 'Modell', field: 'device' },
   { heading: 'Effekt', field: 'power' },
   { heading: 'Maks o/min (propell)', field: 'maxRpmPropeller' },
   { heading: 'Maks o/min (motor)', field: 'maxRpmMotor' },
   { heading: 'Girutveksling', field: 'gearRatio' },
-  { heading: 'Ramp opp', field: 'rampUp', kind: 'ramp' },
-  { heading: 'Ramp ned', field: 'rampDown', kind: 'ramp' },
+  { heading: 'Ramp opp', field: 'rampUp' },
+  { heading: 'Ramp ned', field: 'rampDown' },
   { heading: 'Oljemengde', field: 'flow' },
   { heading: 'Trykk', field: 'pressure' },
   { heading: 'Skyvekraft', field: 'thrust' },
@@ -56,7 +54,7 @@ const allColumns: readonly ThrusterColumn[] = [
   { heading: 'E', field: 'dimensionE' },
   { heading: 'F', field: 'dimensionF' },
   { heading: 'G', field: 'dimensionG' },
-  { heading: 'Smøring', field: 'lubrication', kind: 'lubrication' },
+  { heading: 'Smøring', field: 'lubrication' },
 ]
 
 /** The columns of a series' table: 18 for VJ (no gear ratio), 16 for VJB (no E, F or G). */
