@@ -35,10 +35,24 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
   for (const width of widths) {
     await page.setViewportSize({ width, height: 900 })
     await page.waitForTimeout(150)
+    // A window as tall as the page, so the picture holds all of it.
+    const tall = await panel(page).evaluate((el) => el.scrollHeight - el.clientHeight)
+    await page.setViewportSize({ width, height: Math.min(900 + tall, 6000) })
+    await page.waitForTimeout(150)
+    await page.screenshot({ path: path.join(shots, `products-${name}-${width}.png`) })
     // No page is wider than its panel: wide tables scroll inside their cards.
-    const overflow = await panel(page).evaluate((el) => el.scrollWidth - el.clientWidth)
-    expect(overflow, `${name} at ${width} px`).toBeLessThanOrEqual(0)
-    await panel(page).screenshot({ path: path.join(shots, `products-${name}-${width}.png`) })
+    const wider = await panel(page).evaluate((el) =>
+      [...el.querySelectorAll('*')]
+        .filter((child) => child.getBoundingClientRect().right > el.getBoundingClientRect().right + 1)
+        .filter((child) => {
+          for (let up = child.parentElement; up && up !== el; up = up.parentElement)
+            if (getComputedStyle(up).overflowX !== 'visible') return false
+          return true
+        })
+        .map((child) => `${child.tagName.toLowerCase()}.${[...child.classList].join('.')}`)
+        .slice(0, 5),
+    )
+    expect(wider, `${name} at ${width} px`).toEqual([])
   }
   await page.setViewportSize({ width: 1400, height: 900 })
 }
@@ -178,12 +192,14 @@ describe('product pages', () => {
     await page.screenshot({ path: path.join(shots, 'products-lightbox-500.png') })
     await page.setViewportSize({ width: 1400, height: 900 })
 
-    // Another tab in front: its Escape leaves the lightbox open, and it is there on return.
-    await page.locator('[role="tab"]', { hasText: 'Vinsj' }).click()
+    // Another tab in front (the lightbox covers the tab bar: by the keyboard's tab switch): its Escape leaves the
+    // lightbox open, and it is there on return.
+    await page.keyboard.press('Control+Shift+Tab')
     await expect.poll(() => activeTab(page)).toBe('Vinsj')
     expect(await lightbox.count()).toBe(0)
     await page.keyboard.press('Escape')
-    await page.locator('[role="tab"]', { hasText: 'Hydraulikkblokk' }).click()
+    await page.keyboard.press('Control+Tab')
+    await expect.poll(() => activeTab(page)).toBe('Hydraulikkblokk')
     await expect.poll(() => lightbox.isVisible()).toBe(true)
     expect(await zoomLabel.textContent()).toBe('80 %')
     await page.keyboard.press('Escape')
