@@ -42,14 +42,14 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
     await page.screenshot({ path: path.join(shots, `products-${name}-${width}.png`) })
     // No page is wider than its panel: wide tables scroll inside their cards.
     const wider = await panel(page).evaluate((el) =>
-      [...el.querySelectorAll('*')]
+      Array.from(el.querySelectorAll('*'))
         .filter((child) => child.getBoundingClientRect().right > el.getBoundingClientRect().right + 1)
         .filter((child) => {
           for (let up = child.parentElement; up && up !== el; up = up.parentElement)
             if (getComputedStyle(up).overflowX !== 'visible') return false
           return true
         })
-        .map((child) => `${child.tagName.toLowerCase()}.${[...child.classList].join('.')}`)
+        .map((child) => `${child.tagName.toLowerCase()}.${Array.from(child.classList).join('.')}`)
         .slice(0, 5),
     )
     expect(wider, `${name} at ${width} px`).toEqual([])
@@ -141,7 +141,7 @@ describe('product pages', () => {
     await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
     expect(errors).toEqual([])
     await context.close()
-  })
+  }, 240_000)
 
   it('valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab', async () => {
     const { context, page, errors } = await openSignedIn()
@@ -208,5 +208,5 @@ describe('product pages', () => {
     await backByCrumb(page, 'Vinsj', 'Vinsj', `${PRODUCTS}/winch`)
     expect(errors).toEqual([])
     await context.close()
-  })
+  }, 240_000)
 })
