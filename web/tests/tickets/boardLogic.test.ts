@@ -111,7 +111,11 @@ describe('only mine', () => {
   ]
   it.each([
     ['current user 7', users, [1, 2, 4, 5]],
-    ['current user as numeric text', [{ id: '7' as unknown as number, username: 'k', is_current_user: true }], [1, 2, 4, 5]],
+    [
+      'current user as numeric text',
+      [{ id: '7' as unknown as number, username: 'k', is_current_user: true }],
+      [1, 2, 4, 5],
+    ],
     ['no current user known', [{ id: 7, username: 'k' }], []],
     ['no users list', [], []],
   ])('%s', (_label, userList, expected) => {
@@ -248,13 +252,22 @@ describe('stored view choices', () => {
       '{"selectedTab":"ARCHIVE","sorting":"navn","grouping":"ship","onlyMine":"true"}',
       { selectedTab: 'ARCHIVE', grouping: 'ship' },
     ],
-    ['a search of 1,500 characters', JSON.stringify({ searchText: long, onlyMine: true }), { searchText: long.slice(0, 1000), onlyMine: true }],
+    [
+      'a search of 1,500 characters',
+      JSON.stringify({ searchText: long, onlyMine: true }),
+      { searchText: long.slice(0, 1000), onlyMine: true },
+    ],
   ])('%s', (_label, stored, expected) => {
     expect(readBoardPreferences(stored)).toEqual({ ...DEFAULT_BOARD_PREFERENCES, ...expected })
   })
 
   it('writes exactly the five keys in their order, the search uncut', () => {
-    const json = boardPreferencesJson({ ...DEFAULT_BOARD_PREFERENCES, onlyMine: true, searchText: long, extra: 1 } as never)
+    const json = boardPreferencesJson({
+      ...DEFAULT_BOARD_PREFERENCES,
+      onlyMine: true,
+      searchText: long,
+      extra: 1,
+    } as never)
     expect(Object.keys(JSON.parse(json))).toEqual(['selectedTab', 'searchText', 'grouping', 'sorting', 'onlyMine'])
     expect(JSON.parse(json).searchText).toHaveLength(1500)
   })

@@ -63,7 +63,13 @@ describe('the two request roads', () => {
       Error('Ticketen er låst.'),
       Error('Ticketen er låst.'),
     ],
-    ['a 404 with a message', 404, '{"success":false,"message":"Fant ikke ticketen."}', Error('Fant ikke ticketen.'), Error('Fant ikke ticketen.')],
+    [
+      'a 404 with a message',
+      404,
+      '{"success":false,"message":"Fant ikke ticketen."}',
+      Error('Fant ikke ticketen.'),
+      Error('Fant ikke ticketen.'),
+    ],
     ['a 500 without a body', 500, '', Error('Serveren svarte med HTTP 500.'), Error('Serveren svarte med HTTP 500.')],
   ])('%s', async (_label, status, body, road1, road2) => {
     fetchMock.mockImplementation(async () => reply(body, status))
@@ -93,7 +99,11 @@ describe('listTickets addresses', () => {
     ['no options', {}, ''],
     ['group NEW and a search of blanks', { group: 'NEW', search: '   ' }, '?group=NEW'],
     ['ship 0', { shipId: 0, group: 'ACTIVE' }, '?group=ACTIVE'],
-    ['every key, in order', { search: ' Ø&x ', group: 'ARCHIVE', shipId: 12 }, '?ship_id=12&group=ARCHIVE&search=%C3%98%26x'],
+    [
+      'every key, in order',
+      { search: ' Ø&x ', group: 'ARCHIVE', shipId: 12 },
+      '?ship_id=12&group=ARCHIVE&search=%C3%98%26x',
+    ],
   ] as const)('%s', async (_label, options, query) => {
     expect(ticketListAddress(options)).toBe(`${TICKET_BASE}${query}`)
     fetchMock.mockResolvedValue(reply('{"success":true,"data":[]}'))

@@ -72,9 +72,18 @@ describe('statuses and activity', () => {
     expect([ticketStatusLabel(status, statuses), ticketStatusClass(status)]).toEqual([label, cls])
   })
 
-  const entry = (fields: Partial<TicketActivity>): TicketActivity => ({ id: 1, action: 'CREATED', created_at: '', ...fields })
+  const entry = (fields: Partial<TicketActivity>): TicketActivity => ({
+    id: 1,
+    action: 'CREATED',
+    created_at: '',
+    ...fields,
+  })
   it.each([
-    [{ action: 'STATUS_CHANGED', old_value: 'OPEN', new_value: 'RESOLVED' }, 'S', 'endret status fra OPEN til RESOLVED'],
+    [
+      { action: 'STATUS_CHANGED', old_value: 'OPEN', new_value: 'RESOLVED' },
+      'S',
+      'endret status fra OPEN til RESOLVED',
+    ],
     [{ action: 'STATUS_CHANGED', old_value: '' }, 'S', 'endret status fra – til –'],
     [{ action: 'ASSIGNEE_CHANGED', new_value: '' }, 'A', 'endret ansvarlig til ingen'],
     [{ action: 'PRODUCT_CHANGED', new_value: 'Thruster' }, 'P', 'endret system til Thruster'],
@@ -92,7 +101,11 @@ describe('statuses and activity', () => {
     const shown = recentActivity(entries).map((e) => e.id)
     expect(shown).toHaveLength(15)
     expect(shown.slice(0, 4)).toEqual([9, 17, 10, 18])
-    expect(recentActivity(entries, 100).slice(-2).map((e) => e.id)).toEqual([1, 2])
+    expect(
+      recentActivity(entries, 100)
+        .slice(-2)
+        .map((e) => e.id),
+    ).toEqual([1, 2])
   })
 })
 

@@ -297,8 +297,7 @@ export function boardView(input: BoardViewInput): BoardView {
   }
   const shown = inTab.filter(
     (row) =>
-      (query === '' || row.searchText.includes(query)) &&
-      (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
+      (query === '' || row.searchText.includes(query)) && (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
   )
   shown.sort(COMPARATORS[input.sorting])
   return {
@@ -383,7 +382,8 @@ export function boardPreferencesJson(preferences: TicketBoardPreferences): strin
   return JSON.stringify({ selectedTab, searchText, grouping, sorting, onlyMine })
 }
 
-const INTERACTIVE = 'a, button, input, textarea, select, form, [role="listbox"], [contenteditable]:not([contenteditable="false"])'
+const INTERACTIVE =
+  'a, button, input, textarea, select, form, [role="listbox"], [contenteditable]:not([contenteditable="false"])'
 
 /**
  * Whether a click or Enter on a row opens its ticket: not when it began on or inside a control, not for Enter on

@@ -2,13 +2,7 @@
 // Ids are compared after numeric conversion everywhere, since a service may send one as numeric text.
 
 export type TicketStatus =
-  | 'OPEN'
-  | 'IN_PROGRESS'
-  | 'WAITING_CUSTOMER'
-  | 'WAITING_PARTS'
-  | 'NO_RESPONSE_FROM_CUSTOMER'
-  | 'RESOLVED'
-  | 'CLOSED'
+  'OPEN' | 'IN_PROGRESS' | 'WAITING_CUSTOMER' | 'WAITING_PARTS' | 'NO_RESPONSE_FROM_CUSTOMER' | 'RESOLVED' | 'CLOSED'
 
 export const TICKET_STATUSES: readonly TicketStatus[] = [
   'OPEN',
