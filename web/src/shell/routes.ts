@@ -222,7 +222,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/support',
     name: 'support',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/tickets/SupportView.vue'),
     meta: { ...auth, title: 'Support', pageType: 'settings' },
   },
   {

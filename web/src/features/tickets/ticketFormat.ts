@@ -146,9 +146,9 @@ export function registeredSystems(poArray: unknown): string[] {
 /** A CSS colour value the browser accepts, else null (treated like a missing colour). */
 export function cssColour(value: unknown): string | null {
   if (typeof value !== 'string' || value.trim() === '') return null
-  const supports = globalThis.CSS?.supports
-  if (typeof supports !== 'function') return null
-  return supports.call(globalThis.CSS, 'color', value) ? value : null
+  const css = globalThis.CSS
+  if (typeof css?.supports !== 'function') return null
+  return css.supports('color', value) ? value : null
 }
 
 /** A document's address when it is an absolute http(s) address; anything else cannot be opened. */
