@@ -1,11 +1,6 @@
 // One load of the ticket board: the six lists asked for together, applied together once all have settled.
 import { errorText } from '@/lib/errorText'
-import {
-  listTicketShips,
-  listTicketStatuses,
-  listTickets,
-  listTicketUsers,
-} from './ticketClient'
+import { listTicketShips, listTicketStatuses, listTickets, listTicketUsers } from './ticketClient'
 import { mergeTicketLists } from './boardLogic'
 import type { Ticket, TicketShip, TicketStatusOption, TicketUser } from './ticketTypes'
 
