@@ -30,7 +30,7 @@ function fakeClient(ticket: Partial<Ticket> = {}) {
     listTicketProducts: vi.fn(async () => [{ id: 1, name: 'Thruster' }]),
     listTicketStatuses: vi.fn(async () => [{ value: 'OPEN', label: 'Ny' }]),
     updateTicket: vi.fn(async (_id: unknown, changes: { status?: string }) => ({ ...base, ...changes })),
-    pageJson: vi.fn(async () => [] as unknown),
+    pageJson: vi.fn(async (_path: string, _init?: RequestInit) => [] as unknown),
   }
   return client as typeof client & TicketPageClient
 }
@@ -176,7 +176,7 @@ describe('changes send only their fields', () => {
       true,
       'Kunne ikke endre ansvarlig.',
     ])
-    const [path, init] = client.pageJson.mock.calls.at(-1) as unknown as [string, RequestInit]
+    const [path, init] = client.pageJson.mock.calls.at(-1) as [string, RequestInit]
     expect([path, init.method, init.body, new Headers(init.headers).get('Content-Type')]).toEqual([
       '/support/tickets/4/assignee',
       'PATCH',
