@@ -283,30 +283,59 @@ function groupRows(rows: BoardRow[], grouping: BoardGrouping, tab: BoardTab): Ti
   return [...groups.values()].sort((a, b) => collator.compare(a.label, b.label))
 }
 
-/** The board as shown: counts, and the selected tab's tickets filtered, sorted and grouped. */
-export function boardView(input: BoardViewInput): BoardView {
+export interface SortedTab {
+  openCount: number
+  archiveCount: number
+  /** The selected tab's tickets in the chosen order. */
+  rows: BoardRow[]
+}
+
+/**
+ * The selected tab's tickets, sorted. Filtering keeps this order, so a search keystroke needs no new sort: the
+ * board works this out again only when the list, the tab or the sorting changes.
+ */
+export function sortedTabRows(rows: readonly BoardRow[], tab: BoardTab, sorting: BoardSorting): SortedTab {
   let openCount = 0
   let archiveCount = 0
-  const query = plainSearchQuery(input.searchText)
-  const wantArchive = input.selectedTab === 'ARCHIVE'
+  const wantArchive = tab === 'ARCHIVE'
   const inTab: BoardRow[] = []
-  for (const row of input.rows) {
+  for (const row of rows) {
     if (row.archived) archiveCount++
     else openCount++
     if (row.archived === wantArchive) inTab.push(row)
   }
-  const shown = inTab.filter(
+  inTab.sort(COMPARATORS[sorting])
+  return { openCount, archiveCount, rows: inTab }
+}
+
+export interface FilterInput {
+  currentUser: TicketUser | null
+  selectedTab: BoardTab
+  searchText: string
+  grouping: BoardGrouping
+  onlyMine: boolean
+}
+
+/** The search and only-mine filters over a sorted tab, then the groups. */
+export function filteredView(sorted: SortedTab, input: FilterInput): BoardView {
+  const query = plainSearchQuery(input.searchText)
+  const shown = sorted.rows.filter(
     (row) =>
-      (query === '' || row.searchText.includes(query)) && (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
+      (query === '' || row.searchText.includes(query)) &&
+      (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
   )
-  shown.sort(COMPARATORS[input.sorting])
   return {
-    openCount,
-    archiveCount,
-    inTab: inTab.length,
+    openCount: sorted.openCount,
+    archiveCount: sorted.archiveCount,
+    inTab: sorted.rows.length,
     shown: shown.length,
     groups: groupRows(shown, input.grouping, input.selectedTab),
   }
+}
+
+/** The board as shown: counts, and the selected tab's tickets filtered, sorted and grouped. */
+export function boardView(input: BoardViewInput): BoardView {
+  return filteredView(sortedTabRows(input.rows, input.selectedTab, input.sorting), input)
 }
 
 const relativeFormat = new Intl.RelativeTimeFormat('nb-NO', { numeric: 'always', style: 'long' })
