@@ -157,7 +157,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     composer.target = null
 
     const list = async <T>(path: string, write: (items: T[]) => void) => {
-      let items: T[] = []
+      let items: T[]
       try {
         items = asList<T>(await client.pageJson(path))
       } catch {
