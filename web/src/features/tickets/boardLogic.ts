@@ -321,8 +321,7 @@ export function filteredView(sorted: SortedTab, input: FilterInput): BoardView {
   const query = plainSearchQuery(input.searchText)
   const shown = sorted.rows.filter(
     (row) =>
-      (query === '' || row.searchText.includes(query)) &&
-      (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
+      (query === '' || row.searchText.includes(query)) && (!input.onlyMine || passesOnlyMine(row, input.currentUser)),
   )
   return {
     openCount: sorted.openCount,

@@ -14,6 +14,7 @@ import type {
   TicketStatusOption,
   TicketUser,
 } from './ticketTypes'
+import { wholeId } from './ticketTypes'
 
 export const TICKET_BASE = `${API_BASE_V3}/support/tickets`
 
@@ -23,8 +24,8 @@ export const INVALID_TICKET_ID = 'Ugyldig ticket-id.'
 
 /** An id as a path segment: a positive whole number in decimal; anything else fails before a request. */
 export function idSegment(id: unknown): string {
-  const n = typeof id === 'string' && /^\s*\d+\s*$/.test(id) ? Number(id) : id
-  if (typeof n !== 'number' || !Number.isSafeInteger(n) || n <= 0) throw new Error(INVALID_TICKET_ID)
+  const n = wholeId(id)
+  if (n === null) throw new Error(INVALID_TICKET_ID)
   return String(n)
 }
 

@@ -53,6 +53,14 @@ export function validId(value: unknown): number | null {
   return Number.isFinite(n) && n > 0 ? n : null
 }
 
+/** A positive whole number, given as a number or as decimal text; null for anything else (fractions included). */
+export function wholeId(value: unknown): number | null {
+  const text = typeof value === 'number' ? String(value) : typeof value === 'string' ? value.trim() : ''
+  if (!/^\d{1,15}$/.test(text)) return null
+  const n = Number(text)
+  return Number.isSafeInteger(n) && n > 0 ? n : null
+}
+
 /** True when both are valid ids of equal numeric value. */
 export function sameId(a: unknown, b: unknown): boolean {
   const x = validId(a)

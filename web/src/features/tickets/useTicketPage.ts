@@ -3,7 +3,7 @@
 import { computed, reactive, ref, shallowRef } from 'vue'
 import { errorText } from '@/lib/errorText'
 import { getTicket, listTicketProducts, listTicketStatuses, ticketPageJson, updateTicket } from './ticketClient'
-import { sameId, validId } from './ticketTypes'
+import { sameId, validId, wholeId } from './ticketTypes'
 import type {
   ShipInfo,
   Ticket,
@@ -43,12 +43,7 @@ const defaultClient: TicketPageClient = {
 }
 
 /** The route's ticket id as a number: only a positive whole number in decimal counts. */
-export function routeTicketId(value: unknown): number | null {
-  const text = typeof value === 'number' ? String(value) : typeof value === 'string' ? value.trim() : ''
-  if (!/^\d{1,15}$/.test(text)) return null
-  const n = Number(text)
-  return Number.isSafeInteger(n) && n > 0 ? n : null
-}
+export const routeTicketId = (value: unknown): number | null => wholeId(value)
 
 export type ResolutionTarget = 'RESOLVED' | 'CLOSED'
 
