@@ -1,6 +1,7 @@
 // Tests' access to the shared stand-in: its addresses and its test-only control endpoints.
 import { randomUUID } from 'node:crypto'
 import { inject } from 'vitest'
+import type { TicketFault } from '../standin/areas/tickets'
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -85,15 +86,7 @@ export const createTicket = (email: string, fields: Record<string, unknown>) =>
   control<{ id: number }>('/tickets/create', { email, ...fields }).then((reply) => reply.id)
 
 /** The next matching ticket requests answer with a refusal, a delay or a body that is no JSON. */
-export const scriptTicketFault = (fault: {
-  method: string
-  path: string
-  status?: number
-  message?: string
-  raw?: string
-  delayMs?: number
-  times?: number
-}) => control('/tickets/fault', fault)
+export const scriptTicketFault = (fault: TicketFault) => control('/tickets/fault', fault)
 
 export interface RecordedTicketChange {
   method: string

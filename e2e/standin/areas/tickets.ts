@@ -98,7 +98,7 @@ interface StoredTicket {
 }
 
 /** A scripted answer for the next matching requests: a refusal, a delay, or a body that is no JSON. */
-interface Fault {
+export interface TicketFault {
   method: string
   /** The path after "/api/v3", exactly ("/support/tickets/4") . */
   path: string
@@ -106,7 +106,8 @@ interface Fault {
   message?: string
   raw?: string
   delayMs?: number
-  times: number
+  /** How many requests it answers; 1 unless given. */
+  times?: number
 }
 
 /** Deterministic numbers for the generated tickets. */
@@ -158,7 +159,7 @@ export const ticketsArea: AreaFactory = ({ users }) => {
   let tickets = new Map<number, StoredTicket>()
   let nextId = 1
   let nextSubId = 1
-  let faults: Fault[] = []
+  let faults: TicketFault[] = []
   /** Every change request as received, for tests: method, path and body. */
   let changes: Array<{ method: string; path: string; body: unknown; userEmail: string }> = []
 
@@ -381,10 +382,10 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     }
   }
 
-  function fault(req: StandinRequest): Fault | undefined {
+  function fault(req: StandinRequest): TicketFault | undefined {
     const path = req.path.replace(/^\/api\/v3/, '')
     const found = faults.find((f) => f.method === req.method && f.path === path)
-    if (found && --found.times <= 0) faults = faults.filter((f) => f !== found)
+    if (found && (found.times = (found.times ?? 1) - 1) <= 0) faults = faults.filter((f) => f !== found)
     return found
   }
   /** Each handler runs behind the scripted faults. */
@@ -723,7 +724,7 @@ export const ticketsArea: AreaFactory = ({ users }) => {
       // {method, path, status?, message?, raw?, delayMs?, times?}: the next matching requests answer so.
       api.post('/__test/tickets/fault', (req) => {
         guard(req)
-        const body = objectBody(req) as unknown as Fault
+        const body = objectBody(req) as unknown as TicketFault
         if (typeof body.method !== 'string' || typeof body.path !== 'string')
           throw new HttpError(400, 'method og path må oppgis.')
         faults.push({ ...body, method: body.method.toUpperCase(), times: body.times ?? 1 })

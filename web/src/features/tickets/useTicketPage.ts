@@ -246,6 +246,20 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     }
   }
 
+  /** A save: its busy flag, the error cleared, then the page reloaded; a failure keeps its editor open. */
+  async function saveThenReload(setBusy: (on: boolean) => void, fallback: string, send: () => Promise<unknown>) {
+    setBusy(true)
+    error.value = ''
+    try {
+      await send()
+      await loadTicketPage()
+    } catch (failure) {
+      error.value = errorText(failure, fallback)
+    } finally {
+      setBusy(false)
+    }
+  }
+
   function openDescription(): void {
     if (!isCreator.value) return
     description.shortComment = form.short_comment
@@ -261,16 +275,11 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
       error.value = TICKET_TEXTS.blankTitle
       return
     }
-    description.saving = true
-    error.value = ''
-    try {
-      await client.updateTicket(id, { short_comment: title, summary: description.summary.trim() })
-      await loadTicketPage()
-    } catch (failure) {
-      error.value = errorText(failure, TICKET_TEXTS.description)
-    } finally {
-      description.saving = false
-    }
+    await saveThenReload(
+      (on) => (description.saving = on),
+      TICKET_TEXTS.description,
+      () => client.updateTicket(id, { short_comment: title, summary: description.summary.trim() }),
+    )
   }
 
   function openComposer(target: ResolutionTarget): void {
@@ -282,16 +291,11 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     const id = ticketIdNow()
     const target = composer.target
     if (id === null || target === null || busy.resolution) return
-    busy.resolution = true
-    error.value = ''
-    try {
-      await client.updateTicket(id, { status: target, resolution_summary: composer.text.trim() || null })
-      await loadTicketPage()
-    } catch (failure) {
-      error.value = errorText(failure, TICKET_TEXTS.resolve)
-    } finally {
-      busy.resolution = false
-    }
+    await saveThenReload(
+      (on) => (busy.resolution = on),
+      TICKET_TEXTS.resolve,
+      () => client.updateTicket(id, { status: target, resolution_summary: composer.text.trim() || null }),
+    )
   }
 
   function openResolutionEditor(): void {
@@ -302,16 +306,11 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
   async function saveResolution(): Promise<void> {
     const id = ticketIdNow()
     if (id === null || busy.resolution) return
-    busy.resolution = true
-    error.value = ''
-    try {
-      await client.updateTicket(id, { resolution_summary: resolutionEditor.text.trim() || null })
-      await loadTicketPage()
-    } catch (failure) {
-      error.value = errorText(failure, TICKET_TEXTS.resolution)
-    } finally {
-      busy.resolution = false
-    }
+    await saveThenReload(
+      (on) => (busy.resolution = on),
+      TICKET_TEXTS.resolution,
+      () => client.updateTicket(id, { resolution_summary: resolutionEditor.text.trim() || null }),
+    )
   }
 
   return {
