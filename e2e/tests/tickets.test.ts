@@ -62,7 +62,7 @@ describe('the ticket board', () => {
       .poll(() => activePanel(page).locator('.board-group h2').allTextContents())
       .toEqual(['Havørn', 'Polarlys'])
     // Letters are not folded: "o" finds no "ø".
-    await search(page, `${marker} lekker olje polarlys`)
+    await search(page, `${marker} lekker olje`)
     await expect.poll(() => resultsLine(page)).toMatch(/^1 av/)
     await search(page, 'havorn')
     await expect.poll(() => resultsLine(page)).toMatch(/^0 av/)
