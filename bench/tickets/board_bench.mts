@@ -21,6 +21,26 @@ async function control(path: string, body: unknown): Promise<void> {
   if (!reply.ok) throw new Error(`${path}: ${reply.status} ${await reply.text()}`)
 }
 
+// Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
+// From the navigation to the board until the frame after the first row is on screen.
+const MEASURE_LOAD = `new Promise((resolve) => {
+  const start = performance.now()
+  location.hash = '#/support'
+  const check = () =>
+    document.querySelector('.workspace-tab-page:not([hidden]) .board-row')
+      ? requestAnimationFrame(() => resolve(performance.now() - start))
+      : requestAnimationFrame(check)
+  check()
+})`
+// A search text put in as typed, until the frame that shows the new list has been painted.
+const measureKey = (value: string) => `new Promise((resolve) => {
+  const input = document.querySelector('.workspace-tab-page:not([hidden]) input[type="search"]')
+  const start = performance.now()
+  input.value = ${JSON.stringify(value)}
+  input.dispatchEvent(new Event('input', { bubbles: true }))
+  requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0))
+})`
+
 const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
 const program = await startProgram()
 const { browser, close } = await launchBrowser()
@@ -40,34 +60,10 @@ try {
     await page.evaluate(() => (location.hash = '#/hjem'))
     await page.reload()
     await page.waitForSelector('.workspace-tab-page')
-    const loadMs = await page.evaluate(
-      () =>
-        new Promise<number>((resolve) => {
-          const start = performance.now()
-          location.hash = '#/support'
-          const check = () =>
-            document.querySelector('.workspace-tab-page:not([hidden]) .board-row')
-              ? requestAnimationFrame(() => resolve(performance.now() - start))
-              : requestAnimationFrame(check)
-          check()
-        }),
-    )
+    const loadMs = (await page.evaluate(MEASURE_LOAD)) as number
     loads.push(loadMs)
     for (const text of ['t', 'th', 'thr', 'thru', 'thrus', 'thrust', 'thruste', 'thruster', 'thruster ', 'thruster g']) {
-      keys.push(
-        await page.evaluate(
-          (value) =>
-            new Promise<number>((resolve) => {
-              const input = document.querySelector<HTMLInputElement>('.workspace-tab-page:not([hidden]) input[type="search"]')!
-              const start = performance.now()
-              input.value = value
-              input.dispatchEvent(new Event('input', { bubbles: true }))
-              // The frame after the one that shows the new list: its paint has happened.
-              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0))
-            }),
-          text,
-        ),
-      )
+      keys.push((await page.evaluate(measureKey(text))) as number)
     }
   }
   const stats = (list: number[]) => {
