@@ -4,11 +4,13 @@
 //   --sample          the sample users
 //   --data DIR        keep the signing key, users and sign-ins in DIR, so a restart signs nobody out
 //   --update-tls DIR  the HTTPS update server too, with DIR/tls-cert.pem and DIR/tls-key.pem
+//   --tickets N       N generated support tickets in place of the sample ones
 // ZELMO_STANDIN_TEST_SECRET enables the test-only endpoints under /__test/.
 import { readFileSync } from 'node:fs'
 import path from 'node:path'
 import { startStandin } from './server'
 import { sampleUsers } from './sampleData'
+import { setSampleTicketCount } from './areas/tickets'
 
 export const DEFAULT_AUTH_PORT = 18502
 export const DEFAULT_API_PORT = 18500
@@ -25,6 +27,11 @@ const optionValue = (name: string) => {
 const withSample = args.includes('--sample')
 const dataDir = optionValue('--data')
 const tlsDir = optionValue('--update-tls')
+const ticketCount = optionValue('--tickets')
+if (ticketCount !== undefined) {
+  if (!/^\d{1,5}$/.test(ticketCount)) throw new Error('--tickets needs a number')
+  setSampleTicketCount(Number(ticketCount))
+}
 
 const standin = await startStandin({
   authPort: Number(process.env.ZELMO_STANDIN_AUTH_PORT ?? DEFAULT_AUTH_PORT),

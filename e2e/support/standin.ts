@@ -1,6 +1,7 @@
 // Tests' access to the shared stand-in: its addresses and its test-only control endpoints.
 import { randomUUID } from 'node:crypto'
 import { inject } from 'vitest'
+import type { TicketFault } from '../standin/areas/tickets'
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -13,7 +14,7 @@ export const DEFAULT_API_PORT = 18500
 export const SERVICE_ORIGINS = [`http://127.0.0.1:${DEFAULT_AUTH_PORT}`, `http://127.0.0.1:${DEFAULT_API_PORT}`]
 const CONTROL = `http://127.0.0.1:${DEFAULT_API_PORT}/__test`
 
-async function control<T>(path: string, body?: unknown): Promise<T> {
+export async function control<T>(path: string, body?: unknown): Promise<T> {
   const reply = await fetch(`${CONTROL}${path}`, {
     method: body === undefined ? 'GET' : 'POST',
     headers: { ...testSecretHeader(), 'Content-Type': 'application/json' },
@@ -79,3 +80,22 @@ export async function slowUploads(): Promise<{ bytes: number; milliseconds: numb
 /** The slow-upload endpoint's address, read at `bytesPerSecond`; requests to it must carry `testSecretHeader()`. */
 export const slowUploadAddress = (bytesPerSecond: number) => `${CONTROL}/slow-upload?bytesPerSecond=${bytesPerSecond}`
 export const testSecretHeader = () => ({ 'x-standin-secret': inject('standinSecret') })
+
+/** A support ticket made by the given user in the stand-in; its id. */
+export const createTicket = (email: string, fields: Record<string, unknown>) =>
+  control<{ id: number }>('/tickets/create', { email, ...fields }).then((reply) => reply.id)
+
+/** The next matching ticket requests answer with a refusal, a delay or a body that is no JSON. */
+export const scriptTicketFault = (fault: TicketFault) => control('/tickets/fault', fault)
+
+export interface RecordedTicketChange {
+  method: string
+  path: string
+  body: unknown
+  userEmail: string
+}
+
+export async function ticketChangesOf(email: string): Promise<RecordedTicketChange[]> {
+  const state = await control<{ areas: { tickets: { changes: RecordedTicketChange[] } } }>('/state')
+  return state.areas.tickets.changes.filter((c) => c.userEmail === email)
+}

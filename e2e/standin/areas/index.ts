@@ -3,7 +3,17 @@ import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
 import { sessionArea } from './session'
+import { shipInfoArea } from './shipInfo'
 import { slowUploadArea } from './slowUpload'
+import { ticketsArea } from './tickets'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea]
+export const standardAreas: AreaFactory[] = [
+  sessionArea,
+  visitLogsArea,
+  appVersionArea,
+  assistantArea,
+  slowUploadArea,
+  ticketsArea,
+  shipInfoArea,
+]

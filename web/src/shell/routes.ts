@@ -222,13 +222,13 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/support',
     name: 'support',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/tickets/SupportView.vue'),
     meta: { ...auth, title: 'Support', pageType: 'settings' },
   },
   {
     path: '/support/ticket',
     name: 'ticket',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/tickets/TicketView.vue'),
     meta: { ...auth, title: 'Support', pageType: 'settings' },
   },
   {
@@ -241,7 +241,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/support/:ticketId',
     name: 'support-ticket',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/tickets/TicketView.vue'),
     props: true,
     meta: { ...auth, title: 'Support ticket', pageType: 'support-ticket', resourceParam: 'ticketId' },
   },
