@@ -14,7 +14,12 @@ export function shownRows<T extends Record<K | S, unknown>, K extends string, S 
   view: TableView<K>,
 ): T[] {
   const patterns = foldedSearchPatterns(view.search)
-  const kept = rows.filter((row) => matchesSearchTokens(searchKeys.map((key) => row[key]), patterns))
+  const kept = rows.filter((row) =>
+    matchesSearchTokens(
+      searchKeys.map((key) => row[key]),
+      patterns,
+    ),
+  )
   // Array.prototype.sort is stable, so equal cells keep table order in both directions.
   return kept.sort((a, b) => compareTableCells(a[view.sortKey], b[view.sortKey], view.ascending))
 }
