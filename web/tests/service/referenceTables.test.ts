@@ -2,27 +2,23 @@ import { describe, expect, it, vi } from 'vitest'
 import { h } from 'vue'
 import { mount, type VueWrapper } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { ioModules, moduleDirection, type IoModule } from '@/features/service/ioModules'
-import { dataTypeCategory, plcDataTypes, type PlcDataType } from '@/features/service/plcDataTypes'
+import { ioModules, ioSearchColumns, moduleDirection, type IoModule } from '@/features/service/ioModules'
+import {
+  dataTypeCategory,
+  dataTypeSearchColumns,
+  plcDataTypes,
+  type PlcDataType,
+} from '@/features/service/plcDataTypes'
 import { clickSortHeader, shownRows, type TableView } from '@/features/service/tableRows'
 import IoOverviewView from '@/features/service/IoOverviewView.vue'
 import DataTypesView from '@/features/service/DataTypesView.vue'
 import { WORKSPACE_TAB_KEY } from '@/shell/workspace/context'
 
 type IoKey = Exclude<keyof IoModule, 'id'>
-const ioSearched: IoKey[] = [
-  'model',
-  'type',
-  'number_of_points',
-  'input_output_range',
-  'resolution',
-  'conversion',
-  'method',
-]
 const ioRows = (sortKey: IoKey, ascending: boolean, search = '') =>
-  shownRows(ioModules, ioSearched, { search, sortKey, ascending })
+  shownRows(ioModules, ioSearchColumns, { search, sortKey, ascending })
 const typeRows = (sortKey: keyof PlcDataType, ascending: boolean, search = '') =>
-  shownRows(plcDataTypes, ['dataType', 'numberOfBytes', 'range'], { search, sortKey, ascending })
+  shownRows(plcDataTypes, dataTypeSearchColumns, { search, sortKey, ascending })
 
 /** A column's values in shown order, runs of equal values written as [value, count]. */
 function runs<T extends object>(rows: readonly T[], key: keyof T): [unknown, number][] {

@@ -78,6 +78,17 @@ export const ioModules: readonly IoModule[] = rows.map(
   }),
 )
 
+/** The columns the search looks in; the datasheet page is not searched. */
+export const ioSearchColumns: readonly Exclude<keyof IoModule, 'id' | 'datasheet'>[] = [
+  'model',
+  'type',
+  'number_of_points',
+  'input_output_range',
+  'resolution',
+  'conversion',
+  'method',
+]
+
 export type ModuleDirection = 'input' | 'output' | 'none'
 
 /** Output when the type names an output, else input when it names an input, else no direction. */

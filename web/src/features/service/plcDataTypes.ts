@@ -25,6 +25,9 @@ export const plcDataTypes: readonly PlcDataType[] = [
   { dataType: 'LREAL', numberOfBytes: 8, range: '-1.797693134862315e+308 til 1.797693134862315e+308' },
 ]
 
+/** The columns the search looks in: neither the category label nor the unit word is searched. */
+export const dataTypeSearchColumns: readonly (keyof PlcDataType)[] = ['dataType', 'numberOfBytes', 'range']
+
 export interface DataTypeCategory {
   /** The text under the type's name. */
   label: string
