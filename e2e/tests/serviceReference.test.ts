@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
+import { overflowing } from '../support/layout'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { routeOf, signIn } from '../support/session'
@@ -29,8 +30,7 @@ async function signedIn(width = 1400): Promise<{ context: BrowserContext; page: 
 }
 
 /** True when the page itself is no wider than the window (wide tables scroll inside their card). */
-const fitsWindow = (page: Page) =>
-  page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)
+const fitsWindow = (page: Page) => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)
 
 async function clickCard(page: Page, title: string): Promise<void> {
   await activePanel(page).locator('a.menu-card', { hasText: title }).click()
@@ -85,7 +85,9 @@ describe('the service area', () => {
 
     // The datasheet link is checked, never followed.
     const link = activePanel(page).locator('tr.rt-row', { hasText: 'DA2205' }).locator('a.io-datasheet')
-    expect(await link.getAttribute('href')).toMatch(/^https:\/\/[^/]+\/downloads\/latest\/datasheet\/en\/.+\.pdf#page=32$/)
+    expect(await link.getAttribute('href')).toMatch(
+      /^https:\/\/[^/]+\/downloads\/latest\/datasheet\/en\/.+\.pdf#page=32$/,
+    )
     expect(await link.getAttribute('target')).toBe('_blank')
     expect(await link.getAttribute('rel')).toBe('noopener noreferrer')
 
@@ -162,10 +164,18 @@ describe('the service area', () => {
 
     mkdirSync(shots, { recursive: true })
     await page.screenshot({ path: path.join(shots, 'winch-calculator-1400.png'), fullPage: true })
-    await panel.locator('.wc-method-card', { hasText: 'Alle fra 0–10T' }).click()
-    await page.setViewportSize({ width: 500, height: 900 })
-    await page.waitForTimeout(200)
-    expect(await fitsWindow(page)).toBe(true)
+    // Both methods fit a narrow window without clipped or overflowing text.
+    const problems: string[] = []
+    for (const method of ['4T + 10T', 'Alle fra 0–10T']) {
+      await panel.locator('.wc-method-card', { hasText: method }).click()
+      for (const width of [1100, 700, 500]) {
+        await page.setViewportSize({ width, height: 900 })
+        await page.waitForTimeout(150)
+        for (const problem of await overflowing(page, '.winch-calc-view'))
+          problems.push(`${method} at ${width} px: ${problem}`)
+      }
+    }
+    expect(problems).toEqual([])
     await page.screenshot({ path: path.join(shots, 'winch-calculator-500.png'), fullPage: true })
     await context.close()
   })
