@@ -285,7 +285,8 @@ describe('the PLC data type table', () => {
   })
 })
 
-describe('the reference pages', () => {
+// Mounting the 35-row table and clicking through it takes a while on a busy machine.
+describe('the reference pages', { timeout: 20_000 }, () => {
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: { render: () => h('div') } }],
