@@ -32,6 +32,14 @@ function generatedPublicFiles(): Plugin {
   }
 }
 
+// The datasheet links of the I/O overview open the maker's site in the user's browser: only over https.
+const datasheetOrigin = process.env.VITE_IO_DATASHEET_ORIGIN
+if (datasheetOrigin !== undefined && !/^https:\/\/[^/\s]+\/*$/i.test(datasheetOrigin)) {
+  throw new Error(
+    `VITE_IO_DATASHEET_ORIGIN must be an https origin, such as https://downloads.example (got "${datasheetOrigin}")`,
+  )
+}
+
 export default defineConfig({
   plugins: [vue(), generatedPublicFiles()],
   resolve: {

@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { buildDir, projectRoot, startProgram, type RunningProgram } from '../support/program'
+import { overflowing } from '../support/layout'
 import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_AUTH_PORT } from '../support/standin'
 import { updateBuildProblem } from '../support/updateBuild'
@@ -223,24 +224,6 @@ describe('version area', () => {
 
 describe('narrow windows', () => {
   const shots = path.join(buildDir, 'e2e-screenshots')
-
-  /** Texts of the page that overflow their box or the page, as "<tag>.<class> «text»". */
-  const overflowing = (page: Page, root: string) =>
-    page.evaluate((selector) => {
-      const box = document.querySelector(selector)
-      if (!box) return [`no ${selector}`]
-      const right = box.getBoundingClientRect().right + 0.5
-      const found: string[] = right > window.innerWidth + 1 ? [`${selector} is wider than the window`] : []
-      for (const el of Array.from(box.querySelectorAll<HTMLElement>('*'))) {
-        if (!el.offsetParent || !(el.textContent ?? '').trim()) continue
-        const style = getComputedStyle(el)
-        const clipped = style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1 && el.tagName !== 'PRE'
-        if (clipped || el.getBoundingClientRect().right > right) {
-          found.push(`${el.tagName.toLowerCase()}.${el.className} «${(el.textContent ?? '').trim().slice(0, 40)}»`)
-        }
-      }
-      return found
-    }, root)
 
   it('fit the profile, menu and release pages at 500 to 850 px, without clipped or overflowing text', async () => {
     mkdirSync(shots, { recursive: true })

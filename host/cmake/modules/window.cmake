@@ -16,18 +16,22 @@ if(WEBKIT_FOUND)
   target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
-           --gtest_filter=-AssistantWindow.*)
+           --gtest_filter=-AssistantWindow.*:ServiceWindow.*)
   # The assistant page against a stand-in of the company's service on the page's fixed loopback port: inside a
   # private test network, so that port never collides with anything else on the machine.
   add_test(NAME window.assistant
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=AssistantWindow.*)
+  # The calculator's copy to the X clipboard, inside a private test network for the same reason.
+  add_test(NAME window.service
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=ServiceWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
-  set_tests_properties(window.transport window.abilities window.program window.assistant PROPERTIES LABELS window
-                       TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(window.transport window.abilities window.program window.assistant window.service
+                       PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.

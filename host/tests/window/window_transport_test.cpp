@@ -630,6 +630,23 @@ TEST(WindowStorage, LocalStorageSurvivesARestart) {
     fs::remove_all(dir);
 }
 
+// Waits until the page has booted, then gives it a stored session, as a sign-in leaves it, and starts it again on
+// `hash`. False when the page did not boot.
+bool open_signed_in(window_under_test& window, const std::string& hash) {
+    if (!window.wait_for("location.origin === 'zelmo://localhost' && document.querySelector('#app > *') !== null && "
+                         "document.getElementById('startup-screen') === null",
+                         true, 90s))  // name lookups in the test network wait for their time-out
+        return false;
+    window.eval(R"JS(
+        localStorage.setItem('zelmo-auth-token', 'e30.eyJzdWIiOiIxIn0.c2ln');
+        localStorage.setItem('zelmo-auth-token-expiry', String(Date.now() + 3600000));
+        location.hash = )JS" +
+                json(hash).dump() + R"JS(;
+        location.reload();
+        return null;)JS");
+    return true;
+}
+
 // The company service's assistant as the page's build expects it (127.0.0.1:18500): an empty history, and one
 // answer streamed as chunked newline-delimited JSON in timed pieces, "ø" cut between two of them. Runs only
 // inside a private test network (ctest's window.assistant), where that port is ours.
@@ -729,17 +746,7 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
     auto dir = test_data_dir("assistant");
     fs::remove_all(dir);
     window_under_test window(dir);
-    ASSERT_TRUE(
-        window.wait_for("location.origin === 'zelmo://localhost' && document.querySelector('#app > *') !== null && "
-                        "document.getElementById('startup-screen') === null",
-                        true, 90s));  // name lookups in the test network wait for their time-out
-    // A stored session, as a sign-in leaves it; the page takes it at its next start.
-    window.eval(R"JS(
-        localStorage.setItem('zelmo-auth-token', 'e30.eyJzdWIiOiIxIn0.c2ln');
-        localStorage.setItem('zelmo-auth-token-expiry', String(Date.now() + 3600000));
-        location.hash = '#/tools/zelmo-ai';
-        location.reload();
-        return null;)JS");
+    ASSERT_TRUE(open_signed_in(window, "#/tools/zelmo-ai"));
     ASSERT_TRUE(window.wait_for("document.querySelector('.ai-history-body')?.textContent.trim() ?? ''",
                                 "Ingen samtaler funnet.", 90s));
     window.eval(R"JS(
@@ -778,6 +785,77 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
     EXPECT_EQ(window.links.opened, std::vector<std::string>{"http://127.0.0.1:9/svar"});
     EXPECT_EQ(window.eval("return location.href;"), before);
     EXPECT_EQ(window.eval("return document.querySelectorAll('.chat-row').length;"), 3);
+    fs::remove_all(dir);
+}
+
+
+// Reads the X clipboard with xclip while the main loop runs, so that the window, which owns the selection, can
+// answer the request.
+std::string read_x_clipboard() {
+    std::string out;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        if (FILE* pipe = ::popen("timeout 10 xclip -o -selection clipboard 2>/dev/null", "r")) {
+            char buffer[512];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        done = true;
+    });
+    pump_until([&] { return done.load(); }, 15s);
+    reader.join();
+    return out;
+}
+
+// "Kopier til Excel" of the winch load calculator, clicked with the pointer as a user does: the table reaches the
+// desktop's clipboard, where another program reads it. Inside a private test network (ctest window.service), so
+// the page's calls to the company service on its fixed loopback ports reach nobody else's.
+TEST(ServiceWindow, TheCalculatorsCopyReachesTheXClipboard) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.service)";
+    auto dir = test_data_dir("service");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(open_signed_in(window, "#/tools/winch-load-calculator"));
+    ASSERT_TRUE(window.wait_for("document.querySelector('#wc-raw4') !== null", true, 90s));
+    window.eval(R"JS(
+        for (const [id, text] of [['wc-raw4', '4043'], ['wc-raw10', '9066,5']]) {
+          const field = document.getElementById(id);
+          field.value = text;
+          field.dispatchEvent(new Event('input'));
+        }
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.wc-copy').disabled", false));
+
+    const json box = window.eval(R"JS(
+        const button = document.querySelector('.wc-copy');
+        button.scrollIntoView({ block: 'center' });
+        const r = button.getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };)JS");
+    GtkWidget* view = GTK_WIDGET(testing::web_view_of(*window.transport));
+    gint left = 0, top = 0;
+    gdk_window_get_origin(gtk_widget_get_window(view), &left, &top);
+    const std::string click = "xdotool mousemove --sync " + std::to_string(left + box["x"].get<int>()) + " " +
+                              std::to_string(top + box["y"].get<int>()) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    ASSERT_TRUE(window.wait_for("document.querySelector('.wc-copy').textContent.trim()", "Kopiert!", 10s))
+        << window.eval("return document.querySelector('.wc-copy').textContent.trim();")
+        << (window.dialogs.shown.empty() ? "" : " alert: " + window.dialogs.shown.front().message);
+    EXPECT_TRUE(window.dialogs.shown.empty());
+
+    EXPECT_EQ(read_x_clipboard(),
+              "Belastning (T)\tRåverdi\tType\n"
+              "4\t4043\tMålt\n"
+              "10\t9066.5\tMålt\n"
+              "20\t17439,00\tBeregnet\n"
+              "30\t25811,50\tBeregnet\n"
+              "40\t34184,00\tBeregnet\n"
+              "50\t42556,50\tBeregnet\n"
+              "60\t50929,00\tBeregnet\n"
+              "70\t59301,50\tBeregnet\n"
+              "80\t67674,00\tBeregnet\n"
+              "90\t76046,50\tBeregnet\n"
+              "100\t84419,00\tBeregnet");
     fs::remove_all(dir);
 }
 

@@ -2,6 +2,8 @@
 // features/<area>/ and is imported here by path. A page whose feature is not built yet shows FeaturePlaceholder
 // (the route's title) until its feature replaces that import.
 import type { RouteLocationNormalized, RouteRecordRaw } from 'vue-router'
+import PlcMenuView from '@/features/service/PlcMenuView.vue'
+import ServiceMenuView from '@/features/service/ServiceMenuView.vue'
 
 declare module 'vue-router' {
   interface RouteMeta {
@@ -150,13 +152,13 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service',
     name: 'service-electrical',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: ServiceMenuView,
     meta: { ...auth, title: 'Service elektro', pageType: 'yard' },
   },
   {
     path: '/service/plc/',
     name: 'service-plc',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: PlcMenuView,
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
@@ -168,25 +170,25 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service/plc/io-overview',
     name: 'service-plc-io-overview',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/IoOverviewView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'service' },
   },
   {
     path: '/service/omron-plc-data-types',
     name: 'service-omron-plc-data-types',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/DataTypesView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'service' },
   },
   {
     path: '/service/zq-boxes/',
     name: 'service-zq',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/ZqMenuView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'service' },
   },
   {
     path: '/service/joystick-hendler',
     name: 'service-joystick-hendler',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/JoystickHendlerMenuView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
@@ -210,7 +212,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service/indikatorer-sensorer/',
     name: 'service-indikatorer-sensorer',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/IndicatorMenuView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
@@ -272,7 +274,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/tools/winch-load-calculator',
     name: 'winch-load-calculator',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/WinchLoadCalcView.vue'),
     meta: { ...auth },
   },
   {
