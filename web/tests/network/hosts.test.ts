@@ -36,9 +36,9 @@ function run(start: NetworkHost, results: PingResult[]) {
 
 describe('targets and address order', () => {
   it('sorts by the four numbers, a missing part counting as 0', () => {
-    expect(['192.168.250.10', '192.168.251.1', '192.168.250.9', '192.168.250', '192.168.250.0'].sort(compareIpv4Text)).toEqual(
-      ['192.168.250', '192.168.250.0', '192.168.250.9', '192.168.250.10', '192.168.251.1'],
-    )
+    expect(
+      ['192.168.250.10', '192.168.251.1', '192.168.250.9', '192.168.250', '192.168.250.0'].sort(compareIpv4Text),
+    ).toEqual(['192.168.250', '192.168.250.0', '192.168.250.9', '192.168.250.10', '192.168.251.1'])
     expect(compareIpv4Text('10.0.0.1', '10.0.0.1')).toBe(0)
   })
 
@@ -114,7 +114,12 @@ describe('applyPingBatch', () => {
   })
 
   it('asks for a high inspection on every reachable result, forced only for a host that has just come back', () => {
-    const { requests } = run(createHost(IP), [ping(true, T0), ping(true, T0 + 1000), ping(false, T0 + 2000), ping(true, T0 + 3000)])
+    const { requests } = run(createHost(IP), [
+      ping(true, T0),
+      ping(true, T0 + 1000),
+      ping(false, T0 + 2000),
+      ping(true, T0 + 3000),
+    ])
     expect(requests).toEqual([
       [IP, true, 'high'],
       [IP, false, 'high'],
@@ -125,12 +130,22 @@ describe('applyPingBatch', () => {
   it('adds a host for an address it did not have', () => {
     const hosts = new Map<string, NetworkHost>()
     applyPingBatch(hosts, [ping(true, T0, '192.168.251.1')], () => {})
-    expect(hosts.get('192.168.251.1')).toMatchObject({ status: 'online', definitions: [{ system: 'DOLV', name: 'PLC Port 1' }] })
+    expect(hosts.get('192.168.251.1')).toMatchObject({
+      status: 'online',
+      definitions: [{ system: 'DOLV', name: 'PLC Port 1' }],
+    })
   })
 })
 
 describe('filters and search', () => {
-  const port502 = { port: 502, service: 'Modbus TCP', category: 'industrial', latencyMs: 2, lastSeenAtMs: T0, missedScans: 0 }
+  const port502 = {
+    port: 502,
+    service: 'Modbus TCP',
+    category: 'industrial',
+    latencyMs: 2,
+    lastSeenAtMs: T0,
+    missedScans: 0,
+  }
   const hosts: NetworkHost[] = [
     { ...createHost('192.168.250.10'), status: 'online', openPorts: [port502] },
     { ...createHost('192.168.250.3'), status: 'offline' },

@@ -80,7 +80,12 @@ describe('visibleAdapters', () => {
       favorites: [],
       order: ['eth2#9', 'eth10#3', 'twin#5', 'twin#7', 'zed#2', 'Æ-kort#1'],
     },
-    { why: 'hidden shown on request', showHidden: true, favorites: [], order: ['eth2#9', 'eth10#3', 'lo#4', 'twin#5', 'twin#7', 'zed#2', 'Æ-kort#1'] },
+    {
+      why: 'hidden shown on request',
+      showHidden: true,
+      favorites: [],
+      order: ['eth2#9', 'eth10#3', 'lo#4', 'twin#5', 'twin#7', 'zed#2', 'Æ-kort#1'],
+    },
     {
       why: 'favourites first, in name order among themselves whatever order they were marked in',
       showHidden: false,
@@ -142,7 +147,8 @@ describe('the panel operations', () => {
       why: 'a failed change, then the reload fails too',
       change: () => Promise.reject('Endringen ble avbrutt. Godkjenn Linux-forespørselen for å endre nettverkskortet.'),
       reload: () => Promise.reject('ip: kunne ikke lese'),
-      listError: 'Endringen ble avbrutt. Godkjenn Linux-forespørselen for å endre nettverkskortet. · ip: kunne ikke lese',
+      listError:
+        'Endringen ble avbrutt. Godkjenn Linux-forespørselen for å endre nettverkskortet. · ip: kunne ikke lese',
       success: '',
     },
     {

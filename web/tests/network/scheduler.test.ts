@@ -1,16 +1,16 @@
 import { describe, expect, it } from 'vitest'
 import type { HostInspection, OpenPort } from '@/host/network'
 import { applyPingBatch, createHost, type NetworkHost } from '@/features/network/hosts'
-import {
-  createInspectionScheduler,
-  inspectionPorts,
-  mergeOpenPorts,
-  type SeenPort,
-} from '@/features/network/scheduler'
+import { createInspectionScheduler, inspectionPorts, mergeOpenPorts, type SeenPort } from '@/features/network/scheduler'
 
 const T0 = 1_700_000_000_000
 const ip = (n: number) => `192.168.250.${n}`
-const open = (port: number, service = `tjeneste ${port}`): OpenPort => ({ port, service, category: 'industrial', latencyMs: 1 })
+const open = (port: number, service = `tjeneste ${port}`): OpenPort => ({
+  port,
+  service,
+  category: 'industrial',
+  latencyMs: 1,
+})
 
 interface Call {
   ip: string
@@ -157,7 +157,12 @@ describe('inspection results', () => {
       scanDurationMs: 40,
       openPorts: [{ port: 502, lastSeenAtMs: T0 + 5, missedScans: 0 }],
     })
-    expect(f.host(2)).toMatchObject({ status: 'online', checkCount: 3, lastTcpOnlineAtMs: null, inspectionStatus: 'complete' })
+    expect(f.host(2)).toMatchObject({
+      status: 'online',
+      checkCount: 3,
+      lastTcpOnlineAtMs: null,
+      inspectionStatus: 'complete',
+    })
   })
 
   it('leaves an offline host offline when nothing is found', async () => {

@@ -53,7 +53,12 @@ export interface Ipv4Form {
 /** The IPv4 form's values for an adapter: its first address split at "/", prefix 24 when it has none. */
 export function formFor(adapter: NetworkAdapterInfo): Ipv4Form {
   const [ip = '', prefix] = (adapter.addresses[0] ?? '').split('/')
-  return { dhcp: adapter.dhcp, ip, prefix: prefix === undefined || prefix === '' ? 24 : Number(prefix), gateway: adapter.gateway }
+  return {
+    dhcp: adapter.dhcp,
+    ip,
+    prefix: prefix === undefined || prefix === '' ? 24 : Number(prefix),
+    gateway: adapter.gateway,
+  }
 }
 
 export function linkStatusText(adapter: NetworkAdapterInfo): string {
@@ -82,11 +87,11 @@ export function portResultText(result: { status: string; durationMs: number }): 
 }
 
 /** The help table's rows: "/length", the mask, and the usable host addresses with blanks between digit groups. */
-export const prefixRows: readonly { prefix: string; mask: string; hosts: string }[] = [8, 16, 20, 22, 23, 24, 25, 26, 27, 28, 30].map(
-  (length) => {
-    const mask = length === 0 ? 0 : (0xffffffff << (32 - length)) >>> 0
-    const octets = [24, 16, 8, 0].map((shift) => (mask >>> shift) & 0xff)
-    const hosts = String(2 ** (32 - length) - 2).replace(/\B(?=(\d{3})+(?!\d))/g, ' ')
-    return { prefix: `/${length}`, mask: octets.join('.'), hosts }
-  },
-)
+export const prefixRows: readonly { prefix: string; mask: string; hosts: string }[] = [
+  8, 16, 20, 22, 23, 24, 25, 26, 27, 28, 30,
+].map((length) => {
+  const mask = length === 0 ? 0 : (0xffffffff << (32 - length)) >>> 0
+  const octets = [24, 16, 8, 0].map((shift) => (mask >>> shift) & 0xff)
+  const hosts = String(2 ** (32 - length) - 2).replace(/\B(?=(\d{3})+(?!\d))/g, ' ')
+  return { prefix: `/${length}`, mask: octets.join('.'), hosts }
+})

@@ -6,6 +6,7 @@
 // Everything here runs on the page's event thread, one step at a time; the inspect call and the clock come in
 // from outside so the rules can be driven by tests.
 import type { HostInspection, OpenPort } from '@/host/network'
+import { errorText } from '@/lib/errorText'
 import type { InspectionPriority, NetworkHost } from './hosts'
 
 /** A port as an inspection found it, with when it was last found and how many inspections missed it since. */
@@ -27,7 +28,11 @@ export const inspectionPorts: readonly number[] = Object.freeze([
 ])
 
 /** The new port list: the found ports confirmed now, the others kept until their third miss, by port number. */
-export function mergeOpenPorts(previous: readonly SeenPort[], found: readonly OpenPort[], scannedAtMs: number): SeenPort[] {
+export function mergeOpenPorts(
+  previous: readonly SeenPort[],
+  found: readonly OpenPort[],
+  scannedAtMs: number,
+): SeenPort[] {
   const foundNumbers = new Set(found.map((p) => p.port))
   const merged: SeenPort[] = found.map((p) => ({ ...p, lastSeenAtMs: scannedAtMs, missedScans: 0 }))
   for (const p of previous) {
@@ -55,13 +60,6 @@ export interface InspectionScheduler {
   readonly queuedSet: ReadonlySet<string>
   readonly runningCount: number
   readonly runningBackgroundCount: number
-}
-
-/** A failure's text: the host's own text as it comes, another failure's message. */
-function failureMessage(error: unknown): string {
-  if (typeof error === 'string') return error
-  if (error instanceof Error) return error.message
-  return String(error)
 }
 
 export function createInspectionScheduler(deps: SchedulerDeps): InspectionScheduler {
@@ -140,7 +138,7 @@ export function createInspectionScheduler(deps: SchedulerDeps): InspectionSchedu
         return next
       })
     } catch (error) {
-      update(ip, (host) => ({ ...host, inspectionStatus: 'error', inspectionError: failureMessage(error) }))
+      update(ip, (host) => ({ ...host, inspectionStatus: 'error', inspectionError: errorText(error, String(error)) }))
     }
   }
 

@@ -112,10 +112,7 @@ export function useNetworkTools() {
       prefix: Number(editPrefix.value),
       gateway: editGateway.value.trim(),
     }
-    await runAdapterChange(
-      () => setNetworkAdapterIpv4(settings),
-      `IP-innstillingene for ${adapter.name} er oppdatert.`,
-    )
+    await runAdapterChange(() => setNetworkAdapterIpv4(settings), `IP-innstillingene for ${adapter.name} er oppdatert.`)
   }
 
   async function testPort(): Promise<void> {
