@@ -174,9 +174,21 @@ export const statusTexts: Record<HostStatus, string> = {
 
 const clockFormat = new Intl.DateTimeFormat('nb-NO', { hour: '2-digit', minute: '2-digit', second: '2-digit' })
 
+// The table formats a few hundred times per batch, mostly the same seconds again: formatting is the costly part.
+const clockCache = new Map<number, string>()
+const CLOCK_CACHE_LIMIT = 2048
+
 /** Local clock time as hours, minutes and seconds; "Ingen data" when unset or 0. */
 export function clockText(ms: number | null | undefined): string {
-  return ms ? clockFormat.format(ms) : 'Ingen data'
+  if (!ms) return 'Ingen data'
+  const second = Math.floor(ms / 1000)
+  let text = clockCache.get(second)
+  if (text === undefined) {
+    if (clockCache.size >= CLOCK_CACHE_LIMIT) clockCache.clear()
+    text = clockFormat.format(second * 1000)
+    clockCache.set(second, text)
+  }
+  return text
 }
 
 /** How long ago `ms` was, by the page clock `nowMs`. */

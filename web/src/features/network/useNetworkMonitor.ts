@@ -1,7 +1,7 @@
 // The network monitor page's state: one record per address, fed by the host's ping stream and the inspection
 // scheduler, and the filters of its table. The page keeps pinging and inspecting while its tab is in the
 // background; only closing the tab ends the monitor.
-import { computed, ref, shallowReactive } from 'vue'
+import { computed, nextTick, ref, shallowReactive } from 'vue'
 import { listenHostEvent } from '@/host/events'
 import { inspectNetworkHost, startNetworkMonitor, stopNetworkMonitor, type PingResult } from '@/host/network'
 import { errorText } from '@/lib/errorText'
@@ -21,6 +21,9 @@ import {
   type StatusFilter,
 } from './hosts'
 import { createInspectionScheduler } from './scheduler'
+
+/** The performance entry of one applied ping batch and the table update after it. */
+export const BATCH_MEASURE = 'zelmo:network-ping-batch'
 
 export function useNetworkMonitor() {
   const hosts = shallowReactive(new Map<string, NetworkHost>(targetIps.map((ip) => [ip, createHost(ip)])))
@@ -57,21 +60,30 @@ export function useNetworkMonitor() {
     }
     return { online, offline, pending }
   })
-  const onlineIps = computed(() =>
-    [...hosts.values()]
+  // The same list again while nobody came or went, so the tools panel is not redrawn with every batch.
+  const onlineIps = computed<string[]>((previous) => {
+    const ips = [...hosts.values()]
       .filter(isUp)
       .map((h) => h.ip)
-      .sort(compareIpv4Text),
-  )
+      .sort(compareIpv4Text)
+    return previous && previous.length === ips.length && previous.every((ip, i) => ip === ips[i]) ? previous : ips
+  })
   const selectedHost = computed(() => (selectedIp.value === null ? null : (hosts.get(selectedIp.value) ?? null)))
 
   function onPingBatch(results: PingResult[]): void {
     if (!Array.isArray(results)) return
+    const startedAt = performance.now()
     applyPingBatch(hosts, results, requestInspection)
     const now = Date.now()
     lastBatchAt.value = now
     nowMs.value = now
     running.value = true
+    // One timing entry per batch, from its arrival to the table's update (the benchmark observes it); dropped
+    // from the buffer at once so a page left open for days does not collect them.
+    void nextTick(() => {
+      performance.measure(BATCH_MEASURE, { start: startedAt, detail: { results: results.length } })
+      performance.clearMeasures(BATCH_MEASURE)
+    })
   }
 
   async function startMonitor(): Promise<void> {
