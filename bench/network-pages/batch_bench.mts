@@ -4,14 +4,9 @@
 // number of results); this reads them through an observer installed before the page loads. Goal: a 48-result
 // batch in under 4 ms, median.
 // Run with bench/network-pages/run [seconds]; it starts the stand-in, the program in serve mode and Chromium.
-import { randomBytes } from 'node:crypto'
-import { startStandin } from '../../e2e/standin/server'
-import { launchBrowser } from '../../e2e/support/browser'
-import { startProgram } from '../../e2e/support/program'
+import { until, withSignedInPage } from '../support/signedInPage.mts'
 
 const seconds = Number(process.argv[2] ?? 40)
-const secret = randomBytes(8).toString('hex')
-const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
 const probe = `
@@ -22,28 +17,11 @@ const probe = `
     }
   }).observe({ type: 'measure' })
 `
-const until = (expression: string) => `new Promise((resolve) => {
-  const check = () => (${expression}) ? resolve(true) : setTimeout(check, 20)
-  check()
-})`
 
 const quantile = (sorted: number[], q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN
 
 async function main() {
-  const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
-  const program = await startProgram()
-  const { browser, close } = await launchBrowser()
-  try {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
-    const page = await context.newPage()
-    await page.addInitScript({ content: probe })
-    await page.goto(program.startUrl)
-    await page.locator('input[name="username"]').fill(user.email)
-    await page.locator('input[name="password"]').fill(user.password)
-    await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-    await page.evaluate(until("!location.hash.startsWith('#/login')"))
-    await page.evaluate("location.hash = '#/tools/network-scanner'")
-    await page.locator('.scanner-title').waitFor()
+  await withSignedInPage({ route: '/tools/network-scanner', ready: '.scanner-title', probe }, async ({ page }) => {
     await page.getByRole('button', { name: 'Alle', exact: true }).click()
     await page.evaluate(until("document.querySelectorAll('tr.host-row').length === 265"))
     // Leave out the start, while the first inspections and the first round fill the table.
@@ -61,12 +39,7 @@ async function main() {
       console.log(`${name.padEnd(14)} ${String(list.length).padStart(6)}  ${fmt(quantile(list, 0.5))}  ${fmt(quantile(list, 0.9))}  ${fmt(list.at(-1) ?? NaN)}`)
     }
     console.log(`goal: median of a 48-result batch < 4 ms: ${quantile(full, 0.5) < 4 ? 'met' : 'NOT met'}`)
-    await context.close()
-  } finally {
-    await close()
-    await program.stop()
-    await standin.close()
-  }
+  })
 }
 
 await main()
