@@ -114,7 +114,7 @@ describe('the network monitor page', () => {
     await tool.getByLabel('IP-adresse').fill('8.8.8.8')
     await tool.getByRole('button', { name: 'Test port' }).click()
     await expect
-      .poll(() => text(tool.locator('.tool-alert')))
+      .poll(() => text(tool.locator('.net-alert')))
       .toBe('Bruk en privat IPv4-adresse og en port fra 1 til 65535.')
   })
 
@@ -162,7 +162,7 @@ describe('the network monitor page', () => {
     await restartPlc({ variables: {} })
     await dialog.getByRole('button', { name: 'Start automatisk lesing' }).click()
     await expect
-      .poll(() => text(dialog.locator('.alert')))
+      .poll(() => text(dialog.locator('.net-alert')))
       .toBe('Ingen variabler kunne leses. Automatisk lesing er stoppet. Se feilen ved hver variabel.')
     expect(await dialog.getByRole('button', { name: 'Start automatisk lesing' }).isEnabled()).toBe(true)
     const reads = plc!.reads().length
