@@ -73,6 +73,23 @@ export function compareIpv4Text(a: string, b: string): number {
   return 0
 }
 
+// Sort keys of the addresses the table has sorted before: the table sorts all its rows on every batch.
+const addressKeys = new Map<string, number>()
+
+/** The address as one number that sorts like compareIpv4Text (four parts of 0 to 255). */
+function addressKey(ip: string): number {
+  let key = addressKeys.get(ip)
+  if (key === undefined) {
+    const parts = ip.split('.')
+    key = 0
+    for (let i = 0; i < 4; i++) key = key * 256 + Number(parts[i] ?? 0)
+    // Parts outside 0-255 do not fit one number; such an address keeps its own order only among equals.
+    if (!parts.every((p) => Number(p) >= 0 && Number(p) <= 255)) key = Number.NaN
+    addressKeys.set(ip, key)
+  }
+  return key
+}
+
 /** The whole 192.168.250.0/24 subnet plus the device table's addresses elsewhere, in address order (265). */
 export const targetIps: readonly string[] = Object.freeze(
   [...new Set([...Array.from({ length: 256 }, (_, i) => `192.168.250.${i}`), ...deviceIpsOutside250])].sort(
@@ -162,7 +179,11 @@ export function filterHosts(hosts: Iterable<NetworkHost>, filter: HostFilter): N
     if (needle !== '' && !searchableText(host).includes(needle)) continue
     shown.push(host)
   }
-  return shown.sort((a, b) => compareIpv4Text(a.ip, b.ip))
+  return shown.sort((a, b) => {
+    const left = addressKey(a.ip)
+    const right = addressKey(b.ip)
+    return Number.isNaN(left) || Number.isNaN(right) ? compareIpv4Text(a.ip, b.ip) : left - right
+  })
 }
 
 export const statusTexts: Record<HostStatus, string> = {
