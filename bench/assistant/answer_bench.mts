@@ -4,19 +4,13 @@
 //   longest task     the longest main-thread task while the answer arrives (long-task entries, 50 ms and up)
 //   main thread      the main thread's busy time over the whole answer (the browser's TaskDuration metric)
 // Run with bench/assistant/run [rounds]; it starts the stand-in, the program in serve mode and Chromium.
-import { randomBytes } from 'node:crypto'
-import { startStandin } from '../../e2e/standin/server'
 import { longAnswer } from '../../e2e/standin/areas/assistant'
-import { launchBrowser } from '../../e2e/support/browser'
-import { startProgram } from '../../e2e/support/program'
+import { API, until, withSignedInPage } from '../support/signedInPage.mts'
 
 const rounds = Number(process.argv[2] ?? 3)
-const API = 'http://127.0.0.1:18500'
-const secret = randomBytes(8).toString('hex')
-const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
 const line = (event: unknown) => JSON.stringify(event) + '\n'
 
-async function control(path: string, body: unknown): Promise<void> {
+async function control(secret: string, path: string, body: unknown): Promise<void> {
   const reply = await fetch(`${API}/__test${path}`, {
     method: 'POST',
     headers: { 'x-standin-secret': secret, 'Content-Type': 'application/json' },
@@ -69,12 +63,6 @@ const waitForFinalFrame = (tail: string) => `new Promise((resolve) => {
 
 type Bench = { doneAt: number; longest: number }
 
-// Waits in the page until the expression holds (the page's content policy allows no evaluation of text there).
-const until = (expression: string) => `new Promise((resolve) => {
-  const check = () => (${expression}) ? resolve(true) : setTimeout(check, 20)
-  check()
-})`
-
 interface Figures {
   doneToScreenMs: number
   longestTaskMs: number
@@ -88,23 +76,7 @@ const tail = 'Svaret er komplett.'
 const FINAL_LINE = `\n\n${tail}`
 
 async function main() {
-  const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
-  const program = await startProgram()
-  const { browser, close } = await launchBrowser()
-  try {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
-    const page = await context.newPage()
-    page.setDefaultTimeout(600_000)
-    page.on('crash', () => console.error('the page crashed'))
-    page.on('console', (m) => m.type() === 'error' && console.error('page:', m.text()))
-    await page.addInitScript({ content: probe })
-    await page.goto(program.startUrl)
-    await page.locator('input[name="username"]').fill(user.email)
-    await page.locator('input[name="password"]').fill(user.password)
-    await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-    await page.evaluate(until("!location.hash.startsWith('#/login')"))
-    await page.evaluate("location.hash = '#/tools/zelmo-ai'")
-    await page.locator('.ai-composer-input').waitFor()
+  await withSignedInPage({ route: '/tools/zelmo-ai', ready: '.ai-composer-input', probe }, async ({ page, context, user, secret }) => {
     const cdp = await context.newCDPSession(page)
     await cdp.send('Performance.enable')
     const busy = async () =>
@@ -112,7 +84,7 @@ async function main() {
 
     const once = async (pieces: number): Promise<Figures> => {
       await page.getByRole('button', { name: 'Ny samtale' }).click()
-      await control('/assistant/next', { email: user.email, script: script(text, pieces) })
+      await control(secret, '/assistant/next', { email: user.email, script: script(text, pieces) })
       await page.evaluate('window.__bench.doneAt = 0; window.__bench.longest = 0')
       const before = await busy()
       const started = Date.now()
@@ -140,12 +112,7 @@ async function main() {
     for (const [name, f] of rows) {
       console.log(`${name.padEnd(14)} ${fmt(f.doneToScreenMs)}     ${fmt(f.longestTaskMs)}     ${fmt(f.mainThreadMs)}  ${fmt(f.totalMs)}`)
     }
-    await context.close()
-  } finally {
-    await close()
-    await program.stop()
-    await standin.close()
-  }
+  })
 }
 
 await main()

@@ -7,8 +7,14 @@ function defaultRoutes(family: '-4' | '-6'): unknown[] {
   return JSON.parse(execFileSync('ip', ['-j', family, 'route', 'show', 'default'], { encoding: 'utf8' }) || '[]')
 }
 
-/** Why the program must not start here, or null inside a network without a default route. */
+/** Why the program must not start here, or null inside the test network (set, and without a default route). */
 export function outsideTestNetworkProblem(): string | null {
+  if (!process.env.ZELMO_TESTNET) {
+    return (
+      'the end-to-end tests start the program only inside the test network, and ZELMO_TESTNET is not set. Run ' +
+      "them as root through the test network: scripts/testnet run -- bash -c 'cd e2e && npx vitest run'"
+    )
+  }
   const routes = [...defaultRoutes('-4'), ...defaultRoutes('-6')]
   if (routes.length === 0) return null
   return (

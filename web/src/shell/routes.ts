@@ -262,7 +262,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/tools/network-scanner',
     name: 'network-scanner',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/network/NetworkScannerView.vue'),
     meta: { ...auth },
   },
   {
