@@ -788,7 +788,6 @@ TEST(AssistantWindow, AStreamedAnswerRendersAndAPlainClickOnItsLinkKeepsTheApp) 
     fs::remove_all(dir);
 }
 
-
 // Reads the X clipboard with xclip while the main loop runs, so that the window, which owns the selection, can
 // answer the request.
 std::string read_x_clipboard() {
