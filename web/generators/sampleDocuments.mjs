@@ -1,7 +1,18 @@
 // Sample files of the document library, made in memory for the stand-in service and the tests: Word documents
 // (an ordinary one with headings, a table and a picture; a hostile one; a long one), PDFs, UTF-8 text files, a
 // spreadsheet and a ZIP archive. Same code, same bytes: fixed dates, no randomness.
-import { AlignmentType, Document, HeadingLevel, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, TextRun } from 'docx'
+import {
+  AlignmentType,
+  Document,
+  HeadingLevel,
+  ImageRun,
+  Packer,
+  Paragraph,
+  Table,
+  TableCell,
+  TableRow,
+  TextRun,
+} from 'docx'
 import JSZip from 'jszip'
 import { PDFDocument, StandardFonts, rgb } from 'pdf-lib'
 import { Picture } from './lib.mjs'
@@ -17,7 +28,8 @@ export function samplePicture() {
   return picture.png()
 }
 
-const cell = (text, bold = false) => new TableCell({ children: [new Paragraph({ children: [new TextRun({ text, bold })] })] })
+const cell = (text, bold = false) =>
+  new TableCell({ children: [new Paragraph({ children: [new TextRun({ text, bold })] })] })
 
 function docxCore(children) {
   return new Document({
@@ -34,7 +46,10 @@ async function packDocx(document) {
   const zip = await JSZip.loadAsync(await Packer.toBuffer(document))
   const core = zip.file('docProps/core.xml')
   if (core) {
-    const text = (await core.async('string')).replace(/\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z/g, '2026-03-05T08:00:00Z')
+    const text = (await core.async('string')).replace(
+      /\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z/g,
+      '2026-03-05T08:00:00Z',
+    )
     zip.file('docProps/core.xml', text)
   }
   for (const entry of Object.values(zip.files)) entry.date = FIXED_DATE
@@ -68,7 +83,13 @@ export function handbookDocx() {
 export function longDocx(pages = 200) {
   const children = []
   for (let page = 1; page <= pages; page++) {
-    children.push(new Paragraph({ text: `Kapittel ${page}: Vedlikehold`, heading: HeadingLevel.HEADING_2, pageBreakBefore: page > 1 }))
+    children.push(
+      new Paragraph({
+        text: `Kapittel ${page}: Vedlikehold`,
+        heading: HeadingLevel.HEADING_2,
+        pageBreakBefore: page > 1,
+      }),
+    )
     for (let p = 0; p < 8; p++)
       children.push(
         new Paragraph(

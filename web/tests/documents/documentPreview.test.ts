@@ -53,8 +53,7 @@ function fakeServices() {
         signal.addEventListener('abort', () => reject(new DOMException('The operation was aborted.', 'AbortError')))
         requests.push({ url, accept, signal, answer: (b = new ArrayBuffer(4)) => resolve(b), fail: reject })
       }),
-    buildDocxPage: () =>
-      new Promise((resolve, reject) => conversions.push({ finish: resolve, fail: reject })),
+    buildDocxPage: () => new Promise((resolve, reject) => conversions.push({ finish: resolve, fail: reject })),
     createObjectURL: () => {
       const url = `blob:test/${nextUrl++}`
       live.add(url)

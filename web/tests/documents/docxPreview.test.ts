@@ -62,7 +62,7 @@ describe('buildDocxPreviewPage', () => {
     const bytes = await zip.generateAsync({ type: 'uint8array' })
     const view = new DataView(bytes.buffer)
     const directory = view.getUint32(bytes.length - 22 + 16, true)
-    expect(declaredUnpackedSize(bytes.buffer)).toEqual({ total: 13, entries: 1 })
+    expect(declaredUnpackedSize(bytes.buffer as ArrayBuffer)).toEqual({ total: 13, entries: 1 })
     view.setUint32(directory + 24, DOCX_UNPACKED_LIMIT + 1, true)
     await expect(buildDocxPreviewPage(bytes.slice().buffer)).rejects.toThrow(DOCX_TOO_LARGE)
     view.setUint32(directory + 24, 0xffffffff, true)
@@ -71,8 +71,8 @@ describe('buildDocxPreviewPage', () => {
 
   it('passes on the converter’s own text for bytes that are no DOCX', async () => {
     const bytes = new TextEncoder().encode('Dette er ikke et Word-dokument.')
-    expect(declaredUnpackedSize(bytes.buffer)).toBeNull()
-    const failure = await buildDocxPreviewPage(bytes.buffer).catch((e: unknown) => e)
+    expect(declaredUnpackedSize(bytes.buffer as ArrayBuffer)).toBeNull()
+    const failure = await buildDocxPreviewPage(bytes.buffer as ArrayBuffer).catch((e: unknown) => e)
     expect(failure).toBeInstanceOf(Error)
     expect((failure as Error).message).not.toBe('')
     expect((failure as Error).message).not.toBe(DOCX_TOO_LARGE)

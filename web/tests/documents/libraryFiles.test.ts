@@ -173,8 +173,20 @@ describe('the list reply', () => {
     ['data.files', { isAdmin: 1, data: { files } }, true, files, ''],
     ['isAdmin as text', { isAdmin: 'ja', data: [] }, true, [], ''],
     ['isAdmin zero', { isAdmin: 0, data: [] }, false, [], ''],
-    ['data of no shape, with a message', { isAdmin: true, data: {}, message: 'Feil i arkivet.' }, true, null, 'Feil i arkivet.'],
-    ['data missing, blank message', { isAdmin: false, message: '  ' }, false, null, 'Serveren returnerte ugyldige fildata.'],
+    [
+      'data of no shape, with a message',
+      { isAdmin: true, data: {}, message: 'Feil i arkivet.' },
+      true,
+      null,
+      'Feil i arkivet.',
+    ],
+    [
+      'data missing, blank message',
+      { isAdmin: false, message: '  ' },
+      false,
+      null,
+      'Serveren returnerte ugyldige fildata.',
+    ],
     ['not an object', 'tekst', false, null, 'Serveren returnerte ugyldige fildata.'],
   ])('%s', (_, body, isAdmin, list, message) => {
     const reply = readFileListReply(body)
