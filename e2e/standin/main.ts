@@ -4,6 +4,7 @@
 //   --sample          the sample users
 //   --data DIR        keep the signing key, users and sign-ins in DIR, so a restart signs nobody out
 //   --update-tls DIR  the HTTPS update server too, with DIR/tls-cert.pem and DIR/tls-key.pem
+//   --files N         N more rows in the document library and a 200-page Word document (ZELMO_STANDIN_FILES)
 // ZELMO_STANDIN_TEST_SECRET enables the test-only endpoints under /__test/.
 import { readFileSync } from 'node:fs'
 import path from 'node:path'
@@ -19,12 +20,14 @@ const optionValue = (name: string) => {
   const at = args.indexOf(name)
   if (at < 0) return undefined
   const value = args[at + 1]
-  if (!value || value.startsWith('--')) throw new Error(`${name} needs a folder`)
+  if (!value || value.startsWith('--')) throw new Error(`${name} needs a value`)
   return value
 }
 const withSample = args.includes('--sample')
 const dataDir = optionValue('--data')
 const tlsDir = optionValue('--update-tls')
+const fileRows = optionValue('--files')
+if (fileRows !== undefined) process.env.ZELMO_STANDIN_FILES = fileRows
 
 const standin = await startStandin({
   authPort: Number(process.env.ZELMO_STANDIN_AUTH_PORT ?? DEFAULT_AUTH_PORT),

@@ -79,3 +79,16 @@ export async function slowUploads(): Promise<{ bytes: number; milliseconds: numb
 /** The slow-upload endpoint's address, read at `bytesPerSecond`; requests to it must carry `testSecretHeader()`. */
 export const slowUploadAddress = (bytesPerSecond: number) => `${CONTROL}/slow-upload?bytesPerSecond=${bytesPerSecond}`
 export const testSecretHeader = () => ({ 'x-standin-secret': inject('standinSecret') })
+
+/** The document library's behaviour for one user (list shape and failures, slow files); {} restores it. */
+export const setFilesBehaviour = (email: string, behaviour: Record<string, unknown>) =>
+  control('/files/behaviour', { email, ...behaviour })
+
+export interface FilesState {
+  uploads: Array<{ by: string; name: string; category: string; original_name: string }>
+  fetches: Array<{ id: number; what: 'download' | 'preview'; accept: string; by: string }>
+}
+
+export async function filesState(): Promise<FilesState> {
+  return (await control<{ areas: { files: FilesState } }>('/state')).areas.files
+}

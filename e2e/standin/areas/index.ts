@@ -2,8 +2,9 @@
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
+import { filesArea } from './files'
 import { sessionArea } from './session'
 import { slowUploadArea } from './slowUpload'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea, filesArea]

@@ -8,12 +8,7 @@ import {
   DOCX_UNPACKED_LIMIT,
 } from '@/features/documents/docxPreview'
 import { convertDocx } from '@/features/documents/docxTools'
-import {
-  handbookDocx,
-  HOSTILE_OUTSIDE_ADDRESSES,
-  hostileDocx,
-  // @ts-expect-error the generators are plain JavaScript modules
-} from '../../generators/sampleDocuments.mjs'
+import { handbookDocx, HOSTILE_OUTSIDE_ADDRESSES, hostileDocx } from '../../generators/sampleDocuments.mjs'
 
 const arrayBufferOf = (bytes: Uint8Array) => bytes.slice().buffer as ArrayBuffer
 
