@@ -39,8 +39,8 @@ const row = (page: Page, name: string) => page.locator('.file-row', { has: page.
 
 async function openLibrary(options: Parameters<typeof openPage>[1] = {}): Promise<Opened> {
   const opened = await openPage('#/dokumenter/hr', options)
-  if (!options.behaviour)
-    await expect.poll(() => fileCount(opened.page), { timeout: 15_000 }).toBe(`${SAMPLE_COUNT} filer`)
+  // The samples end with this file; uploads of earlier tests come before them.
+  if (!options.behaviour) await expect.poll(() => rowNames(opened.page), { timeout: 15_000 }).toContain('Utgått rutine')
   return opened
 }
 
@@ -235,9 +235,11 @@ describe('the document library', () => {
     await expect.poll(() => failure.locator('strong').textContent()).toBe('Kunne ikke forhåndsvise filen')
     expect(await failure.locator('span').textContent()).toBe('Filen finnes ikke lenger på serveren.')
 
+    const count = await fileCount(page)
     await setFilesBehaviour(user.email, { listShape: 'files' })
     await page.getByRole('button', { name: 'Oppdater' }).click()
-    await expect.poll(() => fileCount(page)).toBe(`${SAMPLE_COUNT} filer`)
+    await expect.poll(() => page.locator('.file-list-state[role=status]').count()).toBe(0)
+    expect(await fileCount(page)).toBe(count)
     // The reload keeps the selected file.
     await expect.poll(() => previewTitle(page)).toBe('Utgått rutine')
 
