@@ -2,7 +2,7 @@
 // PDF, text and Word files (a hostile one included), downloads, an administrator's upload by drop, failures of the
 // service, and the links page's copy and open.
 import { describe, expect, it } from 'vitest'
-import type { BrowserContext, Page } from 'playwright-core'
+import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { signIn } from '../support/session'
 import { createUser, filesState, setFilesBehaviour, type TestUser } from '../support/standin'
@@ -32,6 +32,7 @@ async function openPage(
   return { context, page, user }
 }
 
+const copyLabel = (card: Locator) => card.locator('.link-copy').evaluate((b) => b.textContent?.trim())
 const fileCount = (page: Page) => page.locator('.file-count').textContent()
 const rowNames = (page: Page) => page.locator('.file-row .file-name').allTextContents()
 const previewTitle = (page: Page) => page.locator('.preview-title h2').textContent()
@@ -237,14 +238,14 @@ describe('the document library', () => {
 
     const count = await fileCount(page)
     await setFilesBehaviour(user.email, { listShape: 'files' })
-    await page.getByRole('button', { name: 'Oppdater' }).click()
+    await page.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => page.locator('.file-list-state[role=status]').count()).toBe(0)
     expect(await fileCount(page)).toBe(count)
     // The reload keeps the selected file.
     await expect.poll(() => previewTitle(page)).toBe('Utgått rutine')
 
     await setFilesBehaviour(user.email, { listShape: 'broken' })
-    await page.getByRole('button', { name: 'Oppdater' }).click()
+    await page.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => page.locator('.hr-error').textContent()).toBe('Arkivet svarte med et ukjent format.')
     expect(await fileCount(page)).toBe('0 filer')
     expect(await page.locator('.preview-empty').count()).toBe(1)
@@ -284,25 +285,25 @@ describe('the documents menu and the links page', () => {
 
     const card = page.locator('.link-card').first()
     await card.getByRole('button', { name: 'Kopier' }).click()
-    await expect.poll(() => card.locator('.link-copy').textContent()).toContain('Kopiert')
+    await expect.poll(() => copyLabel(card)).toBe('Kopiert')
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(
       'https://lovdata.no/dokument/LTI/forskrift/2025-12-16-2652',
     )
-    await expect.poll(() => card.locator('.link-copy').textContent(), { timeout: 5_000 }).toContain('Kopier')
+    await expect.poll(() => copyLabel(card), { timeout: 5_000 }).toBe('Kopier')
 
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'))
     })
-    const [dialog] = await Promise.all([
-      page.waitForEvent('dialog'),
-      card.getByRole('button', { name: 'Kopier' }).click(),
-    ])
-    expect([dialog.type(), dialog.message(), dialog.defaultValue()]).toEqual([
-      'prompt',
-      'Kopier lenken:',
-      'https://lovdata.no/dokument/LTI/forskrift/2025-12-16-2652',
-    ])
-    await dialog.dismiss()
+    const prompts: string[][] = []
+    page.once('dialog', (dialog) => {
+      prompts.push([dialog.type(), dialog.message(), dialog.defaultValue()])
+      void dialog.dismiss()
+    })
+    await card.getByRole('button', { name: 'Kopier' }).click()
+    await expect
+      .poll(() => prompts)
+      .toEqual([['prompt', 'Kopier lenken:', 'https://lovdata.no/dokument/LTI/forskrift/2025-12-16-2652']])
+    expect(await copyLabel(card)).toBe('Kopier')
     await context.close()
   })
 
