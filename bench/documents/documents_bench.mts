@@ -37,7 +37,7 @@ const clickToFrame = (name: string) => `new Promise((resolve) => {
 // Types the text into the search field one key at a time; for each, the time from the input event until the list
 // has been filtered, redrawn and laid out (the work the next frame waits for; a frame lasts 16.7 ms).
 const typeAndTime = (text: string) => `(async () => {
-  const field = document.querySelector('.hr-search')
+  const field = document.querySelector('.search-field')
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set
   const times = []
   for (const value of ${JSON.stringify([...text].map((_, i) => text.slice(0, i + 1)))}) {
