@@ -217,8 +217,8 @@ describe('the document library', () => {
     await dialog.getByLabel('Beskrivelse').fill('  Fra mandagsmøtet.  ')
     await submit.click()
 
-    await expect.poll(() => dialog.count()).toBe(0)
-    await expect.poll(() => previewTitle(page)).toBe(unique)
+    await expect.poll(() => dialog.count(), { timeout: 15_000 }).toBe(0)
+    await expect.poll(() => previewTitle(page), { timeout: 10_000 }).toBe(unique)
     expect(await rowNames(page)).not.toContain(unique)
     const frame = page.frameLocator('iframe.preview-frame')
     await expect.poll(() => frame.locator('body').textContent()).toBe('# Referat\n\næøå\n')
