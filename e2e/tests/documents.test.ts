@@ -57,6 +57,7 @@ async function frameBlob(page: Page): Promise<{ src: string; type: string; bytes
 describe('the document library', () => {
   it('narrows by chip and search, keeps the order, and moves the selection to a visible file', async () => {
     const { context, page } = await openLibrary()
+    expect(await fileCount(page)).toBe(`${SAMPLE_COUNT} filer`)
     expect((await rowNames(page)).slice(0, 3)).toEqual([
       'Personalhåndbok',
       'Sikkerhetsrutiner',

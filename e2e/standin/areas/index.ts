@@ -7,4 +7,11 @@ import { sessionArea } from './session'
 import { slowUploadArea } from './slowUpload'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea, filesArea]
+export const standardAreas: AreaFactory[] = [
+  sessionArea,
+  visitLogsArea,
+  appVersionArea,
+  assistantArea,
+  slowUploadArea,
+  filesArea,
+]
