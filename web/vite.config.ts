@@ -54,6 +54,9 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
+    // The Word converter as the page gets it: its browser build, which reads an ArrayBuffer (the package's Node
+    // entry reads files and Buffers only).
+    alias: { mammoth: fileURLToPath(new URL('./node_modules/mammoth/mammoth.browser.js', import.meta.url)) },
     include: ['tests/**/*.test.ts', 'src/**/*.test.ts'],
   },
 })

@@ -5,6 +5,7 @@
 //   --data DIR        keep the signing key, users and sign-ins in DIR, so a restart signs nobody out
 //   --update-tls DIR  the HTTPS update server too, with DIR/tls-cert.pem and DIR/tls-key.pem
 //   --tickets N       N generated support tickets in place of the sample ones
+//   --files N         N more rows in the document library and a 200-page Word document (ZELMO_STANDIN_FILES)
 // ZELMO_STANDIN_TEST_SECRET enables the test-only endpoints under /__test/.
 import { readFileSync } from 'node:fs'
 import path from 'node:path'
@@ -21,7 +22,7 @@ const optionValue = (name: string) => {
   const at = args.indexOf(name)
   if (at < 0) return undefined
   const value = args[at + 1]
-  if (!value || value.startsWith('--')) throw new Error(`${name} needs a folder`)
+  if (!value || value.startsWith('--')) throw new Error(`${name} needs a value`)
   return value
 }
 const withSample = args.includes('--sample')
@@ -32,6 +33,8 @@ if (ticketCount !== undefined) {
   if (!/^\d{1,5}$/.test(ticketCount)) throw new Error('--tickets needs a number')
   setSampleTicketCount(Number(ticketCount))
 }
+const fileRows = optionValue('--files')
+if (fileRows !== undefined) process.env.ZELMO_STANDIN_FILES = fileRows
 
 const standin = await startStandin({
   authPort: Number(process.env.ZELMO_STANDIN_AUTH_PORT ?? DEFAULT_AUTH_PORT),

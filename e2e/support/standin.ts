@@ -99,3 +99,16 @@ export async function ticketChangesOf(email: string): Promise<RecordedTicketChan
   const state = await control<{ areas: { tickets: { changes: RecordedTicketChange[] } } }>('/state')
   return state.areas.tickets.changes.filter((c) => c.userEmail === email)
 }
+
+/** The document library's behaviour for one user (list shape and failures, slow files); {} restores it. */
+export const setFilesBehaviour = (email: string, behaviour: Record<string, unknown>) =>
+  control('/files/behaviour', { email, ...behaviour })
+
+export interface FilesState {
+  uploads: Array<{ by: string; name: string; category: string; original_name: string }>
+  fetches: Array<{ id: number; what: 'download' | 'preview'; accept: string; by: string }>
+}
+
+export async function filesState(): Promise<FilesState> {
+  return (await control<{ areas: { files: FilesState } }>('/state')).areas.files
+}

@@ -2,6 +2,7 @@
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
+import { filesArea } from './files'
 import { sessionArea } from './session'
 import { shipInfoArea } from './shipInfo'
 import { slowUploadArea } from './slowUpload'
@@ -16,4 +17,5 @@ export const standardAreas: AreaFactory[] = [
   slowUploadArea,
   ticketsArea,
   shipInfoArea,
+  filesArea,
 ]

@@ -173,6 +173,26 @@ TEST_F(WindowAbilities, DownloadsAskWhereToSaveAndWriteOnlyThere) {
     EXPECT_EQ(names, (std::vector<std::string>{"notat.txt", "rapport.txt"}));
 }
 
+// A download that cannot be written where the user chose (a folder that takes no files) is reported in a
+// Norwegian message naming the place.
+TEST_F(WindowAbilities, AFailedDownloadIsReportedInADialog) {
+    window->eval("window.startDownload('blob', 'rapport.txt', 'Innhold'); return null;");
+    GtkWidget* save = find_dialog([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); });
+    ASSERT_NE(save, nullptr);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(save), "/proc");
+    pump_for(300ms);
+    gtk_dialog_response(GTK_DIALOG(save), GTK_RESPONSE_ACCEPT);
+    GtkWidget* message = find_dialog([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w); });
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(message)), "Nedlastingen mislyktes");
+    gchar* text = nullptr;
+    g_object_get(message, "text", &text, nullptr);
+    EXPECT_TRUE(std::string(text ? text : "").starts_with("Filen kunne ikke lagres som /proc/rapport.txt."))
+        << (text ? text : "");
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
+}
+
 // window.prompt: the dialog service's question with a line of text; OK gives the text, "Avbryt" gives null.
 TEST_F(WindowAbilities, PromptAsksThroughTheDialogService) {
     struct row {

@@ -85,7 +85,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter',
     name: 'documents',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/DocumentsView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
@@ -133,19 +133,19 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/linker',
     name: 'documents-links',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/LinksView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/hr',
     name: 'documents-hr',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/HrView.vue'),
     meta: { ...auth, title: 'Dokumenter', pageType: 'document' },
   },
   {
     path: '/dokumenter/:id',
     name: 'document',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/DocumentsView.vue'),
     props: true,
     meta: { ...auth, title: 'Dokument', pageType: 'document', resourceParam: 'id' },
   },

@@ -58,11 +58,16 @@ describe('tab identity and titles', () => {
     ['/kart', 'map:[]', 'Kart'],
     ['/tools/vnc', 'vnc-viewer:[]', 'VNC Viewer'],
     ['/finnes/ikke', 'not-found:[["pathMatch",["finnes","ikke"]]]', 'Siden finnes ikke'],
-  ])('%s opens tab %s titled %s', async (path, id, title) => {
-    const { store } = await setup({ start: path })
-    expect(store.tabs).toHaveLength(1)
-    expect(store.tabs[0]).toMatchObject({ id, title })
-  })
+  ])(
+    '%s opens tab %s titled %s',
+    async (path, id, title) => {
+      const { store } = await setup({ start: path })
+      expect(store.tabs).toHaveLength(1)
+      expect(store.tabs[0]).toMatchObject({ id, title })
+    },
+    // The router fetches each route's page for real: a feature page's first import takes seconds on a busy machine.
+    20_000,
+  )
 
   it('one page with two queries is one tab that follows the latest path and keeps its title', async () => {
     const { router, store } = await setup({ start: '/sok/?q=a' })

@@ -38,11 +38,27 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;  // answered later, when the dialog closes
 }
 
-void on_failed(WebKitDownload* download, GError* error, gpointer) {
+// A download that fails after the user chose its place is reported in a dialog; a cancelled one is not.
+void on_failed(WebKitDownload* download, GError* error, gpointer data) {
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
     const char* destination = webkit_download_get_destination(download);
-    std::cerr << "zelmo-intern: nedlastingen mislyktes (" << (destination ? destination : "") << "): " << error->message
-              << "\n";
+    std::string path = destination ? destination : "";
+    if (path.starts_with("file://")) {
+        gchar* local = g_filename_from_uri(path.c_str(), nullptr, nullptr);
+        if (local) path = local;
+        g_free(local);
+    }
+    std::cerr << "zelmo-intern: nedlastingen mislyktes (" << path << "): " << error->message << "\n";
+    auto* route = static_cast<download_route*>(data);
+    shell::dialog_backend* dialogs = route->dialogs();
+    if (!dialogs) return;
+    shell::message_dialog message;
+    message.title = "Nedlastingen mislyktes";
+    message.message = (path.empty() ? std::string("Filen kunne ikke lagres.")
+                                    : "Filen kunne ikke lagres som " + path + ".") +
+                      "\n\n" + error->message;
+    message.kind = "error";
+    dialogs->show_message(message, [](result<std::string>) {});
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -52,7 +68,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
         return;
     }
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), route);
-    g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), route);
 }
 
 }  // namespace

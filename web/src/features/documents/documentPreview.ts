@@ -1,0 +1,110 @@
+// The library's preview of the selected file: PDF (the file itself or the service's PDF rendition) and plain
+// text from an object URL, Word documents converted to a sanitised page. A generation number and the running abort
+// handle settle every race between a slow preview and a newer selection: a superseded load is aborted, and a load
+// that already has its bytes (or is still converting) drops its result.
+import { ref, shallowRef } from 'vue'
+import { errorText } from '@/lib/errorText'
+import { normalizeExtension, type LibraryFile } from './libraryFiles'
+
+export const DOCX_MIME = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document'
+export const PDF_MIME = 'application/pdf'
+/** Text previews name their encoding: the service keeps text files in UTF-8. */
+export const TEXT_MIME = 'text/plain;charset=utf-8'
+export const PREVIEW_FAILED = 'Kunne ikke laste forhåndsvisningen.'
+
+const TEXT_EXTENSIONS = new Set(['txt', 'md', 'log', 'csv'])
+
+const hasPreviewUrl = (file: LibraryFile) => !!file.preview_url
+
+/** True when the file has a PDF rendition or is a DOCX, PDF or text file. */
+export function canPreview(file: LibraryFile): boolean {
+  const extension = normalizeExtension(file.extension)
+  return hasPreviewUrl(file) || extension === 'docx' || extension === 'pdf' || TEXT_EXTENSIONS.has(extension)
+}
+
+/** The type a preview asks for and gives its bytes; a rendition is always a PDF. */
+export function previewMimeType(file: LibraryFile): string {
+  const extension = normalizeExtension(file.extension)
+  if (hasPreviewUrl(file) || extension === 'pdf') return PDF_MIME
+  if (extension === 'docx') return DOCX_MIME
+  return TEXT_MIME
+}
+
+/** The Accept header of a preview request: the type without parameters. */
+function acceptOf(mime: string): string {
+  return mime.split(';')[0]
+}
+
+export interface PreviewServices {
+  fetchBytes(url: string, accept: string, signal: AbortSignal): Promise<ArrayBuffer>
+  buildDocxPage(bytes: ArrayBuffer): Promise<string>
+  createObjectURL(blob: Blob): string
+  revokeObjectURL(url: string): void
+}
+
+export function createDocumentPreview(services: PreviewServices) {
+  const selectedFile = shallowRef<LibraryFile | null>(null)
+  const loading = ref(false)
+  const error = ref('')
+  const htmlPage = ref('')
+  const objectUrl = ref('')
+  let generation = 0
+  let running: AbortController | null = null
+
+  function resetPreview(): void {
+    generation += 1
+    running?.abort()
+    running = null
+    htmlPage.value = ''
+    loading.value = false
+    error.value = ''
+    if (objectUrl.value) {
+      services.revokeObjectURL(objectUrl.value)
+      objectUrl.value = ''
+    }
+  }
+
+  async function selectFile(file: LibraryFile): Promise<void> {
+    if (selectedFile.value?.id === file.id && loading.value) return
+    selectedFile.value = file
+    resetPreview()
+    if (!canPreview(file)) return
+
+    loading.value = true
+    error.value = ''
+    const mine = generation
+    const abort = new AbortController()
+    running = abort
+    const current = () => generation === mine
+    try {
+      const mime = previewMimeType(file)
+      const bytes = await services.fetchBytes(file.preview_url || file.download_url || '', acceptOf(mime), abort.signal)
+      if (!current()) return
+      if (!file.preview_url && normalizeExtension(file.extension) === 'docx') {
+        const page = await services.buildDocxPage(bytes)
+        if (!current()) return
+        htmlPage.value = page
+      } else {
+        objectUrl.value = services.createObjectURL(new Blob([bytes], { type: mime }))
+      }
+    } catch (failure) {
+      if (!current() || abort.signal.aborted) return
+      error.value = errorText(failure, PREVIEW_FAILED)
+    } finally {
+      if (current()) {
+        loading.value = false
+        running = null
+      }
+    }
+  }
+
+  /** Forgets the selection and frees the preview. */
+  function clearSelection(): void {
+    selectedFile.value = null
+    resetPreview()
+  }
+
+  return { selectedFile, loading, error, htmlPage, objectUrl, selectFile, resetPreview, clearSelection }
+}
+
+export type DocumentPreview = ReturnType<typeof createDocumentPreview>
