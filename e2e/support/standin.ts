@@ -79,3 +79,13 @@ export async function slowUploads(): Promise<{ bytes: number; milliseconds: numb
 /** The slow-upload endpoint's address, read at `bytesPerSecond`; requests to it must carry `testSecretHeader()`. */
 export const slowUploadAddress = (bytesPerSecond: number) => `${CONTROL}/slow-upload?bytesPerSecond=${bytesPerSecond}`
 export const testSecretHeader = () => ({ 'x-standin-secret': inject('standinSecret') })
+
+/** What one user gets from the ship register and the dashboard's areas (standin/areas/ships.ts). */
+export interface ShipSettings {
+  ships?: number
+  positions?: number
+  fail?: Record<string, string>
+  delayMs?: Record<string, number>
+  badRow?: { endpoint: 'sync-general' | 'sync-positions'; index: number }
+}
+export const setShipSettings = (email: string, settings: ShipSettings) => control('/ships', { email, ...settings })

@@ -2,8 +2,10 @@
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
+import { dashboardTicketsArea } from './dashboardTickets'
 import { sessionArea } from './session'
+import { shipsArea } from './ships'
 import { slowUploadArea } from './slowUpload'
 import { visitLogsArea } from './visitLogs'
 
-export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea]
+export const standardAreas: AreaFactory[] = [sessionArea, visitLogsArea, appVersionArea, assistantArea, slowUploadArea, shipsArea, dashboardTicketsArea]

@@ -64,7 +64,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/sok/',
     name: 'search',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/ships/SearchView.vue'),
     meta: { ...auth, title: 'Søk', pageType: 'dashboard' },
   },
   {
