@@ -40,13 +40,13 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/hjem',
     name: 'dashboard-h',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/dashboard/DashboardView.vue'),
     meta: { ...auth, title: 'Dashboard', pageType: 'dashboard' },
   },
   {
     path: '/',
     name: 'dashboard',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/dashboard/DashboardView.vue'),
     meta: { ...auth, title: 'Dashboard', pageType: 'dashboard' },
   },
   {
