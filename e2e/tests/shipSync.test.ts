@@ -59,9 +59,15 @@ describe('the sidebar sync', () => {
     const { page, context } = await openSignedIn({ ships: 1234, positions: 567, delayMs: { 'sync-positions': 1500 } })
     await button(page).click()
     await expect.poll(() => button(page).textContent()).toContain('Synkroniserer…')
-    await expect.poll(() => page.locator('.sync-progress').textContent()).toMatch(/Skip\s*1\u00a0234 \/ 1\u00a0234 – 100 %/)
-    await expect.poll(() => page.locator('.sync-progress').textContent()).toContain('Henter skipsposisjoner fra serveren')
-    await expect.poll(() => endText(page).textContent(), { timeout: 30_000 }).toBe('1\u00a0234 skip og 567 posisjoner oppdatert.')
+    await expect
+      .poll(() => page.locator('.sync-progress').textContent())
+      .toMatch(/Skip\s*1\u00a0234 \/ 1\u00a0234 – 100 %/)
+    await expect
+      .poll(() => page.locator('.sync-progress').textContent())
+      .toContain('Henter skipsposisjoner fra serveren')
+    await expect
+      .poll(() => endText(page).textContent(), { timeout: 30_000 })
+      .toBe('1\u00a0234 skip og 567 posisjoner oppdatert.')
     expect(await page.locator('.sync-progress').count()).toBe(0)
     expect(cacheState().counts).toBe('1234|567')
     expect(sqlite("SELECT json_extract(data, '$.name') FROM ship_general_cache WHERE ship_id = 1")).toBe('Østbris')

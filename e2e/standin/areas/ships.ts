@@ -11,12 +11,7 @@ import { HttpError, objectBody, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
 
 export type ShipEndpoint =
-  | 'sync-general'
-  | 'sync-positions'
-  | 'ship-list'
-  | 'name-changes'
-  | 'analytics-visits'
-  | 'support-tickets'
+  'sync-general' | 'sync-positions' | 'ship-list' | 'name-changes' | 'analytics-visits' | 'support-tickets'
 
 export const SAMPLE_SHIPS = 240
 const MAX_SHIPS = 200_000
@@ -143,7 +138,13 @@ function positionOf(ship: ShipRow, now: number): Record<string, unknown> {
   // Three in four are fresh (minutes old), the rest stale (days old).
   const age = random() < 0.75 ? random() * 30 * 60_000 : (2 + random() * 60) * 86_400_000
   const msgtime = new Date(now - age).toISOString()
-  const base = { ship_id: ship.ship_id, name: ship.name, mmsi: ship.mmsi, sog: Math.round(random() * 200) / 10, msgtime }
+  const base = {
+    ship_id: ship.ship_id,
+    name: ship.name,
+    mmsi: ship.mmsi,
+    sog: Math.round(random() * 200) / 10,
+    msgtime,
+  }
   return Number(ship.ship_id) % 10 === 0
     ? { ...base, lat_lon: `${lat.toFixed(5)},${lon.toFixed(5)}` }
     : { ...base, lat: Number(lat.toFixed(5)), lon: Number(lon.toFixed(5)), cog: Math.round(random() * 3600) / 10 }

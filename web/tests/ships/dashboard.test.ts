@@ -29,7 +29,9 @@ describe('the latest tickets', () => {
     const newTickets = Array.from({ length: 10 }, (_, i) => ticket(i + 1, { updated_at: iso(10 + i) }))
     newTickets[7] = ticket(8, { updated_at: null, created_at: iso(1) })
     newTickets[8] = ticket(9, { updated_at: 'ikke en tid', created_at: iso(0) })
-    const active = Array.from({ length: 5 }, (_, i) => ticket(101 + i, { status: 'IN_PROGRESS', updated_at: iso(2 * i) }))
+    const active = Array.from({ length: 5 }, (_, i) =>
+      ticket(101 + i, { status: 'IN_PROGRESS', updated_at: iso(2 * i) }),
+    )
     active[4] = ticket(105, { status: 'IN_PROGRESS', updated_at: iso(10) })
     const shown = latestTickets(newTickets, active, [])
     expect(shown.map((t) => t.id)).toEqual([101, 8, 102, 103, 104, 1])
@@ -38,7 +40,11 @@ describe('the latest tickets', () => {
   it('takes the responsible person from the support user list before the ticket’s own fields', () => {
     const users = [{ id: 7, username: 'Siri Støa', image_url: '/u/7.png' }]
     const cases: [Partial<Ticket>, string | null, string | null][] = [
-      [{ assigned_user_id: '7', assigned_user_name: 'Gammelt Navn', assigned_user_image: '/old.png' }, 'Siri Støa', '/u/7.png'],
+      [
+        { assigned_user_id: '7', assigned_user_name: 'Gammelt Navn', assigned_user_image: '/old.png' },
+        'Siri Støa',
+        '/u/7.png',
+      ],
       [{ assigned_user_id: 8, assigned_user_name: 'Per Ytre', assigned_user_image: null }, 'Per Ytre', null],
       [{ assigned_user_id: null, assigned_user_name: null }, null, null],
     ]
@@ -60,7 +66,12 @@ describe('the latest tickets', () => {
 
   it.each([
     ['OPEN', [{ value: 'OPEN', label: 'Åpen' }], 'Åpen', 'status-new'],
-    ['NO_RESPONSE_FROM_CUSTOMER', [{ value: 'NO_RESPONSE_FROM_CUSTOMER', label: '' }], 'Ingen respons', 'status-no-response'],
+    [
+      'NO_RESPONSE_FROM_CUSTOMER',
+      [{ value: 'NO_RESPONSE_FROM_CUSTOMER', label: '' }],
+      'Ingen respons',
+      'status-no-response',
+    ],
     ['WAITING_PARTS', [], 'Venter på deler', 'status-waiting-parts'],
     ['ARCHIVED', [], 'ARCHIVED', 'status-closed'],
   ])('status %s shows %j with class %s', (code, statuses, text, className) => {
@@ -126,9 +137,24 @@ describe('the service calls', () => {
 
   it.each([
     ['the asked scope', 200, { success: true, data: { scope: 'all', visits: [1, 2, 3, 4, 5] } }, [1, 2, 3, 4]],
-    ['a reply without the scope (an older service)', 200, { success: true, data: { visits: [] } }, 'Besøkslisten krever oppdatert støtte i serveren.'],
-    ['another scope', 200, { success: true, data: { scope: 'mine', visits: [] } }, 'Besøkslisten krever oppdatert støtte i serveren.'],
-    ['visits not a list', 200, { success: true, data: { scope: 'all', visits: {} } }, 'Serveren returnerte en ugyldig besøksliste.'],
+    [
+      'a reply without the scope (an older service)',
+      200,
+      { success: true, data: { visits: [] } },
+      'Besøkslisten krever oppdatert støtte i serveren.',
+    ],
+    [
+      'another scope',
+      200,
+      { success: true, data: { scope: 'mine', visits: [] } },
+      'Besøkslisten krever oppdatert støtte i serveren.',
+    ],
+    [
+      'visits not a list',
+      200,
+      { success: true, data: { scope: 'all', visits: {} } },
+      'Serveren returnerte en ugyldig besøksliste.',
+    ],
     ['success false', 200, { success: false, message: 'Ingen tilgang til analyse.' }, 'Ingen tilgang til analyse.'],
     ['success false without a message', 200, { success: false }, 'Kunne ikke hente skipsbesøk.'],
   ])('visits: %s', async (_name, status, body, expected) => {

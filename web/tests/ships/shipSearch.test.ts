@@ -18,10 +18,37 @@ import {
 import { FakeSql } from './fakeSql'
 
 const FLEET: ShipListItem[] = [
-  { ship_id: 3, name: 'Østbris', yard: 'Ørnes Båtbyggeri', build_number: '12', ship_owner: 'Havbruk Øst AS', mmsi: 257000003 },
-  { ship_id: 11, name: 'Storm Oest', yard: 'Nordverft', ship_owner: 'Kystlinjen AS', mmsi: '257000011', call_sign: 'LM1234' },
-  { ship_id: 7, name: 'Bodo', yard: 'Kystverft Sæbø', ship_owner: 'Fjordcat Rederi', prev_names: [{ name: 'Alfa Vind' }] },
-  { ship_id: 5, name: 'Alfa', build_number: '120', yard: 'Fjordverftet Ålvik', yard_2: 'Fjordverftet Ålvik', imo: 9123456 },
+  {
+    ship_id: 3,
+    name: 'Østbris',
+    yard: 'Ørnes Båtbyggeri',
+    build_number: '12',
+    ship_owner: 'Havbruk Øst AS',
+    mmsi: 257000003,
+  },
+  {
+    ship_id: 11,
+    name: 'Storm Oest',
+    yard: 'Nordverft',
+    ship_owner: 'Kystlinjen AS',
+    mmsi: '257000011',
+    call_sign: 'LM1234',
+  },
+  {
+    ship_id: 7,
+    name: 'Bodo',
+    yard: 'Kystverft Sæbø',
+    ship_owner: 'Fjordcat Rederi',
+    prev_names: [{ name: 'Alfa Vind' }],
+  },
+  {
+    ship_id: 5,
+    name: 'Alfa',
+    build_number: '120',
+    yard: 'Fjordverftet Ålvik',
+    yard_2: 'Fjordverftet Ålvik',
+    imo: 9123456,
+  },
   { ship_id: 9, name: 'Vær.øy', yard: 'Nordverft', ship_owner: 'Kystlinjen AS' },
   { ship_id: 2, name: 'Alfa 12', ship_owner: '  ', call_sign: 'LK(2)' },
   { ship_id: 4, name: 'Aalesund', yard: 'aa verft', ship_owner: 'Ærøy Fisk' },
@@ -59,7 +86,11 @@ describe('the ship filter', () => {
   })
 
   it('keeps the list order for equal ids', () => {
-    const twins = [{ ship_id: 1, name: 'a' }, { ship_id: 1, name: 'b' }, { ship_id: 2, name: 'c' }]
+    const twins = [
+      { ship_id: 1, name: 'a' },
+      { ship_id: 1, name: 'b' },
+      { ship_id: 2, name: 'c' },
+    ]
     expect(filterShips(twins, '').map((s) => s.name)).toEqual(['c', 'a', 'b'])
   })
 })
@@ -240,7 +271,10 @@ describe('the ship list cache', () => {
     const sql = new FakeSql()
     let createFails = true
     sql.failWhen = (query) => (query.startsWith('CREATE') && createFails ? 'database is locked' : undefined)
-    const cache = createShipListCache(async () => sql, () => 42)
+    const cache = createShipListCache(
+      async () => sql,
+      () => 42,
+    )
     expect(await cache.read('all')).toBeNull()
     await cache.write('all', [])
     createFails = false
@@ -254,5 +288,18 @@ describe('the ship list cache', () => {
       42,
     ])
     expect(console.warn).toHaveBeenCalledWith('Kunne ikke lese skipslisten fra SQLite:', 'database is locked')
+  })
+
+  it('does not store a list too large for one call to the program', async () => {
+    const sql = new FakeSql()
+    const cache = createShipListCache(async () => sql)
+    const big = Array.from({ length: 9_000 }, (_, i) => ({
+      ship_id: i,
+      name: `Skip ${i}`,
+      yard: 'Ørnes Båtbyggeri'.repeat(20),
+    }))
+    await cache.write('all', big)
+    expect(sql.queries().some((q) => q.startsWith('INSERT'))).toBe(false)
+    expect(console.warn).toHaveBeenCalledWith('Kunne ikke lagre skipslisten i SQLite:', expect.any(Error))
   })
 })

@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { ShipDatabase, enqueueDbWrite, openDatabase } from '@/features/ships/shipDatabase'
-import {
-  createShipSync,
-  progressPercent,
-  type ShipSyncServices,
-  type SyncProgress,
-} from '@/features/ships/shipSync'
+import { createShipSync, progressPercent, type ShipSyncServices, type SyncProgress } from '@/features/ships/shipSync'
 import { createSyncBlock } from '@/features/ships/syncBlock'
 import { FakeSql } from './fakeSql'
 
@@ -43,7 +38,10 @@ afterEach(() => {
 
 describe('syncShipData', () => {
   it('reports the records in order, with row progress at every 100th row and the last', async () => {
-    const { services } = setup({ success: true, data: ships(range(250)), count: 260 }, { success: true, data: ships([1, 2, 3]) })
+    const { services } = setup(
+      { success: true, data: ships(range(250)), count: 260 },
+      { success: true, data: ships([1, 2, 3]) },
+    )
     const progress: SyncProgress[] = []
     const result = await createShipSync(services)((p) => progress.push(p))
     expect(progress.map(short)).toEqual([
@@ -100,7 +98,9 @@ describe('syncShipData', () => {
     const block = createSyncBlock(createShipSync(services), () => undefined)
     const sync = createShipSync(services)
     const result = await sync((p) => progress.push(p))
-    const saving = progress.filter((p) => p.message === 'Lagrer skipsinformasjon lokalt').map((p) => [p.current, p.total])
+    const saving = progress
+      .filter((p) => p.message === 'Lagrer skipsinformasjon lokalt')
+      .map((p) => [p.current, p.total])
     expect(saving).toEqual([
       [0, 10],
       [9, 9],
@@ -116,9 +116,24 @@ describe('syncShipData', () => {
   })
 
   it.each([
-    ['ship reply without success', { success: false, data: [] }, { success: true, data: [] }, 'Backend returnerte ugyldig skipsinformasjon.'],
-    ['ship reply with data not a list', { success: true, data: { ships: [] } }, { success: true, data: [] }, 'Backend returnerte ugyldig skipsinformasjon.'],
-    ['position reply without success', { success: true, data: ships([1]) }, { success: false }, 'Backend returnerte ugyldige skipsposisjoner.'],
+    [
+      'ship reply without success',
+      { success: false, data: [] },
+      { success: true, data: [] },
+      'Backend returnerte ugyldig skipsinformasjon.',
+    ],
+    [
+      'ship reply with data not a list',
+      { success: true, data: { ships: [] } },
+      { success: true, data: [] },
+      'Backend returnerte ugyldig skipsinformasjon.',
+    ],
+    [
+      'position reply without success',
+      { success: true, data: ships([1]) },
+      { success: false },
+      'Backend returnerte ugyldige skipsposisjoner.',
+    ],
   ])('%s fails and writes nothing at all', async (_name, general, positions, text) => {
     const { sql, services } = setup(general, positions)
     await expect(createShipSync(services)()).rejects.toThrow(text)
@@ -129,25 +144,31 @@ describe('syncShipData', () => {
     ['a ship row', (q: string) => q.startsWith('INSERT INTO ship_general_cache'), 'datatype mismatch'],
     ['a position row', (q: string) => q.startsWith('INSERT INTO ship_position_cache'), 'datatype mismatch'],
     ['the commit', (q: string) => q === 'COMMIT', 'database is locked'],
-  ])('a failure at %s rolls back, sends nothing more, and fails with the service text as it came', async (_name, fails, text) => {
-    const { sql, services } = setup({ success: true, data: ships(range(120)) }, { success: true, data: ships([1, 2]) })
-    sql.failWhen = (query) => (fails(query) ? text : undefined)
-    const sync = createShipSync(services)
-    const outcome = await sync().then(
-      () => 'ok',
-      (e: unknown) => e,
-    )
-    expect(outcome).toBe(text)
-    expect(sql.queries().at(-1)).toBe('ROLLBACK')
-    expect(sql.queries().filter((q) => q === 'COMMIT').length).toBe(text === 'database is locked' ? 1 : 0)
+  ])(
+    'a failure at %s rolls back, sends nothing more, and fails with the service text as it came',
+    async (_name, fails, text) => {
+      const { sql, services } = setup(
+        { success: true, data: ships(range(120)) },
+        { success: true, data: ships([1, 2]) },
+      )
+      sql.failWhen = (query) => (fails(query) ? text : undefined)
+      const sync = createShipSync(services)
+      const outcome = await sync().then(
+        () => 'ok',
+        (e: unknown) => e,
+      )
+      expect(outcome).toBe(text)
+      expect(sql.queries().at(-1)).toBe('ROLLBACK')
+      expect(sql.queries().filter((q) => q === 'COMMIT').length).toBe(text === 'database is locked' ? 1 : 0)
 
-    // The queue and the single-flight slot move on: the next run writes again and commits.
-    sql.failWhen = () => undefined
-    sql.log.length = 0
-    await sync()
-    expect(sql.queries()[0]).toBe('BEGIN IMMEDIATE')
-    expect(sql.queries().at(-1)).toBe('COMMIT')
-  })
+      // The queue and the single-flight slot move on: the next run writes again and commits.
+      sql.failWhen = () => undefined
+      sql.log.length = 0
+      await sync()
+      expect(sql.queries()[0]).toBe('BEGIN IMMEDIATE')
+      expect(sql.queries().at(-1)).toBe('COMMIT')
+    },
+  )
 
   it('runs one sync at a time: a second call shares the run and gets no progress; after it settles a new one starts', async () => {
     const { sql, services } = setup({ success: true, data: ships([1]) }, { success: true, data: [] })
@@ -191,7 +212,10 @@ describe('the database gate', () => {
 
   it('opens with a rollback of a transaction left open, then the journal mode and the lock wait', async () => {
     const cases: [string | undefined, string[] | string][] = [
-      ['cannot rollback - no transaction is active', ['ROLLBACK', 'PRAGMA journal_mode = WAL', 'PRAGMA busy_timeout = 15000']],
+      [
+        'cannot rollback - no transaction is active',
+        ['ROLLBACK', 'PRAGMA journal_mode = WAL', 'PRAGMA busy_timeout = 15000'],
+      ],
       [undefined, ['ROLLBACK', 'PRAGMA journal_mode = WAL', 'PRAGMA busy_timeout = 15000']],
       ['disk I/O error', 'disk I/O error'],
     ]
@@ -212,13 +236,15 @@ describe('the database gate', () => {
 describe('enqueueDbWrite', () => {
   it('runs jobs one after another; a failure reaches only its caller', async () => {
     const order: string[] = []
-    const job = (name: string, fail = false) => async () => {
-      order.push(`${name} start`)
-      await new Promise((resolve) => setTimeout(resolve, 5))
-      order.push(`${name} end`)
-      if (fail) throw new Error(name)
-      return name
-    }
+    const job =
+      (name: string, fail = false) =>
+      async () => {
+        order.push(`${name} start`)
+        await new Promise((resolve) => setTimeout(resolve, 5))
+        order.push(`${name} end`)
+        if (fail) throw new Error(name)
+        return name
+      }
     const results = await Promise.allSettled([enqueueDbWrite(job('a', true)), enqueueDbWrite(job('b'))])
     expect(order).toEqual(['a start', 'a end', 'b start', 'b end'])
     expect(results.map((r) => (r.status === 'fulfilled' ? r.value : (r.reason as Error).message))).toEqual(['a', 'b'])
@@ -227,7 +253,11 @@ describe('enqueueDbWrite', () => {
 
 describe('the sync block', () => {
   it.each([
-    ['an error with a message', new Error('Innloggingen er utløpt. Logg inn på nytt.'), 'Innloggingen er utløpt. Logg inn på nytt.'],
+    [
+      'an error with a message',
+      new Error('Innloggingen er utløpt. Logg inn på nytt.'),
+      'Innloggingen er utløpt. Logg inn på nytt.',
+    ],
     ['a bare text from the SQL service', 'NOT NULL constraint failed', 'Kunne ikke synkronisere data.'],
   ])('shows %s and sends no event', async (_name, failure, text) => {
     const announce = vi.fn()
@@ -243,14 +273,25 @@ describe('the sync block', () => {
     const sync = vi.fn(
       (onProgress?: (p: SyncProgress) => void) =>
         new Promise<{ ships: unknown[]; positions: unknown[]; syncedAt: number }>((resolve) => {
-          onProgress?.({ stage: 'positions-save', message: 'Lagrer skipsposisjoner lokalt', current: 100, total: 5678, percent: 2 })
+          onProgress?.({
+            stage: 'positions-save',
+            message: 'Lagrer skipsposisjoner lokalt',
+            current: 100,
+            total: 5678,
+            percent: 2,
+          })
           finish = () => resolve({ ships: new Array(1234).fill({}), positions: new Array(5678).fill({}), syncedAt: 42 })
         }),
     )
     const block = createSyncBlock(sync, announce)
     const first = block.start()
     void block.start()
-    expect(block.state).toMatchObject({ syncing: true, positionsDone: 100, positionsTotal: 5678, stageText: 'Lagrer skipsposisjoner lokalt' })
+    expect(block.state).toMatchObject({
+      syncing: true,
+      positionsDone: 100,
+      positionsTotal: 5678,
+      stageText: 'Lagrer skipsposisjoner lokalt',
+    })
     finish()
     await first
     expect(sync).toHaveBeenCalledTimes(1)

@@ -14,6 +14,9 @@ export type ShipListFilter = 'zelmo' | 'all'
 export const SHIP_LIST_FRESH_MS = 60_000
 export const INVALID_SHIP_DATA = 'Serveren returnerte ugyldige skipsdata.'
 export const SHIP_LIST_FAILED = 'Kunne ikke hente skip fra serveren eller lokal database.'
+/** The largest list text (as it travels, escaped, in UTF-8) the cache stores: the program takes 4 MB per call. */
+export const MAX_CACHED_LIST_BYTES = 3_500_000
+const encoder = new TextEncoder()
 
 export interface CachedShipList {
   list: ShipListItem[]
@@ -75,11 +78,17 @@ export function createShipListCache(
 
   async function writeShipListCache(filter: ShipListFilter, list: ShipListItem[]): Promise<void> {
     try {
+      const data = JSON.stringify(list)
+      // The call carrying the list must fit in one message to the program; a larger list is not cached.
+      const bytes = encoder.encode(JSON.stringify(data)).length
+      if (bytes > MAX_CACHED_LIST_BYTES) {
+        throw new Error(`Listen er for stor til å lagres lokalt (${(bytes / 1024 / 1024).toFixed(1)} MB).`)
+      }
       await ensureShipListCacheTable()
       const db = await database()
       await db.execute(
         'INSERT INTO ship_list_cache (filter, data, updated_at) VALUES ($1, $2, $3) ON CONFLICT(filter) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at',
-        [filter, JSON.stringify(list), now()],
+        [filter, data, now()],
       )
     } catch (failure) {
       console.warn('Kunne ikke lagre skipslisten i SQLite:', failure)
@@ -129,7 +138,8 @@ export function createShipListLoader(services: ShipListServices, showAll: Ref<bo
       // A newer load owns the page now; its own fetch fills the cache.
       if (!isNewest()) return
       state.ships = list
-      await services.cache.write(filter, list)
+      // The list shows at once; storing it is logged on failure and never holds the page.
+      void services.cache.write(filter, list)
     } catch (failure) {
       console.error('Feil ved henting av skip:', failure)
       if (isNewest() && !showedCache) state.error = errorText(failure, SHIP_LIST_FAILED)

@@ -5,13 +5,7 @@ import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { unwrapEnvelope } from '@/shell/service/envelope'
 
 export type TicketStatus =
-  | 'OPEN'
-  | 'IN_PROGRESS'
-  | 'WAITING_CUSTOMER'
-  | 'WAITING_PARTS'
-  | 'NO_RESPONSE_FROM_CUSTOMER'
-  | 'RESOLVED'
-  | 'CLOSED'
+  'OPEN' | 'IN_PROGRESS' | 'WAITING_CUSTOMER' | 'WAITING_PARTS' | 'NO_RESPONSE_FROM_CUSTOMER' | 'RESOLVED' | 'CLOSED'
 
 export interface Ticket {
   id: number

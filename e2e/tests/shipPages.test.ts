@@ -1,0 +1,172 @@
+// The ship search and the dashboard against the program in serve mode and the stand-in: folded searches, the
+// cached "all" list shown before the service answers, a reload on a finished sync, and a dashboard whose areas
+// fail one at a time. Screenshots at 1400 and 500 px go to <build>/e2e-screenshots.
+import { describe, expect, it } from 'vitest'
+import { mkdirSync, mkdtempSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import type { Page } from 'playwright-core'
+import { useProgramAndBrowser } from '../support/suite'
+import { buildDir } from '../support/program'
+import { routeOf, signIn } from '../support/session'
+import { createUser, setShipSettings, type ShipSettings } from '../support/standin'
+import { shipName } from '../standin/areas/ships'
+
+const suite = useProgramAndBrowser([], { XDG_DATA_HOME: mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-pages-')) })
+const shots = path.join(buildDir, 'e2e-screenshots')
+
+/** Ships of the sample generator that are the company's own (the "zelmo" list): ids not divisible by 3. */
+const zelmoCount = (ships: number) => ships - Math.floor(ships / 3)
+
+async function openSignedIn(settings: ShipSettings, width = 1400) {
+  const user = await createUser()
+  await setShipSettings(user.email, settings)
+  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
+  const page = await context.newPage()
+  await page.goto(suite.program.startUrl)
+  await signIn(page, user)
+  return { user, page, context }
+}
+
+const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
+const count = (page: Page) =>
+  page
+    .locator('.search-count strong')
+    .textContent()
+    .then((t) => Number(t))
+const cardNames = (page: Page) => page.locator('.ship-card .ship-name').allTextContents()
+const searchBox = (page: Page) => page.locator('.search-field input')
+
+async function shoot(page: Page, name: string): Promise<void> {
+  mkdirSync(shots, { recursive: true })
+  await page.screenshot({ path: path.join(shots, name), fullPage: false })
+}
+
+describe('the ship search', () => {
+  it('finds folded names, shows the cached "all" list before the service answers, and pages', async () => {
+    const { user, page, context } = await openSignedIn({ ships: 600 })
+    await go(page, '/sok/')
+    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(600))
+    expect((await cardNames(page)).length).toBe(200)
+    await shoot(page, 'ship-search-1400.png')
+
+    for (const [text, names] of [
+      ['ost', ['Storm Oest', 'Østbris']],
+      ['oe', ['Storm Oest', 'Sjøen']],
+      ['ålesund', ['Ålesund Express']],
+    ] as const) {
+      await searchBox(page).fill(text)
+      await expect.poll(() => cardNames(page), { message: text }).toEqual(expect.arrayContaining([...names]))
+    }
+    await searchBox(page).fill('')
+
+    // Scrolling near the end adds the next 200 cards.
+    await page.locator('.search-list').evaluate((el) => el.scrollTo({ top: el.scrollHeight }))
+    await expect.poll(async () => (await cardNames(page)).length).toBe(400)
+
+    // The first switch fetches and stores "all"; back to the own fleet; then, with the service slow, the
+    // switch shows the stored "all" list at once.
+    const toggle = page.getByRole('switch', { name: 'Vis alle skip' })
+    await toggle.check()
+    await expect.poll(() => count(page)).toBe(600)
+    await toggle.uncheck()
+    await expect.poll(() => count(page)).toBe(zelmoCount(600))
+    await setShipSettings(user.email, { ships: 600, delayMs: { 'ship-list': 4_000 } })
+    const started = Date.now()
+    await toggle.check()
+    await expect.poll(() => count(page), { timeout: 3_000 }).toBe(600)
+    expect(Date.now() - started).toBeLessThan(3_000)
+    await context.close()
+  })
+
+  it('reloads its list when a sync has finished', async () => {
+    const { user, page, context } = await openSignedIn({ ships: 30 })
+    await go(page, '/sok/')
+    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
+    await setShipSettings(user.email, { ships: 90 })
+    await page.locator('.sync-button').click()
+    await expect.poll(() => page.locator('.sync-success').textContent(), { timeout: 30_000 }).toContain('90 skip')
+    await expect.poll(() => count(page)).toBe(zelmoCount(90))
+    await context.close()
+  })
+
+  it('shows the service failure when there is no cached list, and a yard card searches the ships', async () => {
+    const { user, page, context } = await openSignedIn({
+      ships: 30,
+      fail: { 'ship-list': 'Skipslisten er utilgjengelig.' },
+    })
+    await go(page, '/sok/')
+    await expect
+      .poll(() => page.locator('.search-empty').textContent(), { timeout: 20_000 })
+      .toContain('Skipslisten er utilgjengelig.')
+    await setShipSettings(user.email, { ships: 30 })
+    await page.getByRole('tab', { name: 'Verft' }).click()
+    await expect.poll(() => routeOf(page)).toBe('/sok/?type=verft')
+    // The switch of "Vis alle skip" asks the service again.
+    await page.getByRole('tab', { name: 'Skip' }).click()
+    await page.getByRole('switch', { name: 'Vis alle skip' }).check()
+    await expect.poll(() => count(page)).toBe(30)
+    await page.getByRole('tab', { name: 'Verft' }).click()
+    const first = page.locator('.group-card').first()
+    const yard = (await first.locator('.group-name').textContent())!.trim()
+    const yardCount = Number((await first.locator('.group-count').textContent())!.replace(' skip', ''))
+    await first.click()
+    await expect.poll(() => searchBox(page).inputValue()).toBe(yard)
+    expect(await page.getByRole('tab', { name: 'Skip' }).getAttribute('aria-selected')).toBe('true')
+    // A ship naming the yard in both fields counts twice in the group, once in the list.
+    expect(await count(page)).toBeLessThanOrEqual(yardCount)
+    expect(await count(page)).toBeGreaterThan(0)
+    await context.close()
+  })
+
+  it('is usable at 500 px and by keyboard: a focused card opens the ship page with Enter', async () => {
+    const { page, context } = await openSignedIn({ ships: 30 }, 500)
+    await go(page, '/sok/')
+    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
+    await shoot(page, 'ship-search-500.png')
+    await searchBox(page).fill('østbris')
+    await expect.poll(() => cardNames(page)).toEqual(['Østbris'])
+    await searchBox(page).press('Tab')
+    await page.keyboard.press('Tab')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.className ?? '')).toContain('ship-card')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => routeOf(page)).toBe('/sok/skip/1')
+    await context.close()
+  })
+})
+
+describe('the dashboard', () => {
+  it('shows tickets, name changes and the user’s ship visits, and "Se alle" leads to the not-found page', async () => {
+    const { page, context } = await openSignedIn({})
+    await go(page, '/sok/skip/7')
+    await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
+    await go(page, '/hjem')
+    await expect.poll(() => page.getByTestId('new-count').textContent(), { timeout: 20_000 }).toBe('10')
+    expect(await page.getByTestId('active-count').textContent()).toBe('5')
+    expect(await page.locator('.ticket-row').count()).toBe(6)
+    await expect.poll(() => page.locator('[data-area="name-changes"] li').count()).toBe(4)
+    await expect
+      .poll(() => page.locator('[data-area="visits-mine"] li').first().textContent(), { timeout: 10_000 })
+      .toContain(shipName(7))
+    expect(await page.locator('[data-area="visits-mine"]').textContent()).not.toContain('Ukjent bruker')
+    await shoot(page, 'dashboard-1400.png')
+    await page.setViewportSize({ width: 500, height: 900 })
+    await shoot(page, 'dashboard-500.png')
+
+    await page.getByRole('link', { name: 'Se alle' }).click()
+    await expect.poll(() => page.locator('body').textContent()).toContain('Siden finnes ikke')
+    await context.close()
+  })
+
+  it.each([
+    ['support-tickets', '[data-area="name-changes"] li', '.support-card .dash-error'],
+    ['name-changes', '.ticket-row', '[data-area="name-changes"] .dash-error'],
+    ['analytics-visits', '.ticket-row', '[data-area="visits-all"] .dash-error'],
+  ])('a failing %s area shows its error and leaves the others', async (endpoint, other, errorBox) => {
+    const { page, context } = await openSignedIn({ fail: { [endpoint]: 'Tjenesten svarer ikke.' } })
+    await go(page, '/hjem')
+    await expect.poll(() => page.locator(errorBox).textContent(), { timeout: 20_000 }).toBe('Tjenesten svarer ikke.')
+    await expect.poll(() => page.locator(other).count()).toBeGreaterThan(0)
+    await context.close()
+  })
+})
