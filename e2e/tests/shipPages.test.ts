@@ -1,8 +1,9 @@
 // The ship search and the dashboard against the program in serve mode and the stand-in: folded searches, the
 // cached "all" list shown before the service answers, a reload on a finished sync, and a dashboard whose areas
 // fail one at a time. Screenshots at 1400 and 500 px go to <build>/e2e-screenshots.
-import { describe, expect, it } from 'vitest'
-import { mkdirSync, mkdtempSync } from 'node:fs'
+import { afterAll, beforeEach, describe, expect, it } from 'vitest'
+import { execFileSync } from 'node:child_process'
+import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
@@ -12,11 +13,23 @@ import { routeOf, signIn } from '../support/session'
 import { createUser, setShipSettings, type ShipSettings } from '../support/standin'
 import { shipName } from '../standin/areas/ships'
 
-const suite = useProgramAndBrowser([], { XDG_DATA_HOME: mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-pages-')) })
+const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-pages-'))
+const suite = useProgramAndBrowser([], { XDG_DATA_HOME: dataHome })
+afterAll(() => rmSync(dataHome, { recursive: true, force: true }))
 const shots = path.join(buildDir, 'e2e-screenshots')
 
-/** Ships of the sample generator that are the company's own (the "zelmo" list): ids not divisible by 3. */
-const zelmoCount = (ships: number) => ships - Math.floor(ships / 3)
+/** Ships of the sample generator that are the company's own (the "zelmo" list): all but ids 6, 13, 20, … */
+const zelmoCount = (ships: number) => ships - Math.floor((ships + 1) / 7)
+
+/**
+ * The list cache lives in the program's database, shared by every user of this program (as on one PC): each
+ * test starts without it.
+ */
+function clearListCache(): void {
+  const found = readdirSync(dataHome, { recursive: true, encoding: 'utf8' }).find((f) => f.endsWith('zelmo-intern.db'))
+  if (found) execFileSync('sqlite3', [path.join(dataHome, found), 'DELETE FROM ship_list_cache'])
+}
+beforeEach(clearListCache)
 
 async function openSignedIn(settings: ShipSettings, width = 1400) {
   const user = await createUser()
@@ -36,6 +49,14 @@ const count = (page: Page) =>
     .then((t) => Number(t))
 const cardNames = (page: Page) => page.locator('.ship-card .ship-name').allTextContents()
 const searchBox = (page: Page) => page.locator('.search-field input')
+/** The text of the first element the selector finds, or "" while there is none. */
+const text = (page: Page, selector: string) =>
+  page
+    .locator(selector)
+    .first()
+    .textContent({ timeout: 500 })
+    .then((t) => (t ?? '').trim())
+    .catch(() => '')
 
 async function shoot(page: Page, name: string): Promise<void> {
   mkdirSync(shots, { recursive: true })
@@ -85,7 +106,7 @@ describe('the ship search', () => {
     await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
     await setShipSettings(user.email, { ships: 90 })
     await page.locator('.sync-button').click()
-    await expect.poll(() => page.locator('.sync-success').textContent(), { timeout: 30_000 }).toContain('90 skip')
+    await expect.poll(() => text(page, '.sync-success'), { timeout: 30_000 }).toContain('90 skip')
     await expect.poll(() => count(page)).toBe(zelmoCount(90))
     await context.close()
   })
@@ -96,23 +117,21 @@ describe('the ship search', () => {
       fail: { 'ship-list': 'Skipslisten er utilgjengelig.' },
     })
     await go(page, '/sok/')
-    await expect
-      .poll(() => page.locator('.search-empty').textContent(), { timeout: 20_000 })
-      .toContain('Skipslisten er utilgjengelig.')
+    await expect.poll(() => text(page, '.search-empty'), { timeout: 20_000 }).toContain('Skipslisten er utilgjengelig.')
     await setShipSettings(user.email, { ships: 30 })
-    await page.getByRole('tab', { name: 'Verft' }).click()
+    await page.getByRole('tab', { name: 'Verft', exact: true }).click()
     await expect.poll(() => routeOf(page)).toBe('/sok/?type=verft')
     // The switch of "Vis alle skip" asks the service again.
-    await page.getByRole('tab', { name: 'Skip' }).click()
+    await page.getByRole('tab', { name: 'Skip', exact: true }).click()
     await page.getByRole('switch', { name: 'Vis alle skip' }).check()
     await expect.poll(() => count(page)).toBe(30)
-    await page.getByRole('tab', { name: 'Verft' }).click()
+    await page.getByRole('tab', { name: 'Verft', exact: true }).click()
     const first = page.locator('.group-card').first()
     const yard = (await first.locator('.group-name').textContent())!.trim()
     const yardCount = Number((await first.locator('.group-count').textContent())!.replace(' skip', ''))
     await first.click()
     await expect.poll(() => searchBox(page).inputValue()).toBe(yard)
-    expect(await page.getByRole('tab', { name: 'Skip' }).getAttribute('aria-selected')).toBe('true')
+    expect(await page.getByRole('tab', { name: 'Skip', exact: true }).getAttribute('aria-selected')).toBe('true')
     // A ship naming the yard in both fields counts twice in the group, once in the list.
     expect(await count(page)).toBeLessThanOrEqual(yardCount)
     expect(await count(page)).toBeGreaterThan(0)
@@ -126,9 +145,11 @@ describe('the ship search', () => {
     await shoot(page, 'ship-search-500.png')
     await searchBox(page).fill('østbris')
     await expect.poll(() => cardNames(page)).toEqual(['Østbris'])
-    await searchBox(page).press('Tab')
-    await page.keyboard.press('Tab')
-    await expect.poll(() => page.evaluate(() => document.activeElement?.className ?? '')).toContain('ship-card')
+    // Tab from the search field past the clear button and the switch to the card.
+    await searchBox(page).focus()
+    const focused = () => page.evaluate(() => document.activeElement?.className ?? '')
+    for (let i = 0; i < 5 && !(await focused()).includes('ship-card'); i++) await page.keyboard.press('Tab')
+    expect(await focused()).toContain('ship-card')
     await page.keyboard.press('Enter')
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/1')
     await context.close()
@@ -138,16 +159,16 @@ describe('the ship search', () => {
 describe('the dashboard', () => {
   it('shows tickets, name changes and the user’s ship visits, and "Se alle" leads to the not-found page', async () => {
     const { page, context } = await openSignedIn({})
+    // The dashboard opened at sign-in and loads once: visit a ship page, then start the page again.
     await go(page, '/sok/skip/7')
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
+    await page.reload()
     await go(page, '/hjem')
-    await expect.poll(() => page.getByTestId('new-count').textContent(), { timeout: 20_000 }).toBe('10')
-    expect(await page.getByTestId('active-count').textContent()).toBe('5')
+    await expect.poll(() => text(page, '[data-testid="new-count"]'), { timeout: 20_000 }).toBe('10')
+    expect(await text(page, '[data-testid="active-count"]')).toBe('5')
     expect(await page.locator('.ticket-row').count()).toBe(6)
     await expect.poll(() => page.locator('[data-area="name-changes"] li').count()).toBe(4)
-    await expect
-      .poll(() => page.locator('[data-area="visits-mine"] li').first().textContent(), { timeout: 10_000 })
-      .toContain(shipName(7))
+    await expect.poll(() => text(page, '[data-area="visits-mine"] li')).toContain(shipName(7))
     expect(await page.locator('[data-area="visits-mine"]').textContent()).not.toContain('Ukjent bruker')
     await shoot(page, 'dashboard-1400.png')
     await page.setViewportSize({ width: 500, height: 900 })
@@ -165,7 +186,7 @@ describe('the dashboard', () => {
   ])('a failing %s area shows its error and leaves the others', async (endpoint, other, errorBox) => {
     const { page, context } = await openSignedIn({ fail: { [endpoint]: 'Tjenesten svarer ikke.' } })
     await go(page, '/hjem')
-    await expect.poll(() => page.locator(errorBox).textContent(), { timeout: 20_000 }).toBe('Tjenesten svarer ikke.')
+    await expect.poll(() => text(page, errorBox), { timeout: 20_000 }).toBe('Tjenesten svarer ikke.')
     await expect.poll(() => page.locator(other).count()).toBeGreaterThan(0)
     await context.close()
   })

@@ -22,7 +22,8 @@ function databaseFile(): string {
   return path.join(dataHome, found)
 }
 
-const sqlite = (query: string) => execFileSync('sqlite3', [databaseFile(), query], { encoding: 'utf8' }).trim()
+const sqlite = (query: string) =>
+  execFileSync('sqlite3', [databaseFile(), query], { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 }).trim()
 
 /** Everything the sync writes, as digests of the full table contents. */
 function cacheState() {

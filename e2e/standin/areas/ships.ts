@@ -116,7 +116,7 @@ function makeShip(id: number): ShipRow {
     imo: random() < 0.7 ? 9_000_000 + id : null,
     prev_names: random() < 0.25 ? [{ name: `${pick(NAME_PARTS)}${pick(NAME_ENDS)}` }] : [],
     hull: Math.floor(random() * 4),
-    is_zelmo: id % 3 !== 0,
+    is_zelmo: id % 7 !== 6,
   }
 }
 
