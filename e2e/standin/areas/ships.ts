@@ -121,7 +121,8 @@ function makeShip(id: number): ShipRow {
 }
 
 const shipCache = new Map<number, ShipRow[]>()
-function shipsOf(count: number): ShipRow[] {
+/** The first `count` ships of the seeded sample. */
+export function shipsOf(count: number): ShipRow[] {
   let ships = shipCache.get(count)
   if (!ships) {
     ships = Array.from({ length: count }, (_, i) => makeShip(i + 1))
