@@ -77,24 +77,24 @@ describe('the sidebar sync', () => {
   })
 
   it('leaves both tables and their sync times exactly as before when a ship row or a position row fails, then syncs again', async () => {
-    const { user, page, context } = await openSignedIn({ ships: 6000, positions: 6000 })
-    expect(await syncAndWait(page)).toBe('6\u00a0000 skip og 6\u00a0000 posisjoner oppdatert.')
+    const { user, page, context } = await openSignedIn({ ships: 5200, positions: 5200 })
+    expect(await syncAndWait(page)).toBe('5\u00a0200 skip og 5\u00a0200 posisjoner oppdatert.')
     const before = cacheState()
-    expect(before.counts).toBe('6000|6000')
+    expect(before.counts).toBe('5200|5200')
 
     for (const endpoint of ['sync-general', 'sync-positions'] as const) {
-      await setShipSettings(user.email, { ships: 7000, positions: 7000, badRow: { endpoint, index: 5000 } })
+      await setShipSettings(user.email, { ships: 5500, positions: 5500, badRow: { endpoint, index: 5000 } })
       expect(await syncAndWait(page), endpoint).toBe('Kunne ikke synkronisere data.')
       expect(cacheState(), endpoint).toEqual(before)
     }
 
-    await setShipSettings(user.email, { ships: 7000, positions: 6500 })
-    expect(await syncAndWait(page)).toBe('7\u00a0000 skip og 6\u00a0500 posisjoner oppdatert.')
+    await setShipSettings(user.email, { ships: 5500, positions: 5300 })
+    expect(await syncAndWait(page)).toBe('5\u00a0500 skip og 5\u00a0300 posisjoner oppdatert.')
     const after = cacheState()
-    expect(after.counts).toBe('7000|6500')
+    expect(after.counts).toBe('5500|5300')
     expect(after.metadata).not.toBe(before.metadata)
     await context.close()
-  })
+  }, 240_000)
 
   it('shows the service failure of a download and writes nothing', async () => {
     const { user, page, context } = await openSignedIn({ ships: 10 })

@@ -159,25 +159,15 @@ async function runSync(services: ShipSyncServices, onProgress?: SyncProgressCall
   await services.enqueue(async () => {
     const database = await services.database()
     await database.transaction(async (statements) => {
-      report('general-save', 'Lagrer skipsinformasjon lokalt', 0, ships.length)
-      await saveShipCacheTable(
-        statements,
-        'ship_general_cache',
-        ships,
-        (done, all) => report('general-save', 'Lagrer skipsinformasjon lokalt', done, all),
-        services.now,
-      )
-      report('general-save', 'Skipsinformasjon lagret', ships.length, ships.length)
-
-      report('positions-save', 'Lagrer skipsposisjoner lokalt', 0, positions.length)
-      await saveShipCacheTable(
-        statements,
-        'ship_position_cache',
-        positions,
-        (done, all) => report('positions-save', 'Lagrer skipsposisjoner lokalt', done, all),
-        services.now,
-      )
-      report('positions-save', 'Skipsposisjoner lagret', positions.length, positions.length)
+      const saves = [
+        ['general-save', 'ship_general_cache', ships, 'Lagrer skipsinformasjon lokalt', 'Skipsinformasjon lagret'],
+        ['positions-save', 'ship_position_cache', positions, 'Lagrer skipsposisjoner lokalt', 'Skipsposisjoner lagret'],
+      ] as const
+      for (const [stage, table, rows, saving, saved] of saves) {
+        report(stage, saving, 0, rows.length)
+        await saveShipCacheTable(statements, table, rows, (done, all) => report(stage, saving, done, all), services.now)
+        report(stage, saved, rows.length, rows.length)
+      }
     })
   })
 

@@ -31,21 +31,24 @@ export interface SyncBlockState {
   positionsTotal: number
 }
 
+/** No texts and all counters at 0. */
+const idleState = (syncing: boolean): SyncBlockState => ({
+  syncing,
+  successText: '',
+  errorText: '',
+  stageText: '',
+  shipsDone: 0,
+  shipsTotal: 0,
+  positionsDone: 0,
+  positionsTotal: 0,
+})
+
 export function createSyncBlock(
   sync: (onProgress?: SyncProgressCallback) => Promise<SyncResult> = syncShipData,
   announce: (detail: ShipDataSyncedDetail) => void = (detail) =>
     window.dispatchEvent(new CustomEvent(SHIP_DATA_SYNCED_EVENT, { detail })),
 ) {
-  const state = reactive<SyncBlockState>({
-    syncing: false,
-    successText: '',
-    errorText: '',
-    stageText: '',
-    shipsDone: 0,
-    shipsTotal: 0,
-    positionsDone: 0,
-    positionsTotal: 0,
-  })
+  const state = reactive<SyncBlockState>(idleState(false))
 
   function onProgress(progress: SyncProgress): void {
     state.stageText = progress.message
@@ -60,16 +63,7 @@ export function createSyncBlock(
 
   async function start(): Promise<void> {
     if (state.syncing) return
-    Object.assign(state, {
-      syncing: true,
-      successText: '',
-      errorText: '',
-      stageText: '',
-      shipsDone: 0,
-      shipsTotal: 0,
-      positionsDone: 0,
-      positionsTotal: 0,
-    })
+    Object.assign(state, idleState(true))
     try {
       const result = await sync(onProgress)
       const ships = result.ships.length
