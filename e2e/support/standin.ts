@@ -112,3 +112,13 @@ export interface FilesState {
 export async function filesState(): Promise<FilesState> {
   return (await control<{ areas: { files: FilesState } }>('/state')).areas.files
 }
+
+/** What one user gets from the ship register and the dashboard's areas (standin/areas/ships.ts). */
+export interface ShipSettings {
+  ships?: number
+  positions?: number
+  fail?: Record<string, string>
+  delayMs?: Record<string, number>
+  badRow?: { endpoint: 'sync-general' | 'sync-positions'; index: number }
+}
+export const setShipSettings = (email: string, settings: ShipSettings) => control('/ships', { email, ...settings })

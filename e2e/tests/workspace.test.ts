@@ -42,9 +42,10 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
   await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
   await signIn(page, await createUser())
 
-  await expect.poll(() => tabTitles(page)).toEqual(['Hjem'])
+  // The start page's header names its tab.
+  await expect.poll(() => tabTitles(page)).toEqual(['ZELMO Intern'])
   for (const link of ['Søk', 'Kart', 'Verktøy']) await page.locator('.sidebar-link', { hasText: link }).click()
-  await expect.poll(() => tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Kart', 'Verktøy'])
+  await expect.poll(() => tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Kart', 'Verktøy'])
   expect(await activeTitle(page)).toBe('Verktøy')
   expect(await page.title()).toBe('ZELMO Intern')
 
@@ -64,23 +65,23 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
   })
   await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
   await expect.poll(() => questions).toEqual(['«Kart» har ulagrede endringer. Vil du forkaste dem?'])
-  expect(await tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Kart', 'Verktøy'])
+  expect(await tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Kart', 'Verktøy'])
 
   page.once('dialog', (dialog) => void dialog.accept())
   await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
-  await expect.poll(() => tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  await expect.poll(() => tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   // The tab used before the closed one comes to the front, not its neighbour.
   expect(await activeTitle(page)).toBe('Skipssøk')
 
   await page.reload()
-  await expect.poll(() => tabTitles(page), { timeout: 15_000 }).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  await expect.poll(() => tabTitles(page), { timeout: 15_000 }).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   expect(await activeTitle(page)).toBe('Skipssøk')
 
   // A start on the dashboard reopens the tab the user last worked in.
   await page.goto('about:blank')
   await page.goto(suite.program.origin + '/#/hjem')
   await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toBe('#/sok')
-  expect(await tabTitles(page)).toEqual(['Hjem', 'Skipssøk', 'Verktøy'])
+  expect(await tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   expect(errors).toEqual([])
   await browserContext.close()
 })

@@ -5,6 +5,7 @@ import { assistantArea } from './assistant'
 import { filesArea } from './files'
 import { sessionArea } from './session'
 import { shipInfoArea } from './shipInfo'
+import { shipsArea } from './ships'
 import { slowUploadArea } from './slowUpload'
 import { ticketsArea } from './tickets'
 import { visitLogsArea } from './visitLogs'
@@ -18,4 +19,5 @@ export const standardAreas: AreaFactory[] = [
   ticketsArea,
   shipInfoArea,
   filesArea,
+  shipsArea,
 ]

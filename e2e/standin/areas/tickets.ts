@@ -108,6 +108,8 @@ export interface TicketFault {
   delayMs?: number
   /** How many requests it answers; 1 unless given. */
   times?: number
+  /** Only this user's requests; everybody's unless given (tests that run side by side name their user). */
+  email?: string
 }
 
 /** Deterministic numbers for the generated tickets. */
@@ -382,9 +384,11 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     }
   }
 
-  function fault(req: StandinRequest): TicketFault | undefined {
+  function fault(req: StandinRequest, caller: User): TicketFault | undefined {
     const path = req.path.replace(/^\/api\/v3/, '')
-    const found = faults.find((f) => f.method === req.method && f.path === path)
+    const found = faults.find(
+      (f) => f.method === req.method && f.path === path && (f.email === undefined || f.email === caller.email),
+    )
     if (found && (found.times = (found.times ?? 1) - 1) <= 0) faults = faults.filter((f) => f !== found)
     return found
   }
@@ -393,7 +397,7 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     (handler: (req: StandinRequest, caller: User) => Reply | Promise<Reply>) =>
     async (req: StandinRequest): Promise<Reply> => {
       const caller = users.authenticate(req)
-      const scripted = fault(req)
+      const scripted = fault(req, caller)
       if (scripted?.delayMs) await new Promise((wake) => setTimeout(wake, Math.min(scripted.delayMs!, 30_000)))
       if (scripted?.raw !== undefined)
         return { status: scripted.status ?? 200, body: scripted.raw, headers: { 'Content-Type': 'text/html' } }

@@ -1,6 +1,8 @@
-// The page-visit log: start, heartbeat and end of a visit, each for the signed-in user's own visits only.
+// The page-visit log: start, heartbeat and end of a visit, each for the signed-in user's own visits only; and the
+// latest ship-page visits, the user's own or everybody's (/analytics/visits?scope=mine|all).
 import { HttpError, objectBody, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
+import { applyShipFaults, shipName } from './ships'
 
 const PAGE_TYPES = new Set(['ship', 'map', 'document', 'yard', 'settings', 'dashboard', 'other'])
 const MAX_TEXT = 2000
@@ -9,6 +11,7 @@ export interface Visit {
   id: number
   userId: number
   userEmail: string
+  userName: string
   sessionId: string
   pageType: string
   resourceId: string | null
@@ -52,6 +55,7 @@ export const visitLogsArea: AreaFactory = ({ users }) => {
           id: visits.length + 1,
           userId: user.id,
           userEmail: user.email,
+          userName: user.name,
           sessionId: text(body.sessionId, 'sessionId')!,
           pageType,
           resourceId: text(body.resourceId, 'resourceId', true),
@@ -77,6 +81,30 @@ export const visitLogsArea: AreaFactory = ({ users }) => {
         const visit = ownVisit(req)
         visit.endedAt ??= Date.now()
         return ok({ id: visit.id })
+      })
+      api.get('/api/v3/analytics/visits', async (req) => {
+        const user = users.authenticate(req)
+        await applyShipFaults(user.email, 'analytics-visits')
+        const scope = req.query.get('scope') === 'all' ? 'all' : 'mine'
+        const limit = Math.max(1, Math.min(Number(req.query.get('limit')) || 10, 100))
+        const shipVisits = visits
+          .filter((v) => v.pageType === 'ship' && (scope === 'all' || v.userId === user.id))
+          .slice(-limit)
+          .reverse()
+        return ok({
+          scope,
+          visits: shipVisits.map((v) => {
+            const id = Number(v.resourceId)
+            return {
+              id: v.id,
+              resource_id: v.resourceId,
+              name: Number.isInteger(id) && id > 0 ? shipName(id) : null,
+              resource_name: v.routePath,
+              user_name: v.userName,
+              started_at: new Date(v.startedAt).toISOString(),
+            }
+          }),
+        })
       })
     },
     reset() {

@@ -42,13 +42,13 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/hjem',
     name: 'dashboard-h',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/dashboard/DashboardView.vue'),
     meta: { ...auth, title: 'Dashboard', pageType: 'dashboard' },
   },
   {
     path: '/',
     name: 'dashboard',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/dashboard/DashboardView.vue'),
     meta: { ...auth, title: 'Dashboard', pageType: 'dashboard' },
   },
   {
@@ -66,7 +66,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/sok/',
     name: 'search',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/ships/SearchView.vue'),
     meta: { ...auth, title: 'Søk', pageType: 'dashboard' },
   },
   {

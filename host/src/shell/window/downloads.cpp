@@ -54,9 +54,9 @@ void on_failed(WebKitDownload* download, GError* error, gpointer data) {
     if (!dialogs) return;
     shell::message_dialog message;
     message.title = "Nedlastingen mislyktes";
-    message.message = (path.empty() ? std::string("Filen kunne ikke lagres.")
-                                    : "Filen kunne ikke lagres som " + path + ".") +
-                      "\n\n" + error->message;
+    message.message =
+        (path.empty() ? std::string("Filen kunne ikke lagres.") : "Filen kunne ikke lagres som " + path + ".") +
+        "\n\n" + error->message;
     message.kind = "error";
     dialogs->show_message(message, [](result<std::string>) {});
 }

@@ -1,0 +1,241 @@
+// The ship register: the full sync downloads (/sync/general with `count`, /sync/positions), the search list
+// (/ship/list) and the latest name changes, all from one seeded generator of N ships, so the same N always gives
+// the same rows. Names, yards and owners carry Norwegian letters; some ships have earlier names; MMSI comes as a
+// number or as text; positions are fresh or stale, and some carry only `lat_lon`.
+//
+// Test control POST /__test/ships {email, ships?, positions?, fail?, delayMs?, badRow?} sets what one user gets
+// (other tests' users keep the sample): the number of ships and positions, a failure ({endpoint: message}) or a
+// delay ({endpoint: ms}) of an endpoint, or a row whose `ship_id` is not a whole number at a chosen place
+// ({endpoint: "sync-general" | "sync-positions", index}). Endpoint names are those of `ShipEndpoint`.
+import { HttpError, objectBody, ok, type StandinRequest } from '../http'
+import type { AreaFactory } from '../area'
+
+export type ShipEndpoint = 'sync-general' | 'sync-positions' | 'ship-list' | 'name-changes' | 'analytics-visits'
+
+export const SAMPLE_SHIPS = 240
+const MAX_SHIPS = 200_000
+
+export interface UserShipSettings {
+  ships?: number
+  positions?: number
+  fail?: Partial<Record<ShipEndpoint, string>>
+  delayMs?: Partial<Record<ShipEndpoint, number>>
+  badRow?: { endpoint: 'sync-general' | 'sync-positions'; index: number }
+}
+
+const settingsByEmail = new Map<string, UserShipSettings>()
+
+export const shipSettingsOf = (email: string): UserShipSettings => settingsByEmail.get(email) ?? {}
+
+/** Waits and fails as the user's settings say for this endpoint; every area of the register calls it first. */
+export async function applyShipFaults(email: string, endpoint: ShipEndpoint): Promise<void> {
+  const settings = shipSettingsOf(email)
+  const delay = settings.delayMs?.[endpoint]
+  if (delay) await new Promise((resolve) => setTimeout(resolve, Math.min(delay, 120_000)))
+  const failure = settings.fail?.[endpoint]
+  if (failure) throw new HttpError(500, failure)
+}
+
+function seeded(seed: number): () => number {
+  let state = seed >>> 0
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0
+    let t = state
+    t = Math.imul(t ^ (t >>> 15), t | 1)
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61)
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296
+  }
+}
+
+const NAME_PARTS = ['Sjø', 'Havør', 'Fjord', 'Bølge', 'Kyst', 'Måke', 'Nord', 'Ærø', 'Skjær', 'Tind', 'Straum', 'Vær']
+const NAME_ENDS = ['n', 'løper', 'vik', 'stjerne', 'bris', 'gutt', 'fjell', 'dronning', 'ørn', 'sund']
+const YARDS = [
+  'Ørnes Båtbyggeri',
+  'Fjordverftet Ålvik',
+  'Kystverft Sæbø',
+  'Nordverft',
+  'Lystrup Skipsbyggeri',
+  'Hamnøy Verft',
+]
+const OWNERS = [
+  'Havbruk Øst AS',
+  'Sjøtransport Ålesund',
+  'Fjordcat Rederi',
+  'Kystlinjen AS',
+  'Værøy Sjøservice',
+  'Brønnøy Havservice',
+  'Mørekatt AS',
+]
+// Fixed first ships, so tests can search for known folded names.
+const FIXED_NAMES = ['Østbris', 'Sjøen', 'Storm Oest', 'Alfa 12', 'Ålesund Express']
+
+export interface ShipRow {
+  ship_id: number | string
+  name: string
+  img_url: string | null
+  yard: string | null
+  build_number: string | null
+  yard_2: string | null
+  build_number_2: string | null
+  ship_owner: string | null
+  mmsi: number | string
+  call_sign: string
+  imo: number | string | null
+  prev_names: { name: string }[]
+  hull: number
+  is_zelmo: boolean
+}
+
+export function shipName(id: number): string {
+  if (id <= FIXED_NAMES.length) return FIXED_NAMES[id - 1]
+  const random = seeded(id * 7919)
+  const part = NAME_PARTS[Math.floor(random() * NAME_PARTS.length)]
+  const end = NAME_ENDS[Math.floor(random() * NAME_ENDS.length)]
+  return `${part}${end} ${id}`
+}
+
+function makeShip(id: number): ShipRow {
+  const random = seeded(id)
+  const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)]
+  const yard = pick(YARDS)
+  const twoYards = random() < 0.2
+  const mmsi = 257_000_000 + id
+  return {
+    ship_id: id,
+    name: shipName(id),
+    img_url: null,
+    yard,
+    build_number: String(100 + Math.floor(random() * 900)),
+    // Some ships name the same yard twice (a hull built in two steps).
+    yard_2: twoYards ? (random() < 0.5 ? yard : pick(YARDS)) : null,
+    build_number_2: twoYards ? String(Math.floor(random() * 90) + 10) : null,
+    ship_owner: random() < 0.9 ? pick(OWNERS) : null,
+    mmsi: id % 2 === 0 ? mmsi : String(mmsi),
+    call_sign: `LM${(id * 37) % 10_000}`.padEnd(6, '0'),
+    imo: random() < 0.7 ? 9_000_000 + id : null,
+    prev_names: random() < 0.25 ? [{ name: `${pick(NAME_PARTS)}${pick(NAME_ENDS)}` }] : [],
+    hull: Math.floor(random() * 4),
+    is_zelmo: id % 7 !== 6,
+  }
+}
+
+const shipCache = new Map<number, ShipRow[]>()
+/** The first `count` ships of the seeded sample. */
+export function shipsOf(count: number): ShipRow[] {
+  let ships = shipCache.get(count)
+  if (!ships) {
+    ships = Array.from({ length: count }, (_, i) => makeShip(i + 1))
+    if (shipCache.size > 4) shipCache.clear()
+    shipCache.set(count, ships)
+  }
+  return ships
+}
+
+function positionOf(ship: ShipRow, now: number): Record<string, unknown> {
+  const random = seeded(Number(ship.ship_id) * 31)
+  const lat = 58 + random() * 12
+  const lon = 4 + random() * 26
+  // Three in four are fresh (minutes old), the rest stale (days old).
+  const age = random() < 0.75 ? random() * 30 * 60_000 : (2 + random() * 60) * 86_400_000
+  const msgtime = new Date(now - age).toISOString()
+  const base = {
+    ship_id: ship.ship_id,
+    name: ship.name,
+    mmsi: ship.mmsi,
+    sog: Math.round(random() * 200) / 10,
+    msgtime,
+  }
+  return Number(ship.ship_id) % 10 === 0
+    ? { ...base, lat_lon: `${lat.toFixed(5)},${lon.toFixed(5)}` }
+    : { ...base, lat: Number(lat.toFixed(5)), lon: Number(lon.toFixed(5)), cog: Math.round(random() * 3600) / 10 }
+}
+
+function withBadRow<T extends { ship_id: unknown }>(rows: T[], at: number | undefined): T[] {
+  if (at === undefined || at < 0 || at >= rows.length) return rows
+  const copy = rows.slice()
+  copy[at] = { ...copy[at], ship_id: `ikke-et-tall-${at}` }
+  return copy
+}
+
+function count(value: unknown, field: string): number | undefined {
+  if (value === undefined) return undefined
+  if (typeof value !== 'number' || !Number.isInteger(value) || value < 0 || value > MAX_SHIPS) {
+    throw new HttpError(400, `Ugyldig felt: ${field}.`)
+  }
+  return value
+}
+
+export function nameChanges(now: number, howMany = 25): Record<string, unknown>[] {
+  return Array.from({ length: howMany }, (_, i) => {
+    const id = i + 6
+    return {
+      id: howMany - i,
+      ship_id: id,
+      old_name: `${NAME_PARTS[i % NAME_PARTS.length]}${NAME_ENDS[(i + 3) % NAME_ENDS.length]}`,
+      new_name: shipName(id),
+      yard_1: i % 4 === 3 ? null : YARDS[i % YARDS.length],
+      build_number_1: i % 3 === 2 ? null : String(200 + i),
+      changed_at: new Date(now - (i * 7 + 2) * 3_600_000).toISOString(),
+    }
+  })
+}
+
+export const shipsArea: AreaFactory = ({ users }) => {
+  const signedIn = async (req: StandinRequest, endpoint: ShipEndpoint) => {
+    const user = users.authenticate(req)
+    await applyShipFaults(user.email, endpoint)
+    return shipSettingsOf(user.email)
+  }
+
+  return {
+    name: 'ships',
+    install({ api }) {
+      api.get('/api/v3/sync/general', async (req) => {
+        const settings = await signedIn(req, 'sync-general')
+        const rows = shipsOf(settings.ships ?? SAMPLE_SHIPS)
+        const bad = settings.badRow?.endpoint === 'sync-general' ? settings.badRow.index : undefined
+        return ok(withBadRow(rows, bad), { count: rows.length })
+      })
+      api.get('/api/v3/sync/positions', async (req) => {
+        const settings = await signedIn(req, 'sync-positions')
+        const now = Date.now()
+        const ships = shipsOf(settings.positions ?? settings.ships ?? SAMPLE_SHIPS)
+        const bad = settings.badRow?.endpoint === 'sync-positions' ? settings.badRow.index : undefined
+        return ok(withBadRow(ships.map((ship) => positionOf(ship, now)) as { ship_id: unknown }[], bad))
+      })
+      api.get('/api/v3/ship/list', async (req) => {
+        const settings = await signedIn(req, 'ship-list')
+        const filter = req.query.get('filter') ?? 'zelmo'
+        if (filter !== 'zelmo' && filter !== 'all') throw new HttpError(400, 'Ugyldig filter.')
+        const limit = Math.min(Number(req.query.get('limit') ?? 100_000) || 100_000, MAX_SHIPS)
+        const all = shipsOf(settings.ships ?? SAMPLE_SHIPS)
+        const ships = (filter === 'all' ? all : all.filter((ship) => ship.is_zelmo)).slice(0, limit)
+        return ok({ ships })
+      })
+      api.get('/api/v3/ship/name-changes', async (req) => {
+        await signedIn(req, 'name-changes')
+        return ok(nameChanges(Date.now()))
+      })
+    },
+    reset() {
+      settingsByEmail.clear()
+    },
+    installTestControl(api, guard) {
+      api.post('/__test/ships', (req) => {
+        guard(req)
+        const body = objectBody(req)
+        const email = String(body.email ?? '')
+        if (!users.find(email)) throw new HttpError(404, 'Fant ikke brukeren.')
+        const badRow = body.badRow as UserShipSettings['badRow'] | undefined
+        settingsByEmail.set(email, {
+          ships: count(body.ships, 'ships'),
+          positions: count(body.positions, 'positions'),
+          fail: (body.fail as UserShipSettings['fail']) ?? undefined,
+          delayMs: (body.delayMs as UserShipSettings['delayMs']) ?? undefined,
+          badRow: badRow && typeof badRow.index === 'number' ? badRow : undefined,
+        })
+        return ok()
+      })
+    },
+  }
+}
