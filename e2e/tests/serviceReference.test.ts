@@ -51,7 +51,7 @@ describe('the service area', () => {
 
     await clickCard(page, 'Oversikt over IO-kort til Omron')
     await expect.poll(() => activeTab(page)).toBe('IO-kort til Omron NX')
-    expect(await tabTitles(page)).toEqual(['Hjem', 'Service og Elektro', 'PLC', 'IO-kort til Omron NX'])
+    expect(await tabTitles(page)).toEqual(['ZELMO Intern', 'Service og Elektro', 'PLC', 'IO-kort til Omron NX'])
     expect(await page.title()).toBe('IO-kort til Omron NX – ZELMO Intern')
     const trail = await activePanel(page).locator('nav[aria-label="Brødsmulesti"] li').allTextContents()
     expect(trail.map((t) => t.replace(/\s*\/\s*$/, '').trim())).toEqual([
