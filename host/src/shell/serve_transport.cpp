@@ -285,6 +285,10 @@ asio::awaitable<void> serve_transport::accept_loop() {
 }
 
 asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
+    // Replies and events are small messages answering the page's calls: send each at once, never held back
+    // waiting for the acknowledgement of the one before.
+    beast::error_code option_ec;
+    socket.set_option(tcp::no_delay(true), option_ec);  // loopback: a failure only costs latency
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
