@@ -3,6 +3,7 @@
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { usableMessage } from '@/shell/service/envelope'
+import { nameInitials } from '@/lib/initials'
 import type { Ticket, TicketStatusOption, TicketUser } from '@/features/tickets/ticketTypes'
 
 export interface TicketPriorityInfo {
@@ -117,14 +118,7 @@ export function fullTime(value: unknown): string {
 }
 
 /** The first letters of the first two words, in capitals; "?" without a name. */
-export function initials(name: string | null | undefined): string {
-  const words = (name ?? '').trim().split(/\s+/).filter(Boolean)
-  if (words.length === 0) return '?'
-  return words
-    .slice(0, 2)
-    .map((word) => [...word][0].toLocaleUpperCase('nb'))
-    .join('')
-}
+export const initials = nameInitials
 
 export interface ShipNameChange {
   id: number

@@ -1,6 +1,7 @@
 // The ticket board's logic on the loaded lists: merge, labels, tab split, search, only-mine, sort orders,
 // groupings, times, initials, the mention badge and the stored view choices. The view only renders its results.
 import { plainSearchQuery, plainSearchText } from '@/lib/plainSearch'
+import { nameInitials } from '@/lib/initials'
 import {
   isArchivedStatus,
   TICKET_PRIORITY_LABELS,
@@ -366,16 +367,7 @@ export function boardAbsoluteTime(text: unknown): string {
 }
 
 /** The assignee's initials: "?" when unassigned, else the first letters of the first two words. */
-export function boardInitials(label: string): string {
-  if (label === 'Ikke tildelt') return '?'
-  return label
-    .trim()
-    .split(/\s+/)
-    .filter(Boolean)
-    .slice(0, 2)
-    .map((word) => [...word][0].toLocaleUpperCase('nb'))
-    .join('')
-}
+export const boardInitials = (label: string): string => (label === 'Ikke tildelt' ? '?' : nameInitials(label))
 
 /** The mention badge of a row, or null: only a positive safe integer counts. */
 export function mentionBadge(count: unknown): { text: string; label: string } | null {

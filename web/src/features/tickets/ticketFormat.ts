@@ -2,6 +2,7 @@
 // classes, activity signs and sentences, the ship's registered systems, and the checks on outside values that are
 // put into styles and links.
 import type { TicketActivity, TicketDocument, TicketStatusOption, TicketUser } from './ticketTypes'
+import { nameInitials } from '@/lib/initials'
 
 const dateTimeFormat = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', timeStyle: 'short' })
 
@@ -40,16 +41,7 @@ export function userDisplayName(user: Partial<TicketUser> | null | undefined): s
 }
 
 /** The first letters of a name's first two words, in upper case; "?" for an empty name. */
-export function userInitials(name: string | null | undefined): string {
-  if (!name) return '?'
-  const letters = name
-    .split(' ')
-    .filter((part) => part !== '')
-    .slice(0, 2)
-    .map((part) => [...part][0].toLocaleUpperCase('nb'))
-    .join('')
-  return letters || '?'
-}
+export const userInitials = nameInitials
 
 const PAGE_STATUS_LABELS: Readonly<Record<string, string>> = {
   OPEN: 'Åpen',
