@@ -1,6 +1,7 @@
 // The state and operations of the document library page: the list with its chip and search, the selection and its
 // preview, one download at a time, and the administrators' upload dialog.
 import { computed, onBeforeUnmount, reactive, ref, shallowRef, watch } from 'vue'
+import { downloadBytes } from '@/host/saveFile'
 import { errorText } from '@/lib/errorText'
 import { createDocumentPreview } from './documentPreview'
 import { buildDocxPreviewPage } from './docxPreview'
@@ -16,25 +17,6 @@ import {
   type FileCategory,
   type LibraryFile,
 } from './libraryFiles'
-
-/**
- * How long a download's object URL outlives the click that hands it to the web view: revoked at once, the web view
- * may find nothing left to save.
- */
-export const DOWNLOAD_URL_LIFETIME_MS = 1000
-
-/** Hands bytes to the web view's own download handling under the given file name. */
-export function saveBytes(bytes: Blob, fileName: string): void {
-  const url = URL.createObjectURL(bytes)
-  const link = document.createElement('a')
-  link.href = url
-  link.download = fileName
-  link.style.display = 'none'
-  document.body.appendChild(link)
-  link.click()
-  link.remove()
-  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS)
-}
 
 export function useDocumentLibrary() {
   const files = shallowRef<LibraryFile[]>([])
@@ -90,7 +72,7 @@ export function useDocumentLibrary() {
     downloadingId.value = file.id
     try {
       const bytes = await fetchFileBytes(file.download_url ?? '', 'application/octet-stream')
-      saveBytes(new Blob([bytes]), downloadName(file))
+      downloadBytes(new Blob([bytes]), downloadName(file))
     } catch (failure) {
       pageError.value = errorText(failure, 'Kunne ikke laste ned filen.')
     } finally {
