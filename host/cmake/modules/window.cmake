@@ -39,6 +39,10 @@ if(WEBKIT_FOUND)
   add_executable(window_soak EXCLUDE_FROM_ALL tests/window/window_soak.cpp $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(window_soak PRIVATE tests)
   target_link_libraries(window_soak PRIVATE zelmo_core zelmo_webfiles)
+  # A scripted walk through the real window, for looking at pages by hand: host/tests/window/window_walk.sh STEPS.
+  add_executable(window_walk EXCLUDE_FROM_ALL tests/window/window_walk.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(window_walk PRIVATE tests)
+  target_link_libraries(window_walk PRIVATE zelmo_core zelmo_webfiles)
 endif()
 
 # First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.

@@ -15,23 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cache_migration.h"
-#include "app/dispatcher.h"
-#include "app/event_relay.h"
-#include "base/runtime.h"
-#include "shell/app_config.h"
-#include "shell/core_services.h"
-#include "shell/embedded_files.h"
-#include "shell/plugin_registry.h"
-#include "shell/seam.h"
-#include "shell/shell_services.h"
-#include "shell/sql/sql_service.h"
-#include "shell/updater/updater_service.h"
-#include "shell/window/gtk_dialogs.h"
-#include "shell/window/window_transport.h"
-#include "support/memory_credential_store.h"
-#include "vnc/vnc_bridges.h"
-#include "window/page_driver.h"
+#include "window/page_walker.h"
+#include "window/program_window.h"
 
 namespace {
 
@@ -49,51 +34,16 @@ const user users[] = {{"ola.nordmann@zelmo.no", "zelmo-demo", false}, {"kari.adm
 const char* routes[] = {"/hjem", "/kart", "/dokumenter", "/service", "/tools/", "/support", "/sok/", "/profil"};
 const int widths[] = {500, 620, 700, 850, 1200};
 
-struct soak {
-    window::window_transport& transport;
-    steady::time_point start = steady::now();
+struct soak : page_walker {
     int terminated = 0;  // web process ends the view reported
     int loads = 0;       // page loads committed; each after the first loses what was on the page
     int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0;
 
-    void log(const std::string& text) const {
-        auto s = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - start).count();
-        std::printf("[%3lld:%02lld] %s\n", static_cast<long long>(s / 60), static_cast<long long>(s % 60),
-                    text.c_str());
-        std::fflush(stdout);
-    }
-
-    json eval(const std::string& body) { return evaluate_json(transport, body, 30s); }
-    bool wait_for(const std::string& expression, std::chrono::milliseconds limit = 20s) {
-        return pump_until([&] { return eval("return Boolean(" + expression + ");") == true; }, limit);
-    }
-
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
-
-    void go(const std::string& route) {
-        eval("location.hash = " + json("#" + route).dump() + "; return null;");
-        pump_for(1200ms);
-    }
-
-    // A real click of the pointer on the element `element` (a script expression) names: the file chooser opens
-    // only on a person's gesture.
-    void click_element(const std::string& element) {
-        auto box = eval(
-            "const e = " + element +
-            "; e?.scrollIntoView({ block: 'center' }); "
-            "const r = e?.getBoundingClientRect(); return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;");
-        if (!box.is_array()) return log("no element " + element);
-        gint x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(web_view_of(transport))), &x, &y);
-        const std::string command = "xdotool mousemove " + std::to_string(x + box[0].get<int>()) + " " +
-                                    std::to_string(y + box[1].get<int>()) + " click 1";
-        if (std::system(command.c_str()) != 0) log("xdotool failed");
-    }
 
     // The pointer over the page and the wheel turning, as a person reads a long page.
     void scroll_and_hover(int round) {
-        gint x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(web_view_of(transport))), &x, &y);
+        auto [x, y] = view_origin();
         const int width = gtk_widget_get_allocated_width(GTK_WIDGET(web_view_of(transport)));
         const int height = gtk_widget_get_allocated_height(GTK_WIDGET(web_view_of(transport)));
         for (int step = 0; step < 6; ++step) {
@@ -103,37 +53,6 @@ struct soak {
             if (std::system(command.c_str()) != 0) return log("xdotool failed");
             pump_for(250ms);
         }
-    }
-
-    void sign_in(const user& who) {
-        go("/login");
-        if (!wait_for("document.querySelector('#login-email') && !document.querySelector('#login-email').disabled"))
-            return log("no sign-in form");
-        eval(R"JS(
-            const set = (id, value) => {
-              const input = document.getElementById(id);
-              input.value = value;
-              input.dispatchEvent(new Event('input', { bubbles: true }));
-            };
-            set('login-email', )JS" +
-             json(who.email).dump() + R"JS();
-            set('login-password', )JS" +
-             json(who.password).dump() + R"JS();
-            document.querySelector('.login-submit').click();
-            return null;)JS");
-        if (wait_for("!location.hash.startsWith('#/login')"))
-            ++sign_ins;
-        else
-            log(std::string("sign-in of ") + who.email + " did not finish");
-        pump_for(1000ms);
-    }
-
-    void sign_out() {
-        go("/profil");
-        eval(
-            "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Logg ut')?.click(); return "
-            "null;");
-        wait_for("location.hash.startsWith('#/login')", 10s);
     }
 
     void switch_tabs() {
@@ -200,7 +119,7 @@ struct soak {
 
     void round(int n) {
         const user& who = users[n % 2];
-        sign_in(who);
+        if (sign_in(who.email, who.password)) ++sign_ins;
         for (std::size_t i = 0; i < std::size(routes); ++i) {
             go(routes[(n + i) % std::size(routes)]);
             scroll_and_hover(n + static_cast<int>(i));
@@ -223,42 +142,11 @@ int main(int argc, char** argv) {
         std::cerr << "window_soak needs a display\n";
         return 2;
     }
-    auto config = *shell::assemble_config();
-    runtime rt;
-    event_relay events;
-    vnc::vnc_bridges bridges;
-    shell::plugin_registry services;
-    shell::register_app_services(services, config);
-    shell::shell_service_state service_state;
-    window::gtk_dialogs dialogs;
-    window::window_transport* slot = nullptr;
-    shell::shell_service_setup setup;
-    setup.quit = [&] {
-        if (slot) slot->post([slot] { slot->quit(); });
-    };
-    setup.is_local_origin = &window::window_transport::is_app_origin;
-    shell::register_shell_services(services, service_state, dialogs, std::move(setup));
-    shell::updater::updater_service updater(shell::updater::updater_options_from(config, {}, [] {}), rt, events);
-    updater.register_in(services);
-    shell::sql::sql_service sql(shell::sql::user_data_folder(config.identifier), app_migrations());
-    shell::register_sql_service(services, sql);
-    testing::memory_credential_store credentials;
-    dispatcher commands(rt, events, bridges, credentials);
-    shell::embedded_files files(shell::program_web_files());
-    shell::seam seam(services, &commands);
+    program_window program;
+    if (!program.open()) return 2;
+    window::window_transport& transport = *program.transport;
 
-    window::window_transport transport(config, files, seam, service_state.listeners, window::default_data_dir(config));
-    slot = &transport;
-    events.connect(transport);
-    transport.set_dialogs(dialogs);
-    shell::register_window_operations(services, transport);
-    if (auto opened = transport.open(); !opened) {
-        std::cerr << opened.error_message() << "\n";
-        return 2;
-    }
-    dialogs.set_parent(GTK_WINDOW(transport.gtk_window()));
-
-    soak run{transport};
+    soak run{{transport}};
     g_signal_connect(web_view_of(transport), "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
                          auto* s = static_cast<soak*>(data);
