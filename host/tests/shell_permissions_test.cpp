@@ -46,8 +46,8 @@ public:
 
 TEST(ShellPermissions, TableHoldsTheGrantedOperationsOnce) {
     const auto& t = program_grants();
-    EXPECT_EQ(t.granted.size(), 124u);
-    EXPECT_EQ(t.record_count(), 156u);
+    EXPECT_EQ(t.granted.size(), 127u);  // with the window's three preview operations
+    EXPECT_EQ(t.record_count(), 159u);
     std::size_t doubled = 0;
     for (auto& [key, list] : t.granted) doubled += list.size() == 2;
     EXPECT_EQ(doubled, 32u);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "shell/permissions.h"
 #include "shell/services/link_opener.h"
+#include "shell/services/preview_files.h"
 #include "shell/services/process_restart.h"
 
 namespace zelmo::shell {
@@ -157,6 +159,63 @@ TEST(ProcessRestart, AFailedStartKeepsTheProgramRunning) {
     register_process_restart(registry, {}, spawner, [&] { ++quits; });
     EXPECT_FALSE(call(registry, "plugin:process|restart", json::object()).ok());
     EXPECT_EQ(quits, 0);
+}
+
+// The path part of a preview address, as the window's scheme sees it.
+std::string path_of(const std::string& url) { return url.substr(std::string("zelmo://localhost").size()); }
+
+TEST(PreviewFiles, HoldsAppendsServesAndReleasesAFile) {
+    preview_files store("zelmo://localhost");
+    plugin_registry registry;
+    register_preview_services(registry, store);
+    // "%PDF-" and then bytes that are not text, to show nothing is changed on the way.
+    auto first = call(registry, "plugin:preview|hold", {{"base64", "JVBERi0A/w=="}, {"mimeType", "application/pdf"}});
+    ASSERT_TRUE(first) << first.error_message();
+    const std::string url = first->get<std::string>();
+    EXPECT_TRUE(std::regex_match(url, std::regex("zelmo://localhost/__preview/[0-9a-f]{32}"))) << url;
+    ASSERT_TRUE(call(registry, "plugin:preview|append", {{"url", url}, {"base64", "MQ=="}}));
+
+    auto served = store.find(path_of(url));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->media_type, "application/pdf");
+    EXPECT_EQ(*served->bytes, std::string("%PDF-\0\xff" "1", 8));
+
+    auto second = call(registry, "plugin:preview|hold", {{"base64", "aGVp"}, {"mimeType", "text/plain;charset=utf-8"}});
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->get<std::string>(), url);
+    EXPECT_EQ(store.find(path_of(second->get<std::string>()))->media_type, "text/plain; charset=utf-8");
+
+    ASSERT_TRUE(call(registry, "plugin:preview|release", {{"url", url}}));
+    EXPECT_FALSE(store.find(path_of(url)));
+    EXPECT_EQ(store.count(), 1u);
+    // A released (or never held) address: releasing again is harmless, adding to it fails.
+    EXPECT_TRUE(call(registry, "plugin:preview|release", {{"url", url}}));
+    EXPECT_FALSE(call(registry, "plugin:preview|append", {{"url", url}, {"base64", "MQ=="}}));
+    EXPECT_FALSE(store.find("/__preview/"));
+    EXPECT_FALSE(store.find("/index.html"));
+}
+
+TEST(PreviewFiles, RefusesWhatTheWebViewWouldRunAsAPageOfOurOrigin) {
+    preview_files store("zelmo://localhost");
+    plugin_registry registry;
+    register_preview_services(registry, store);
+    for (const char* type : {"text/html", "image/svg+xml", "application/xhtml+xml", "text/xml", "", "TEXT/HTML"}) {
+        auto held = call(registry, "plugin:preview|hold", {{"base64", "PGI+"}, {"mimeType", type}});
+        EXPECT_FALSE(held) << type;
+    }
+    EXPECT_FALSE(call(registry, "plugin:preview|hold", {{"base64", "not base64"}, {"mimeType", "application/pdf"}}));
+    EXPECT_FALSE(call(registry, "plugin:preview|hold", {{"base64", "aGVp"}}));
+    EXPECT_EQ(store.count(), 0u);
+}
+
+TEST(PreviewFiles, KeepsAtMostEightFilesDroppingTheOldest) {
+    preview_files store("zelmo://localhost");
+    std::vector<std::string> urls;
+    for (int i = 0; i < 10; ++i) urls.push_back(*store.hold("%PDF-" + std::to_string(i), "application/pdf"));
+    EXPECT_EQ(store.count(), preview_files::max_files);
+    EXPECT_FALSE(store.find(path_of(urls[0])));
+    EXPECT_FALSE(store.find(path_of(urls[1])));
+    EXPECT_EQ(*store.find(path_of(urls[9]))->bytes, "%PDF-9");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/sql/sql_service.h"
 #include "shell/updater/updater_service.h"
 #ifdef ZELMO_HAVE_WINDOW
+#include "shell/services/preview_files.h"
 #include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_transport.h"
 #endif
@@ -75,6 +76,7 @@ int run_serve(const launch_options& options, const shell::embedded_files& files,
     relay_connection connection(events, transport);
     transport.set_dialogs(dialogs);
     shell::register_window_operations(services, transport);
+    shell::register_preview_services(services, transport.previews());
     auto opened = transport.open();
     if (!opened) {
         std::cerr << "zelmo-intern: " << opened.error_message() << "\n";

@@ -50,6 +50,8 @@ shell_grants build_program_grants() {
                         "scale_factor",       "scene_identifier",   "theme",           "title"},
           2);
     grant(t, "window", {"close", "destroy", "minimize", "start_dragging", "toggle_maximize"});
+    // The window's previews of fetched files (its PDF viewer opens no blob: address).
+    grant(t, "preview", {"hold", "append", "release"});
     grant(t, "webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
     grant(t, "event", {"emit", "emit_to", "listen", "unlisten"});
     grant(t, "app",

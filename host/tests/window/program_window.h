@@ -66,6 +66,7 @@ struct program_window {
         events.connect(*transport);
         transport->set_dialogs(dialogs);
         shell::register_window_operations(services, *transport);
+        shell::register_preview_services(services, transport->previews());
     }
 
     // Opens the window; false (with the reason on stderr) when it cannot.

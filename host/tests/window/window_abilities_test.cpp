@@ -23,6 +23,7 @@
 #include "shell/permissions.h"
 #include "shell/seam.h"
 #include "shell/services/link_opener.h"
+#include "shell/services/preview_files.h"
 #include "shell/window/downloads.h"
 #include "shell/window/gtk_dialogs.h"
 #include "shell/window/window_transport.h"
@@ -63,6 +64,7 @@ public:
         shell::register_link_opener(registry_, shell::program_grants(), links);
         shell::install_permission_gate(registry_, shell::program_grants(), &window_transport::is_app_origin);
         transport = std::make_unique<window_transport>(config_, files_, seam_, listeners_, data_dir.string());
+        shell::register_preview_services(registry_, transport->previews());
         transport->set_dialogs(dialogs);
         auto opened = transport->open();
         if (!opened) throw std::runtime_error(opened.error_message());
@@ -397,10 +399,12 @@ double red_share(WebKitWebView* view, int left, int top, int width, int height) 
     return all ? static_cast<double>(red) / all : 0;
 }
 
-// A PDF from a blob address in an iframe shows its page (a red square), and is not taken as a download.
-// Unfinished: in WebKitGTK 2.50 the frame with the PDF never finishes loading (Chromium shows it: pdf_frame.test.ts).
-TEST_F(WindowAbilities, DISABLED_APdfFromABlobAddressShowsInAFrame) {
-    ASSERT_EQ(window->eval("return await window.showPdf();"), true);
+// A fetched PDF held by the shell shows its page (a red square) in a frame, and is not taken as a download. (From a
+// blob: address the frame never finishes loading in WebKitGTK 2.50; Chromium shows that one: pdf_frame.test.ts.)
+TEST_F(WindowAbilities, AFetchedPdfHeldByTheShellShowsInAFrame) {
+    auto url = window->eval("return await window.showPdf();");
+    ASSERT_TRUE(url.is_string()) << url;
+    EXPECT_TRUE(url.get<std::string>().starts_with("zelmo://localhost/__preview/")) << url;
     auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window->transport->gtk_window())));
     EXPECT_TRUE(pump_until([&] { return red_share(view, 500, 20, 400, 400) > 0.05; }, 15s));
     GList* all = gtk_window_list_toplevels();

@@ -1,5 +1,6 @@
 // Saving bytes as a file the user names: the desktop shell's save dialog and file service, or the browser's own
 // download outside it.
+import { base64Of } from './base64'
 import { invoke, isDesktopShell } from './seam'
 
 /** One file-type choice of the save dialog, e.g. { name: 'Bilde', extensions: ['png'] }. */
@@ -56,11 +57,4 @@ export async function saveFileAs(
   if (path === null) return 'cancelled'
   await writeFileBytes(path, bytes)
   return 'saved'
-}
-
-function base64Of(bytes: Uint8Array): string {
-  let binary = ''
-  const step = 0x8000 // keeps each fromCharCode call well inside the engine's argument limit
-  for (let i = 0; i < bytes.length; i += step) binary += String.fromCharCode(...bytes.subarray(i, i + step))
-  return btoa(binary)
 }

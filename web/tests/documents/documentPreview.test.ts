@@ -54,12 +54,12 @@ function fakeServices() {
         requests.push({ url, accept, signal, answer: (b = new ArrayBuffer(4)) => resolve(b), fail: reject })
       }),
     buildDocxPage: () => new Promise((resolve, reject) => conversions.push({ finish: resolve, fail: reject })),
-    createObjectURL: () => {
+    createPreviewUrl: async () => {
       const url = `blob:test/${nextUrl++}`
       live.add(url)
       return url
     },
-    revokeObjectURL: (url) => {
+    releasePreviewUrl: (url) => {
       live.delete(url)
       revoked.push(url)
     },
@@ -174,6 +174,21 @@ describe('the preview state', () => {
     await pending
     expect(fake.live.size).toBe(0)
     expect(preview.loading.value).toBe(false)
+  })
+
+  it('gives back an address that was still being made when a newer selection came', async () => {
+    const fake = fakeServices()
+    let finishAddress: (url: string) => void = () => undefined
+    fake.services.createPreviewUrl = () => new Promise((resolve) => (finishAddress = resolve))
+    const preview = createDocumentPreview(fake.services)
+    const first = preview.selectFile(pdf(1))
+    fake.requests[0].answer()
+    await settle()
+    void preview.selectFile(docx(2))
+    finishAddress('zelmo://localhost/__preview/1')
+    await first
+    expect(fake.revoked).toEqual(['zelmo://localhost/__preview/1'])
+    expect(preview.objectUrl.value).toBe('')
   })
 
   it('a file it cannot preview is selected without a request', async () => {

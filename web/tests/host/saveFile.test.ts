@@ -28,7 +28,7 @@ describe('saveFileAs in the desktop shell', () => {
   it('asks for a path with the name and one filter, then writes the bytes there as Base64', async () => {
     seam.answers.set('plugin:dialog|save', '/home/ola/farger.json')
     // Every byte value, and more than one conversion step's worth, so no byte is lost or re-encoded as text.
-    const bytes = new Uint8Array(70_000).map((_, i) => i % 256)
+    const bytes = new Uint8Array(0x8000 + 300).map((_, i) => i % 256)
     await expect(saveFileAs('farger.json', bytes, filter)).resolves.toBe('saved')
     expect(seam.calls[0]).toEqual(['plugin:dialog|save', { defaultPath: 'farger.json', filters: [filter] }])
     const [cmd, args] = seam.calls[1] as [string, { path: string; base64: string }]

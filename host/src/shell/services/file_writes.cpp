@@ -1,11 +1,10 @@
 #include "shell/services/file_writes.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "shell/services/base64.h"
 #include "shell/services/service_args.h"
 
 namespace zelmo::shell {
@@ -13,19 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string normalised(const std::string& path) { return fs::path(path).lexically_normal().string(); }
-
-result<std::string> decode_base64(const std::string& text) {
-    if (text.size() % 4 != 0) return fail("invalid args `base64`: not Base64");
-    std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) return fail("invalid args `base64`: not Base64");
-    std::size_t pad = 0;
-    if (!text.empty() && text.back() == '=') ++pad;
-    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
-    out.resize(static_cast<std::size_t>(n) - pad);
-    return out;
-}
 
 }  // namespace
 

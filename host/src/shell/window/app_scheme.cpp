@@ -2,41 +2,73 @@
 
 #include <libsoup/soup.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "shell/content_policy.h"
 
 namespace zelmo::window {
 namespace {
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto& files = *static_cast<const shell::embedded_files*>(data);
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto file = uri && is_app_url(uri) ? files.serve(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
-    if (!file) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Fant ikke filen.");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    auto size = static_cast<gint64>(file->bytes.size());
-    GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+struct scheme_sources {
+    const shell::embedded_files& files;
+    const shell::preview_files& previews;
+};
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Fant ikke filen.");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// Answers `bytes` (taken over) as `media_type`, never sniffed as anything else, with `extra` headers.
+void finish_with(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& media_type,
+                 std::initializer_list<std::pair<const char*, std::string>> extra) {
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-    std::string media_type = file->media_type.substr(0, file->media_type.find(';'));
-    webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    const std::string bare_type = media_type.substr(0, media_type.find(';'));
+    webkit_uri_scheme_response_set_content_type(response, bare_type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", file->media_type.c_str());
+    soup_message_headers_append(headers, "Content-Type", media_type.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    if (shell::is_html_key(file->key))
-        soup_message_headers_append(headers, "Content-Security-Policy",
-                                    shell::content_security_policy(files.script_hashes()).c_str());
+    for (const auto& [name, value] : extra) soup_message_headers_append(headers, name, value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+}
+
+// A held preview, never cached; its bytes stay alive until the web view has read them.
+void serve_preview(WebKitURISchemeRequest* request, const shell::preview_file& file) {
+    const auto& held = file.bytes;
+    GBytes* bytes = g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
+        new std::shared_ptr<const std::string>(held));
+    finish_with(request, bytes, file.media_type, {{"Cache-Control", "no-store"}});
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& sources = *static_cast<const scheme_sources*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!uri || !is_app_url(uri)) return finish_not_found(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (std::string_view(path ? path : "").starts_with(shell::preview_files::path_prefix)) {
+        auto preview = sources.previews.find(path);
+        return preview ? serve_preview(request, *preview) : finish_not_found(request);
+    }
+    auto file = sources.files.serve(path);
+    if (!file) return finish_not_found(request);
+    GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+    if (shell::is_html_key(file->key))
+        finish_with(request, bytes, file->media_type,
+                    {{"Content-Security-Policy", shell::content_security_policy(sources.files.script_hashes())}});
+    else
+        finish_with(request, bytes, file->media_type, {});
 }
 
 }  // namespace
@@ -46,10 +78,12 @@ bool is_app_url(std::string_view uri) {
     return uri == origin || (uri.starts_with(origin) && uri.size() > origin.size() && uri[origin.size()] == '/');
 }
 
-void register_app_scheme(WebKitWebContext* context, const shell::embedded_files& files) {
+void register_app_scheme(WebKitWebContext* context, const shell::embedded_files& files,
+                         const shell::preview_files& previews) {
     const std::string scheme(app_scheme);
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request,
-                                           const_cast<shell::embedded_files*>(&files), nullptr);
+                                           new scheme_sources{files, previews},
+                                           [](gpointer p) { delete static_cast<scheme_sources*>(p); });
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

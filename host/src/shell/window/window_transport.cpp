@@ -23,6 +23,7 @@ struct window_state {
     shell::event_listeners& listeners;
     std::string data_dir;
     shell::dialog_backend* dialogs = nullptr;
+    shell::preview_files previews{std::string(app_origin)};
 
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
@@ -274,7 +275,7 @@ status window_transport::open() {
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    register_app_scheme(context, s.files);
+    register_app_scheme(context, s.files, s.previews);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (!webkit_user_content_manager_register_script_message_handler_in_world(content, handler_name, isolated_world))
@@ -391,5 +392,7 @@ void window_transport::evaluate(const std::string& script, std::function<void(re
 }
 
 void* window_transport::gtk_window() const { return state_->window; }
+
+shell::preview_files& window_transport::previews() { return state_->previews; }
 
 }  // namespace zelmo::window

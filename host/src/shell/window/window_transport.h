@@ -59,6 +59,9 @@ public:
     void request_close() override;
     void destroy() override;
 
+    // The files the page holds for previews, served by the window's scheme ("plugin:preview|..." services).
+    shell::preview_files& previews();
+
     // Tests: evaluates `script` in the page's own world; answers the result as JSON text (or the script's error).
     void evaluate(const std::string& script, std::function<void(result<std::string>)> done);
     void* gtk_window() const;  // GtkWindow*

@@ -88,13 +88,34 @@ window.echoOverWebSocket = (port, text) =>
   })
 
 // A one-page PDF with a red square (red_square.pdf), shown from a blob address in an iframe.
+// The page's road to the shell's services, as the page's own seam module speaks it.
+const pendingCalls = new Map()
+let nextCallId = 1
+window.__zelmoSeamDeliver = (text) => {
+  const message = JSON.parse(text)
+  const call = pendingCalls.get(message.id)
+  if (!call) return
+  pendingCalls.delete(message.id)
+  if (message.ok) call.resolve(message.value)
+  else call.reject(new Error(String(message.error)))
+}
+const invoke = (cmd, args) =>
+  new Promise((resolve, reject) => {
+    const id = nextCallId++
+    pendingCalls.set(id, { resolve, reject })
+    window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd, args }))
+  })
+
+// A fetched PDF shown in a frame as the document preview shows one in the window: held by the shell and loaded
+// from the address it answers (the web view's PDF viewer loads nothing from a blob: address).
 window.showPdf = async () => {
-  const bytes = await (await fetch('/red_square.pdf')).arrayBuffer()
+  const bytes = new Uint8Array(await (await fetch('/red_square.pdf')).arrayBuffer())
+  let binary = ''
+  for (const byte of bytes) binary += String.fromCharCode(byte)
+  const url = await invoke('plugin:preview|hold', { base64: btoa(binary), mimeType: 'application/pdf' })
   const frame = document.createElement('iframe')
   frame.id = 'pdf'
-  const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }))
-  frame.src = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }))
+  frame.src = url
   document.body.appendChild(frame)
-  await loaded
-  return true
+  return url
 }

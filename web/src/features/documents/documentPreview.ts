@@ -38,8 +38,9 @@ function acceptOf(mime: string): string {
 export interface PreviewServices {
   fetchBytes(url: string, accept: string, signal: AbortSignal): Promise<ArrayBuffer>
   buildDocxPage(bytes: ArrayBuffer): Promise<string>
-  createObjectURL(blob: Blob): string
-  revokeObjectURL(url: string): void
+  /** An address that shows the bytes in a frame (see host/preview.ts). */
+  createPreviewUrl(bytes: Uint8Array, mimeType: string): Promise<string>
+  releasePreviewUrl(url: string): void
 }
 
 export function createDocumentPreview(services: PreviewServices) {
@@ -59,7 +60,7 @@ export function createDocumentPreview(services: PreviewServices) {
     loading.value = false
     error.value = ''
     if (objectUrl.value) {
-      services.revokeObjectURL(objectUrl.value)
+      services.releasePreviewUrl(objectUrl.value)
       objectUrl.value = ''
     }
   }
@@ -85,7 +86,9 @@ export function createDocumentPreview(services: PreviewServices) {
         if (!current()) return
         htmlPage.value = page
       } else {
-        objectUrl.value = services.createObjectURL(new Blob([bytes], { type: mime }))
+        const url = await services.createPreviewUrl(new Uint8Array(bytes), mime)
+        if (!current()) return services.releasePreviewUrl(url)
+        objectUrl.value = url
       }
     } catch (failure) {
       if (!current() || abort.signal.aborted) return

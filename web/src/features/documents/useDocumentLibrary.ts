@@ -1,6 +1,7 @@
 // The state and operations of the document library page: the list with its chip and search, the selection and its
 // preview, one download at a time, and the administrators' upload dialog.
 import { computed, onBeforeUnmount, reactive, ref, shallowRef, watch } from 'vue'
+import { createPreviewUrl, releasePreviewUrl } from '@/host/preview'
 import { downloadBytes } from '@/host/saveFile'
 import { errorText } from '@/lib/errorText'
 import { createDocumentPreview } from './documentPreview'
@@ -30,8 +31,8 @@ export function useDocumentLibrary() {
   const preview = createDocumentPreview({
     fetchBytes: fetchFileBytes,
     buildDocxPage: buildDocxPreviewPage,
-    createObjectURL: (blob) => URL.createObjectURL(blob),
-    revokeObjectURL: (url) => URL.revokeObjectURL(url),
+    createPreviewUrl,
+    releasePreviewUrl,
   })
   const { selectedFile, selectFile, clearSelection } = preview
 
