@@ -38,24 +38,23 @@ interface ShipMediaSettings {
   keepPrimary?: boolean
 }
 
-/** A picture of about `bytes` bytes: a sky and sea scene with noise that does not compress, a hull in `seed`'s hue. */
+/** A picture of about `bytes` bytes: sky and sea with noise that does not compress, a hull in `seed`'s hue. */
 export function samplePhoto(seed: number, bytes = 40_000): Buffer {
-  const side = Math.max(64, Math.round(Math.sqrt(bytes / 3)))
+  // Six bits of noise per channel leave deflate about 2.5 bytes a pixel.
+  const side = Math.max(64, Math.round(Math.sqrt(bytes / 2.5)))
   const picture = new Picture(side, side)
   const random = seeded(seed)
   const sea = Math.round(side * 0.62)
+  const noise = () => Math.floor(random() * 128) - 64
   for (let y = 0; y < side; y++) {
     for (let x = 0; x < side; x++) {
-      const n = Math.floor(random() * 40)
-      picture.set(x, y, y < sea ? [140 + n, 180 + n / 2, 215] : [30 + n / 2, 90 + n, 130 + n])
+      const [r, g, b] = y < sea ? [150, 190, 220] : [40, 100, 140]
+      picture.set(x, y, [r + noise() / 2, g + noise() / 2, Math.min(255, b + noise() / 2)].map(Math.round) as [number, number, number])
     }
   }
   const hue = (seed * 53) % 255
-  picture.fill(Math.round(side * 0.15), sea - Math.round(side * 0.1), Math.round(side * 0.7), Math.round(side * 0.1), [
-    hue,
-    90,
-    255 - hue,
-  ])
+  const hull: [number, number, number] = [hue, 90, 255 - hue]
+  picture.fill(Math.round(side * 0.15), sea - Math.round(side * 0.1), Math.round(side * 0.7), Math.round(side * 0.1), hull)
   return picture.png()
 }
 
