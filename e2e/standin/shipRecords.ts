@@ -130,7 +130,13 @@ export function orderItems(id: number, rows: readonly Row[]): string {
       .filter((row) => row.status !== 'inactive')
       .map((row, i) => {
         const { product, ...rest } = row
-        return { id: rest.id, [i % 2 ? 'produkt' : 'product']: product, customer: rest.customer, po: rest.po, comment: rest.comment }
+        return {
+          id: rest.id,
+          [i % 2 ? 'produkt' : 'product']: product,
+          customer: rest.customer,
+          po: rest.po,
+          comment: rest.comment,
+        }
       }),
   )
 }

@@ -99,7 +99,10 @@ describe('the ship page', () => {
       expect(dialog.message()).toBe('Er du sikker på at du vil slette kommentaren?')
       void dialog.accept()
     })
-    await page.locator('.comment', { hasText: 'Byttet impeller' }).getByRole('button', { name: 'Slett kommentar' }).click()
+    await page
+      .locator('.comment', { hasText: 'Byttet impeller' })
+      .getByRole('button', { name: 'Slett kommentar' })
+      .click()
     await expect.poll(() => texts(page, '.comment-text')).not.toContain('Byttet impeller på styrbord thruster.')
     expect((await recordsOf(id)).comments.some((c) => c.id === added!.id)).toBe(false)
 
@@ -112,7 +115,10 @@ describe('the ship page', () => {
   it('uploads pictures one by one with one refused, sets a main picture, pages the lightbox, and frees every object URL', async () => {
     const id = candidates[1] ? Number(candidates[1].ship_id) : 9
     const user = await createUser()
-    await control('/ship-media', { shipId: id, refuse: { file: 'to.png', message: 'Bildet er for stort for tjenesten.' } })
+    await control('/ship-media', {
+      shipId: id,
+      refuse: { file: 'to.png', message: 'Bildet er for stort for tjenesten.' },
+    })
     const { page, context } = await openSignedIn(user, 1400, (p) =>
       p.addInitScript(() => {
         const live = new Set<string>()
@@ -141,9 +147,9 @@ describe('the ship page', () => {
       buffer: samplePhoto(500 + i, 6_000),
     }))
     await page.locator('.gallery-chooser').setInputFiles(files)
-    await expect.poll(() => page.locator('.upload-summary').textContent(), { timeout: 15_000 }).toBe(
-      '2 bilder lastet opp. 1 feilet.',
-    )
+    await expect
+      .poll(() => page.locator('.upload-summary').textContent(), { timeout: 15_000 })
+      .toBe('2 bilder lastet opp. 1 feilet.')
     expect(await texts(page, '.upload-message')).toEqual(['Ferdig', 'Bildet er for stort for tjenesten.', 'Ferdig'])
     await expect.poll(() => page.locator('.gallery-tile img').count()).toBe(2)
     expect(await page.locator('.main-picture').textContent()).toContain('Ingen bilder tilgjengelig')
@@ -158,7 +164,10 @@ describe('the ship page', () => {
     await page.locator('button.main-picture img').waitFor()
 
     // The lightbox: opened at the first tile, paged with the arrow keys, closed with Escape.
-    await page.locator('.gallery-tile').first().click({ position: { x: 20, y: 60 } })
+    await page
+      .locator('.gallery-tile')
+      .first()
+      .click({ position: { x: 20, y: 60 } })
     const counter = () => page.locator('.lightbox-counter').textContent()
     await expect.poll(counter).toBe('1 / 2')
     await page.keyboard.press('ArrowRight')

@@ -14,7 +14,12 @@ interface Column {
   default_value: string | number | null
 }
 
-const col = (name: string, columnType: string, editable = true, defaultValue: string | number | null = null): Column => ({
+const col = (
+  name: string,
+  columnType: string,
+  editable = true,
+  defaultValue: string | number | null = null,
+): Column => ({
   name,
   data_type: columnType.replace(/\(.*$/, '').replace(/ unsigned$/, ''),
   column_type: columnType,
@@ -146,9 +151,9 @@ export const shipEditorArea: AreaFactory = ({ users }) => {
         const { user, records } = admin(req)
         const name = req.params.entity
         if (name !== 'general' && name !== 'position' && name !== 'po') throw new HttpError(404, 'Ukjent tabell.')
-        const row =
-          name === 'po' ? records.po.find((r) => String(r.id) === req.params.key) : records[name]
-        if (!row || (name !== 'po' && String(row.ship_id) !== req.params.key)) throw new HttpError(404, 'Fant ikke raden.')
+        const row = name === 'po' ? records.po.find((r) => String(r.id) === req.params.key) : records[name]
+        if (!row || (name !== 'po' && String(row.ship_id) !== req.params.key))
+          throw new HttpError(404, 'Fant ikke raden.')
         const changes = changesOf(COLUMNS[name], objectBody(req).changes)
         for (const [column, value] of Object.entries(changes)) {
           audit(records, user, 'UPDATE', column, row[column], value)

@@ -49,12 +49,22 @@ export function samplePhoto(seed: number, bytes = 40_000): Buffer {
   for (let y = 0; y < side; y++) {
     for (let x = 0; x < side; x++) {
       const [r, g, b] = y < sea ? [150, 190, 220] : [40, 100, 140]
-      picture.set(x, y, [r + noise() / 2, g + noise() / 2, Math.min(255, b + noise() / 2)].map(Math.round) as [number, number, number])
+      picture.set(
+        x,
+        y,
+        [r + noise() / 2, g + noise() / 2, Math.min(255, b + noise() / 2)].map(Math.round) as [number, number, number],
+      )
     }
   }
   const hue = (seed * 53) % 255
   const hull: [number, number, number] = [hue, 90, 255 - hue]
-  picture.fill(Math.round(side * 0.15), sea - Math.round(side * 0.1), Math.round(side * 0.7), Math.round(side * 0.1), hull)
+  picture.fill(
+    Math.round(side * 0.15),
+    sea - Math.round(side * 0.1),
+    Math.round(side * 0.7),
+    Math.round(side * 0.1),
+    hull,
+  )
   return picture.png()
 }
 
@@ -91,8 +101,7 @@ export const shipMediaArea: AreaFactory = ({ users }) => {
       longitude: position.longitude,
       trueHeading: position.trueHeading,
       msgtime: position.msgtime,
-      img_url:
-        general.img_url ?? (ticketShip ? standinOrigin(req.headers.host) + shipPicturePath(id) : null),
+      img_url: general.img_url ?? (ticketShip ? standinOrigin(req.headers.host) + shipPicturePath(id) : null),
       // The service sends the earlier names as JSON text for some ships and as a list for others.
       prev_names: id % 2 ? JSON.stringify(prev) : prev,
       po_array: orderItems(id, po),
@@ -163,7 +172,13 @@ export const shipMediaArea: AreaFactory = ({ users }) => {
         const text = objectBody(req).kommentar
         if (typeof text !== 'string' || !text.trim()) throw new HttpError(400, 'Kommentaren kan ikke være tom.')
         if (text.length > MAX_COMMENT) throw new HttpError(400, 'Kommentaren er for lang.')
-        const comment = { id: nextId++, ship_id: id, bruker: user.name, kommentar: text, timestamp: serviceTime(Date.now()) }
+        const comment = {
+          id: nextId++,
+          ship_id: id,
+          bruker: user.name,
+          kommentar: text,
+          timestamp: serviceTime(Date.now()),
+        }
         comments.push(comment)
         return ok({ id: comment.id })
       })
@@ -186,7 +201,11 @@ export const shipMediaArea: AreaFactory = ({ users }) => {
       api.get('/api/v3/ship/images/file/:imageId', (req): Reply => {
         users.authenticate(req)
         const picture = pictureOf(req)
-        return { status: 200, body: picture.data, headers: { 'Content-Type': picture.type, 'Cache-Control': 'no-store' } }
+        return {
+          status: 200,
+          body: picture.data,
+          headers: { 'Content-Type': picture.type, 'Cache-Control': 'no-store' },
+        }
       })
       api.post(
         '/api/v3/ship/images/upload/:shipId',
@@ -272,7 +291,10 @@ export const shipMediaArea: AreaFactory = ({ users }) => {
         if (!shipRecords(shipId)) throw new HttpError(404, 'Fant ikke fartøyet.')
         const refuse = body.refuse as ShipMediaSettings['refuse'] | undefined
         settings.set(shipId, {
-          refuse: refuse && typeof refuse.file === 'string' ? { file: refuse.file, message: String(refuse.message) } : undefined,
+          refuse:
+            refuse && typeof refuse.file === 'string'
+              ? { file: refuse.file, message: String(refuse.message) }
+              : undefined,
           keepPrimary: body.keepPrimary === true,
         })
         const seed = body.pictures as { ship?: number; bytes?: number } | undefined

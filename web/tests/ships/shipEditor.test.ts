@@ -167,8 +167,14 @@ describe('field kinds and displays', () => {
   })
 
   it.each([
-    [{ old_name: 'A', new_name: 'B' }, { old: 'A', new: 'B' }],
-    [{ previous_name: 'A', name: 'B' }, { old: 'A', new: 'B' }],
+    [
+      { old_name: 'A', new_name: 'B' },
+      { old: 'A', new: 'B' },
+    ],
+    [
+      { previous_name: 'A', name: 'B' },
+      { old: 'A', new: 'B' },
+    ],
     [{ previous_name: 'Bare gammel' }, { single: 'Bare gammel' }],
     [{ name: 'Bare ny' }, { single: 'Bare ny' }],
   ])('a name change %j reads %j', (row, label) => expect(nameChangeLabel(row)).toEqual(label))

@@ -114,7 +114,10 @@ describe('ship facts', () => {
   ])('hull %j is %j', (code, name) => expect(hullTypeName(code)).toBe(name))
 
   it.each([
-    [{ latitude: 62.5, longitude: '6.25' }, { lat: 62.5, lon: 6.25 }],
+    [
+      { latitude: 62.5, longitude: '6.25' },
+      { lat: 62.5, lon: 6.25 },
+    ],
     [{ latitude: null, longitude: 6 }, null],
     [{ latitude: '', longitude: 6 }, null],
     [{ latitude: 'nord', longitude: 6 }, null],

@@ -26,7 +26,11 @@ describe('upload summaries', () => {
 })
 
 describe('the main picture and the lightbox list', () => {
-  const ship = (id: number, primary = false): ShipImage => ({ image_id: id, is_primary: primary, displayUrl: `blob:${id}` })
+  const ship = (id: number, primary = false): ShipImage => ({
+    image_id: id,
+    is_primary: primary,
+    displayUrl: `blob:${id}`,
+  })
   const ticket: TicketImage = { id: 90, url: '/x', ticket_id: 4, displayUrl: 'blob:t90', source: 'ticket' }
 
   it.each([
@@ -37,7 +41,10 @@ describe('the main picture and the lightbox list', () => {
   ])('is %s', (_, images, imgUrl, main) => expect(mainPictureUrl(images, imgUrl)).toBe(main))
 
   it('lists ship pictures, then ticket pictures, with the main picture last only when no tile shows it', () => {
-    const gallery = galleryOf([ship(1), ship(2, true)], [ticket, { ...ticket, id: 91, description: 'Rust', displayUrl: 'blob:t91' }])
+    const gallery = galleryOf(
+      [ship(1), ship(2, true)],
+      [ticket, { ...ticket, id: 91, description: 'Rust', displayUrl: 'blob:t91' }],
+    )
     expect(gallery.map((g) => [g.source, g.image_id, g.description ?? null])).toEqual([
       ['ship', 1, null],
       ['ship', 2, null],
@@ -57,24 +64,41 @@ describe('wheel zoom', () => {
     let zoom = { scale: 1, x: 0, y: 0 }
     // The picture's box moves with the offset: its on-screen centre is the resting centre plus the offset.
     const step = () =>
-      (zoom = wheelZoom(zoom, { deltaY: -3, deltaMode: 1, clientX: 600, clientY: 400 }, { x: 500 + zoom.x, y: 400 + zoom.y }, 900))
+      (zoom = wheelZoom(
+        zoom,
+        { deltaY: -3, deltaMode: 1, clientX: 600, clientY: 400 },
+        { x: 500 + zoom.x, y: 400 + zoom.y },
+        900,
+      ))
     for (let i = 0; i < 40; i++) step()
     expect(zoom.scale).toBe(8)
     // The picture's point under the pointer, (pointer − resting centre − offset) / scale, is still 100 px right of its centre.
     expect((600 - 500 - zoom.x) / zoom.scale).toBeCloseTo(100)
-    const once = wheelZoom({ scale: 1, x: 0, y: 0 }, { deltaY: -100, deltaMode: 0, clientX: 600, clientY: 300 }, centre, 900)
+    const once = wheelZoom(
+      { scale: 1, x: 0, y: 0 },
+      { deltaY: -100, deltaMode: 0, clientX: 600, clientY: 300 },
+      centre,
+      900,
+    )
     expect(once.scale).toBeCloseTo(Math.exp(0.2))
     expect(once.x).toBeCloseTo(100 * (1 - once.scale))
     expect(once.y).toBeCloseTo(-100 * (1 - once.scale))
   })
 
   it('comes back to scale 1 centred, and reads lines and pages', () => {
-    expect(wheelZoom({ scale: 1.5, x: 40, y: -20 }, { deltaY: 2, deltaMode: 2, clientX: 0, clientY: 0 }, centre, 900)).toEqual({
+    expect(
+      wheelZoom({ scale: 1.5, x: 40, y: -20 }, { deltaY: 2, deltaMode: 2, clientX: 0, clientY: 0 }, centre, 900),
+    ).toEqual({
       scale: 1,
       x: 0,
       y: 0,
     })
-    const line = wheelZoom({ scale: 2, x: 0, y: 0 }, { deltaY: 1, deltaMode: 1, clientX: 500, clientY: 400 }, centre, 900)
+    const line = wheelZoom(
+      { scale: 2, x: 0, y: 0 },
+      { deltaY: 1, deltaMode: 1, clientX: 500, clientY: 400 },
+      centre,
+      900,
+    )
     expect(line.scale).toBeCloseTo(2 * Math.exp(-0.032))
   })
 })
@@ -113,7 +137,8 @@ describe('picture state', () => {
     fetchMock.mockImplementation(async (input, init) => {
       const url = String(input)
       if (url.endsWith('/ship/images/5')) return json({ success: true, data: { images } })
-      if (url.includes('/ship/images/file/') || url.includes('/pic/')) return new Response(new Blob(['png']), { status: 200 })
+      if (url.includes('/ship/images/file/') || url.includes('/pic/'))
+        return new Response(new Blob(['png']), { status: 200 })
       if (url.includes('/ship/images/upload/5')) {
         const file = (init?.body as FormData).get('image') as File
         const answer = uploads[file.name] ?? { success: true }

@@ -49,27 +49,23 @@ const filled = (text: unknown): string | undefined =>
 /** The gallery: the ship's pictures in the service's order, then the ticket pictures. */
 export function galleryOf(ship: readonly ShipImage[], tickets: readonly TicketImage[]): GalleryImage[] {
   return [
-    ...ship.map(
-      (image): GalleryImage => ({
-        image_id: image.image_id,
-        displayUrl: image.displayUrl,
-        source: 'ship',
-        is_primary: !!image.is_primary,
-        description: filled(image.description),
-      }),
-    ),
-    ...tickets.map(
-      (image): GalleryImage => ({
-        image_id: image.id,
-        displayUrl: image.displayUrl,
-        source: 'ticket',
-        description: filled(image.description) ?? filled(image.file_name) ?? `Bilde fra T-${image.ticket_id}`,
-        ticket_id: image.ticket_id,
-        ticket_number: `T-${image.ticket_id}`,
-        uploaded_by_name: image.uploaded_by_name,
-        created_at: image.created_at,
-      }),
-    ),
+    ...ship.map((image): GalleryImage => ({
+      image_id: image.image_id,
+      displayUrl: image.displayUrl,
+      source: 'ship',
+      is_primary: !!image.is_primary,
+      description: filled(image.description),
+    })),
+    ...tickets.map((image): GalleryImage => ({
+      image_id: image.id,
+      displayUrl: image.displayUrl,
+      source: 'ticket',
+      description: filled(image.description) ?? filled(image.file_name) ?? `Bilde fra T-${image.ticket_id}`,
+      ticket_id: image.ticket_id,
+      ticket_number: `T-${image.ticket_id}`,
+      uploaded_by_name: image.uploaded_by_name,
+      created_at: image.created_at,
+    })),
   ]
 }
 
@@ -214,13 +210,11 @@ export function useShipPictures(shipId: string) {
               `/support/tickets/${segment(ticket.id)}/images`,
               PICTURES_FAILED,
             )
-            return (Array.isArray(list) ? list : []).map(
-              (image): TicketImage => ({
-                ...image,
-                ticket_id: wholeOr(image.ticket_id, ticket.id),
-                source: 'ticket',
-              }),
-            )
+            return (Array.isArray(list) ? list : []).map((image): TicketImage => ({
+              ...image,
+              ticket_id: wholeOr(image.ticket_id, ticket.id),
+              source: 'ticket',
+            }))
           } catch (error) {
             console.warn(`Kunne ikke hente bilder for ${ticket.ticket_number || `T-${ticket.id}`}:`, error)
             return []
@@ -303,19 +297,13 @@ export function useShipPictures(shipId: string) {
       await loadShipPictures()
       const image = shipImages.value.find((entry) => entry.image_id === imageId)
       if (!image || !!image.is_primary !== wanted) throw new Error(wanted ? PRIMARY_NOT_CONFIRMED : PRIMARY_NOT_CLEARED)
-    } catch (error) {
-      throw new Error(errorText(error, PRIMARY_FAILED))
     } finally {
       primaryChanging.value = false
     }
   }
 
   async function deletePicture(imageId: number): Promise<void> {
-    try {
-      await shipApiJson<unknown>(`/ship/images/${segment(imageId)}`, PICTURE_NOT_DELETED, { method: 'DELETE' })
-    } catch (error) {
-      throw new Error(errorText(error, PICTURE_NOT_DELETED))
-    }
+    await shipApiJson<unknown>(`/ship/images/${segment(imageId)}`, PICTURE_NOT_DELETED, { method: 'DELETE' })
     await loadShipPictures()
   }
 
