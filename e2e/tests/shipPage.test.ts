@@ -109,6 +109,10 @@ describe('the ship page', () => {
     await shoot(page, 'ship-page-1400.png')
     await page.setViewportSize({ width: 500, height: 900 })
     await shoot(page, 'ship-page-500.png')
+    // By keyboard: a focused ticket row opens its ticket with Enter.
+    await page.locator('.ticket-row').first().focus()
+    await page.keyboard.press('Enter')
+    await expect.poll(() => routeOf(page)).toMatch(/^\/support\/[1-9]\d*$/)
     await context.close()
   })
 
