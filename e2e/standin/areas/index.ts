@@ -4,7 +4,9 @@ import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
 import { filesArea } from './files'
 import { sessionArea } from './session'
+import { shipEditorArea } from './shipEditor'
 import { shipInfoArea } from './shipInfo'
+import { shipMediaArea } from './shipMedia'
 import { shipsArea } from './ships'
 import { slowUploadArea } from './slowUpload'
 import { ticketsArea } from './tickets'
@@ -20,4 +22,6 @@ export const standardAreas: AreaFactory[] = [
   shipInfoArea,
   filesArea,
   shipsArea,
+  shipMediaArea,
+  shipEditorArea,
 ]

@@ -1,19 +1,11 @@
-// The ship record that the ticket page reads ("/ship/info?ship_id=") and the sample ships' pictures.
-import { HttpError, ok, type Reply } from '../http'
+// The sample ships' pictures (the ship record itself, "/ship/info", is the ship media area's).
+import { HttpError, type Reply } from '../http'
 import type { AreaFactory } from '../area'
-import { SAMPLE_SHIPS, shipPicturePath, shipPictureSvg, standinOrigin } from '../shipSamples'
+import { SAMPLE_SHIPS, shipPictureSvg } from '../shipSamples'
 
-export const shipInfoArea: AreaFactory = ({ users }) => ({
+export const shipInfoArea: AreaFactory = () => ({
   name: 'ship-info',
   install({ api }) {
-    api.get('/api/v3/ship/info', (req) => {
-      users.authenticate(req)
-      const text = req.query.get('ship_id') ?? ''
-      const ship = /^[1-9]\d{0,9}$/.test(text) ? SAMPLE_SHIPS.find((s) => s.ship_id === Number(text)) : undefined
-      if (!ship) throw new HttpError(404, 'Fant ikke fartøyet.')
-      const { ship_owner: _owner, ...info } = ship
-      return ok({ ...info, img_url: standinOrigin(req.headers.host) + shipPicturePath(ship.ship_id) })
-    })
     api.get('/api/v3/ship/picture/:file', (req): Reply => {
       const match = /^(\d{1,10})\.svg$/.exec(req.params.file)
       const ship = match ? SAMPLE_SHIPS.find((s) => s.ship_id === Number(match[1])) : undefined

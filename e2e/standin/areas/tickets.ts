@@ -132,7 +132,7 @@ const positive = (text: string, what = 'ticketen'): number => {
   return Number(text)
 }
 const iso = (ms: number) => new Date(ms).toISOString()
-const isPicture = (data: Buffer): string | null => {
+export const isPicture = (data: Buffer): string | null => {
   if (data.length >= 8 && data.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])))
     return 'image/png'
   if (data.length >= 3 && data[0] === 0xff && data[1] === 0xd8 && data[2] === 0xff) return 'image/jpeg'

@@ -858,5 +858,46 @@ TEST(ServiceWindow, TheCalculatorsCopyReachesTheXClipboard) {
     fs::remove_all(dir);
 }
 
+// The ship page in the real window against the stand-in service that window_ships.sh starts beside it: signed in
+// through the form as a sample user, the ship's facts, its map (Leaflet with tiles from the stand-in's loopback
+// fixture and the turned arrow marker) and its pictures from object URLs. Leaves a screenshot of the display.
+TEST(ShipWindow, TheShipPageShowsItsFactsMapAndPictures) {
+    if (!std::getenv("ZELMO_STANDIN_RUNNING")) GTEST_SKIP() << "runs beside the stand-in (ctest window.ships)";
+    auto dir = test_data_dir("ships");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(window.wait_for("document.getElementById('startup-screen') === null && "
+                                "document.querySelector('#login-email') !== null && "
+                                "!document.querySelector('#login-email').disabled",
+                                true, 90s));
+    window.eval(R"JS(
+        const set = (id, value) => {
+          const input = document.getElementById(id);
+          input.value = value;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('login-email', 'ola.nordmann@zelmo.no');
+        set('login-password', 'zelmo-demo');
+        document.querySelector('.login-submit').click();
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("!location.hash.startsWith('#/login')", true, 30s));
+    window.eval("location.hash = '#/sok/skip/14'; return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.ship-title')?.textContent ?? ''", "Polarlys", 30s));
+    ASSERT_TRUE(window.wait_for("document.querySelector('.leaflet-marker-icon.ship-marker') !== null", true, 30s));
+    ASSERT_TRUE(window.wait_for(
+        "[...document.querySelectorAll('.leaflet-tile-loaded')].some((t) => t.src.startsWith('http://127.0.0.1:18500/tiles/street/7/'))",
+        true, 30s));
+    // Ship 14's one picture is its main picture: shown from an object URL, decoded, in the tile and the main frame.
+    ASSERT_TRUE(window.wait_for("[...document.querySelectorAll('.gallery-tile img, .main-picture img')]"
+                                ".filter((i) => i.src.startsWith('blob:') && i.complete && i.naturalWidth > 0).length",
+                                2, 30s));
+    window.eval("document.querySelector('.ship-marker').click(); return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.leaflet-popup-content b')?.textContent ?? ''", "Polarlys"));
+    pump_for(500ms);
+    fs::create_directories("window-screenshots");
+    EXPECT_EQ(std::system("import -window root window-screenshots/ship-page-window.png"), 0);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window

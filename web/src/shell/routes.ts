@@ -72,7 +72,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/sok/skip/:shipid',
     name: 'ship',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/ships/ShipView.vue'),
     props: true,
     meta: { ...auth, title: 'Fartøy', pageType: 'ship', resourceParam: 'shipid' },
   },
@@ -280,7 +280,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/sok/skip/:shipId/superredigering',
     name: 'ship-super-editor',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/ships/ShipSuperEditorView.vue'),
     props: true,
     meta: { ...auth },
   },

@@ -4,4 +4,5 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE_V3?: string
   readonly VITE_API_BASE_V1?: string
   readonly VITE_IO_DATASHEET_ORIGIN?: string
+  readonly VITE_MAP_STREET_TILES?: string
 }
