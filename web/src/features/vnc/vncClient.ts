@@ -31,6 +31,9 @@ export interface VncClientClass {
 }
 
 export async function loadVncClient(): Promise<VncClientClass> {
-  const module = (await import('@novnc/novnc')) as unknown as { default: VncClientClass }
-  return module.default
+  // The package is CommonJS with an ES default export: depending on the bundler's interop the class is the
+  // module's default or that object's own default.
+  const module = (await import('@novnc/novnc')) as { default: VncClientClass | { default: VncClientClass } }
+  const exported = module.default
+  return typeof exported === 'function' ? exported : exported.default
 }
