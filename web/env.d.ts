@@ -5,4 +5,4 @@ declare module '*.vue' {
   export default component
 }
 // noVNC ships without types; the viewer describes the part it uses in features/vnc/vncClient.ts.
-declare module '@novnc/novnc'
+declare module '@novnc/novnc/lib/rfb.js'

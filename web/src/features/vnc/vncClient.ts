@@ -33,7 +33,7 @@ export interface VncClientClass {
 export async function loadVncClient(): Promise<VncClientClass> {
   // The package is CommonJS with an ES default export: depending on the bundler's interop the class is the
   // module's default or that object's own default.
-  const module = (await import('@novnc/novnc')) as { default: VncClientClass | { default: VncClientClass } }
+  const module = (await import('@novnc/novnc/lib/rfb.js')) as { default: VncClientClass | { default: VncClientClass } }
   const exported = module.default
   return typeof exported === 'function' ? exported : exported.default
 }
