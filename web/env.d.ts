@@ -4,3 +4,5 @@ declare module '*.vue' {
   const component: DefineComponent<object, object, unknown>
   export default component
 }
+// noVNC ships without types; the viewer describes the part it uses in features/vnc/vncClient.ts.
+declare module '@novnc/novnc/lib/rfb.js'

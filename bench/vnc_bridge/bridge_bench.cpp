@@ -1,8 +1,10 @@
 // Throughput and added latency of the VNC bridge against Debian's websockify, both relaying to the same
-// loopback TCP peer, measured in one run and printed as ratios (ours / websockify).
+// loopback TCP peer, measured in one run and printed as ratios (ours / websockify); then the frames per second
+// of a real Xvnc's full-screen updates (1920 × 1080, raw) through ours, through websockify and directly.
 //
-// Usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS]
-//   DRIVER is the built vnc_bridge_driver; websockify must be on PATH.
+// Usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS] [FRAME_SECONDS]
+//   DRIVER is the built vnc_bridge_driver; websockify and Xvnc must be on PATH.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -241,15 +244,173 @@ std::uint16_t free_port() {
     return a.local_endpoint().port();
 }
 
+
+// A byte stream to a VNC server: a plain TCP socket, or binary WebSocket messages through a relay.
+class rfb_stream {
+public:
+    virtual ~rfb_stream() = default;
+    virtual void write(const void* data, std::size_t size) = 0;
+    void read_exact(void* out, std::size_t size) {
+        auto* p = static_cast<char*>(out);
+        while (size > 0) {
+            if (pending_.size() == 0) fill(pending_);
+            std::size_t n = std::min(size, pending_.size());
+            if (p) std::memcpy(p, pending_.data().data(), n);
+            if (p) p += n;
+            pending_.consume(n);
+            size -= n;
+        }
+    }
+    void skip(std::size_t size) { read_exact(nullptr, size); }
+
+protected:
+    virtual void fill(beast::flat_buffer& into) = 0;
+
+private:
+    beast::flat_buffer pending_;
+};
+
+class tcp_rfb_stream final : public rfb_stream {
+public:
+    tcp_rfb_stream(asio::io_context& io, std::uint16_t port) : socket_(io) {
+        socket_.connect({asio::ip::address_v4::loopback(), port});
+        socket_.set_option(tcp::no_delay(true));
+    }
+    void write(const void* data, std::size_t size) override { asio::write(socket_, asio::buffer(data, size)); }
+
+protected:
+    void fill(beast::flat_buffer& into) override {
+        auto room = into.prepare(chunk_bytes);
+        into.commit(socket_.read_some(room));
+    }
+
+private:
+    tcp::socket socket_;
+};
+
+class ws_rfb_stream final : public rfb_stream {
+public:
+    ws_rfb_stream(asio::io_context& io, const ws_url& url) : ws_(connect(io, url)) {}
+    void write(const void* data, std::size_t size) override { ws_->write(asio::buffer(data, size)); }
+
+protected:
+    void fill(beast::flat_buffer& into) override { ws_->read(into); }
+
+private:
+    std::unique_ptr<websocket::stream<tcp::socket>> ws_;
+};
+
+std::uint16_t be16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint32_t be32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// An RFB 3.8 viewer without security that asks for the whole screen again each time a full-screen raw update
+// has arrived; full-screen updates per second over `seconds`.
+double rfb_frames_per_second(rfb_stream& s, double seconds) {
+    char version[12];
+    s.read_exact(version, 12);
+    s.write("RFB 003.008\n", 12);
+    unsigned char count = 0;
+    s.read_exact(&count, 1);
+    if (count == 0) throw std::runtime_error("the server refused the connection");
+    std::vector<unsigned char> types(count);
+    s.read_exact(types.data(), count);
+    if (std::find(types.begin(), types.end(), 1) == types.end()) throw std::runtime_error("no security type None");
+    const unsigned char none = 1, shared = 1;
+    s.write(&none, 1);
+    unsigned char word[4];
+    s.read_exact(word, 4);
+    if (be32(word) != 0) throw std::runtime_error("security handshake failed");
+    s.write(&shared, 1);
+    unsigned char init[24];
+    s.read_exact(init, 24);
+    const std::uint16_t width = be16(init), height = be16(init + 2);
+    const std::size_t bytes_per_pixel = init[4] / 8;
+    s.skip(be32(init + 20));  // the desktop's name
+    const unsigned char encodings[] = {2, 0, 0, 1, 0, 0, 0, 0};  // SetEncodings: Raw only
+    s.write(encodings, sizeof encodings);
+    const unsigned char request[] = {3, 0, 0, 0, 0, 0, static_cast<unsigned char>(width >> 8),
+                                     static_cast<unsigned char>(width), static_cast<unsigned char>(height >> 8),
+                                     static_cast<unsigned char>(height)};
+    int frames = 0;
+    const auto began = clock_type::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        s.write(request, sizeof request);  // not incremental: the whole screen, changed or not
+        std::size_t pixels = 0;
+        while (pixels < std::size_t{width} * height) {
+            unsigned char type = 0;
+            s.read_exact(&type, 1);
+            if (type == 2) continue;  // bell
+            if (type == 3) {          // cut text
+                unsigned char head[7];
+                s.read_exact(head, 7);
+                s.skip(be32(head + 3));
+                continue;
+            }
+            if (type != 0) throw std::runtime_error("unexpected server message " + std::to_string(type));
+            unsigned char head[3];
+            s.read_exact(head, 3);
+            for (std::uint16_t r = be16(head + 1); r > 0; --r) {
+                unsigned char rect[12];
+                s.read_exact(rect, 12);
+                if (be32(rect + 8) != 0) throw std::runtime_error("a rectangle that is not raw");
+                const std::size_t area = std::size_t{be16(rect + 4)} * be16(rect + 6);
+                s.skip(area * bytes_per_pixel);
+                pixels += area;
+            }
+        }
+        ++frames;
+        elapsed = std::chrono::duration<double>(clock_type::now() - began).count();
+    }
+    return frames / elapsed;
+}
+
+// Xvnc on a free loopback port, 1920 × 1080, no password; ends with the object.
+class xvnc_server {
+public:
+    xvnc_server() : port(free_port()) {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            dup2(quiet, STDERR_FILENO);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const std::string rfbport = std::to_string(port);
+            execlp("Xvnc", "Xvnc", "-displayfd", "3", "-rfbport", rfbport.c_str(), "-localhost", "-SecurityTypes",
+                   "None", "-geometry", "1920x1080", "-depth", "24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char display[16];
+        bool started = read(fds[0], display, sizeof display) > 0;
+        close(fds[0]);
+        if (!started) throw std::runtime_error("Xvnc did not start");
+    }
+    ~xvnc_server() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::uint16_t port;
+
+private:
+    pid_t pid_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS]\n";
+        std::cerr << "usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS] [FRAME_SECONDS]\n";
         return 2;
     }
     std::size_t total = (argc > 2 ? std::stoul(argv[2]) : 512) * 1024 * 1024;
     int trips = argc > 3 ? std::stoi(argv[3]) : 5000;
+    double frame_seconds = argc > 4 ? std::stod(argv[4]) : 5;
     peer hmi(total);
     auto target = std::to_string(hmi.port());
 
@@ -295,5 +456,33 @@ int main(int argc, char** argv) {
                 ours_added.median_us, theirs_added.median_us, ours_added.median_us / theirs_added.median_us);
     std::printf("  added latency p99    ours %9.1f us      websockify %9.1f us      ratio %.2fx\n", ours_added.p99_us,
                 theirs_added.p99_us, ours_added.p99_us / theirs_added.p99_us);
+
+    // A real VNC server's full-screen updates: the relays against each other and against no relay at all.
+    xvnc_server xvnc;
+    auto xvnc_target = std::to_string(xvnc.port);
+    child frames_driver = spawn({argv[1], "127.0.0.1", xvnc_target});
+    auto ours_frames_url = url_of(read_line(frames_driver.out));
+    auto frames_ws_port = free_port();
+    child frames_websockify =
+        spawn({"websockify", "127.0.0.1:" + std::to_string(frames_ws_port), "127.0.0.1:" + xvnc_target});
+    asio::io_context io;
+    double direct_fps = measure("direct, Xvnc frames", [&] {
+        tcp_rfb_stream s(io, xvnc.port);
+        return rfb_frames_per_second(s, frame_seconds);
+    });
+    double ours_fps = measure("ours, Xvnc frames", [&] {
+        ws_rfb_stream s(io, ours_frames_url);
+        return rfb_frames_per_second(s, frame_seconds);
+    });
+    double theirs_fps = measure("websockify, Xvnc frames", [&] {
+        ws_rfb_stream s(io, ws_url{frames_ws_port, "/"});
+        return rfb_frames_per_second(s, frame_seconds);
+    });
+    stop(frames_driver);
+    stop(frames_websockify);
+    std::printf("Xvnc 1920x1080, full-screen raw updates, %.0f s each\n", frame_seconds);
+    std::printf("  frames per second    ours %9.1f         websockify %9.1f         ratio %.2fx (direct %.1f, ours/direct "
+                "%.2fx)\n",
+                ours_fps, theirs_fps, ours_fps / theirs_fps, direct_fps, ours_fps / direct_fps);
     return 0;
 }

@@ -3,8 +3,9 @@
 // with noVNC's own module files.
 import { spawn, type ChildProcess } from 'node:child_process'
 import { createServer, type Server } from 'node:http'
-import { readFile } from 'node:fs/promises'
+import { mkdtemp, readFile, writeFile } from 'node:fs/promises'
 import net from 'node:net'
+import os from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { projectRoot } from '../program'
@@ -44,28 +45,59 @@ export interface VncServer {
   stop: () => Promise<void>
 }
 
-// Xvnc on a free display, listening on 127.0.0.1 only, without a password (the display is private to the test).
-export async function startVncServer(): Promise<VncServer> {
-  const port = await freePort()
-  const child = spawn(
-    'Xvnc',
-    [
-      '-displayfd',
-      '3',
-      '-rfbport',
-      String(port),
-      '-localhost',
-      '-SecurityTypes',
-      'None',
-      '-geometry',
-      '640x480',
-      '-depth',
-      '24',
-      '-nolisten',
-      'tcp',
-    ],
-    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
-  )
+/** Where a VNC server listens and how it admits viewers. */
+export interface VncServerOptions {
+  /** A network namespace to run in (the test network's hosts), else this one. */
+  namespace?: string
+  /** The address to listen on; without it 127.0.0.1 only. */
+  address?: string
+  port?: number
+  /** A VNC password (VncAuth); without it no password. */
+  password?: string
+  geometry?: string
+}
+
+/** A VNC password file as Xvnc reads it, made by TigerVNC's own tool. */
+async function vncPasswordFile(password: string): Promise<string> {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'zelmo-vnc-'))
+  const file = path.join(dir, 'passwd')
+  const bytes = await new Promise<Buffer>((resolve, reject) => {
+    const child = spawn('vncpasswd', ['-f'], { stdio: ['pipe', 'pipe', 'inherit'] })
+    const chunks: Buffer[] = []
+    child.stdout!.on('data', (d: Buffer) => chunks.push(d))
+    child.on('error', reject)
+    child.on('exit', (code) => (code === 0 ? resolve(Buffer.concat(chunks)) : reject(new Error(`vncpasswd: ${code}`))))
+    child.stdin!.end(`${password}\n${password}\n`)
+  })
+  await writeFile(file, bytes, { mode: 0o600 })
+  return file
+}
+
+// Xvnc on a free display with a painted desktop and a clock; by default on 127.0.0.1 only, without a password
+// (the display is private to the test).
+export async function startVncServer(options: VncServerOptions = {}): Promise<VncServer> {
+  const port = options.port ?? (await freePort())
+  const security = options.password
+    ? ['-SecurityTypes', 'VncAuth', '-rfbauth', await vncPasswordFile(options.password)]
+    : ['-SecurityTypes', 'None']
+  const listen = options.address ? ['-interface', options.address] : ['-localhost']
+  const args = [
+    '-displayfd',
+    '3',
+    '-rfbport',
+    String(port),
+    ...listen,
+    ...security,
+    '-geometry',
+    options.geometry ?? '640x480',
+    '-depth',
+    '24',
+    '-nolisten',
+    'tcp',
+  ]
+  const inNamespace = (command: string, rest: string[]): [string, string[]] =>
+    options.namespace ? ['ip', ['netns', 'exec', options.namespace, command, ...rest]] : [command, rest]
+  const child = spawn(...inNamespace('Xvnc', args), { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] })
   let log = ''
   child.stderr!.on('data', (d) => (log += d.toString()))
   const display = await new Promise<string>((resolve, reject) => {
@@ -77,8 +109,8 @@ export async function startVncServer(): Promise<VncServer> {
     child.on('exit', (code) => reject(new Error(`Xvnc ended with ${code}:\n${log}`)))
   })
   const colour = '#' + desktopColour.map((c) => c.toString(16).padStart(2, '0')).join('')
-  await run('xsetroot', ['-display', display, '-solid', colour])
-  const clock = spawn('xclock', ['-display', display, '-geometry', '220x220+380+40', '-update', '1'], {
+  await run(...inNamespace('xsetroot', ['-display', display, '-solid', colour]))
+  const clock = spawn(...inNamespace('xclock', ['-display', display, '-geometry', '220x220+380+40', '-update', '1']), {
     stdio: 'ignore',
   })
   return {

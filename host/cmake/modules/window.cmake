@@ -16,7 +16,7 @@ if(WEBKIT_FOUND)
   target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
-           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*)
+           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*:VncWindow.*)
   # The assistant page against a stand-in of the company's service on the page's fixed loopback port: inside a
   # private test network, so that port never collides with anything else on the machine.
   add_test(NAME window.assistant
@@ -30,12 +30,16 @@ if(WEBKIT_FOUND)
   add_test(NAME window.ships
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_ships.sh $<TARGET_FILE:zelmo_window_tests>)
+  # The VNC viewer through a real bridge to an Xvnc on loopback, inside a private test network like the program.
+  add_test(NAME window.vnc
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=VncWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.ships
-                       PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+                       window.vnc PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.

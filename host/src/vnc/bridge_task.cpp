@@ -191,6 +191,10 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
     if (accepted.index() == 1) co_return std::string(not_opened_in_time);
     auto [accept_ec, socket] = std::get<0>(std::move(accepted));
     if (accept_ec) co_return accept_ec.message();
+    // Screen updates are many small frames: without no-delay the viewer's side waits for Nagle's algorithm
+    // (loopback: a failure only costs latency).
+    boost::system::error_code viewer_option_ec;
+    socket.set_option(tcp::no_delay(true), viewer_option_ec);
 
     viewer_stream ws(std::move(socket));
     auto handshake = co_await (accept_viewer(ws, start.token) || sleep_for(limits.handshake_deadline));

@@ -899,5 +899,86 @@ TEST(ShipWindow, TheShipPageShowsItsFactsMapAndPictures) {
     fs::remove_all(dir);
 }
 
+// A VNC server of its own for the viewer: Xvnc on a free loopback port without a password, its desktop painted
+// one colour. Ends with the object.
+class loopback_vnc_server {
+public:
+    loopback_vnc_server() {
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        port = probe.local_endpoint().port();
+        probe.close();
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 3);
+            const std::string rfbport = std::to_string(port);
+            ::execlp("Xvnc", "Xvnc", "-displayfd", "3", "-rfbport", rfbport.c_str(), "-localhost", "-SecurityTypes",
+                     "None", "-geometry", "800x500", "-depth", "24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(fds[1]);
+        char buffer[16] = {};
+        const auto got = ::read(fds[0], buffer, sizeof buffer - 1);
+        ::close(fds[0]);
+        if (got <= 0) throw std::runtime_error("Xvnc did not start");
+        display = ":" + std::string(buffer, static_cast<std::size_t>(got)).substr(0, std::string(buffer).find('\n'));
+        const std::string paint = "xsetroot -display " + display + " -solid '#1d6b46'";
+        if (std::system(paint.c_str()) != 0) throw std::runtime_error(paint);
+    }
+    ~loopback_vnc_server() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::uint16_t port = 0;
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The viewer page in the window reaches the VNC server through a bridge's ws://127.0.0.1 socket: the page's own
+// secure origin does not block it as mixed content, and the desktop's colour arrives in the client's canvas.
+TEST(VncWindow, TheViewerShowsTheDesktopThroughTheBridge) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.vnc)";
+    loopback_vnc_server server;
+    zelmo::testing::memory_credential_store store;
+    auto dir = test_data_dir("vnc");
+    fs::remove_all(dir);
+    window_under_test window(dir, &store);
+    ASSERT_TRUE(open_signed_in(window, "#/tools/vnc"));
+    ASSERT_TRUE(window.wait_for("document.querySelector('.vnc-title') !== null", true, 90s));
+    window.eval(R"JS(
+        const set = (id, text) => {
+          const field = document.getElementById(id);
+          field.value = text;
+          field.dispatchEvent(new Event('input'));
+        };
+        set('vnc-ip', '127.0.0.1');
+        set('vnc-port', )JS" +
+                json(std::to_string(server.port)).dump() + R"JS();
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        document.querySelector('.vnc-manual-form').requestSubmit();
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.vnc-status').textContent.trim()", "Tilkoblet", 30s))
+        << window.eval("return document.querySelector('.vnc-status').textContent + ' ' + "
+                       "(document.querySelector('.vnc-error')?.textContent ?? '');");
+    const std::string pixel = R"JS((() => {
+        const canvas = document.querySelector('.vnc-screen canvas');
+        if (!canvas || canvas.width === 0) return null;
+        return Array.from(canvas.getContext('2d').getImageData(10, 10, 1, 1).data.slice(0, 3));
+      })())JS";
+    ASSERT_TRUE(window.wait_for(pixel, json::array({0x1d, 0x6b, 0x46}), 15s)) << window.eval("return " + pixel + ";");
+    if (const char* shots = std::getenv("ZELMO_WINDOW_SCREENSHOT_DIR")) {
+        pump_for(1s);
+        const std::string shot = "import -window root '" + std::string(shots) + "/vnc-viewer-window.png'";
+        EXPECT_EQ(std::system(shot.c_str()), 0);
+    }
+    window.eval("document.querySelector('.vnc-toolbar').querySelectorAll('button')[1].click(); return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.vnc-status').textContent.trim()", "Ikke tilkoblet", 10s));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window

@@ -30,7 +30,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/tools/vnc',
     name: 'vnc-viewer',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/vnc/VncViewerView.vue'),
     meta: { ...auth, title: 'VNC Viewer', pageType: 'other' },
   },
   {
