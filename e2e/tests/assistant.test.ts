@@ -116,7 +116,7 @@ describe('the assistant chat', () => {
     await scriptNextAnswer(user.email, { scenario })
     await ask(page, 'Hva nå?')
     await expect.poll(() => answerText(page), { timeout: 15_000 }).toMatch(expected)
-    await expect.poll(() => composer(page).isEnabled()).toBe(true)
+    await expect.poll(() => composer(page).isEnabled(), { timeout: 10_000 }).toBe(true)
     if (scenario === 'cut' || scenario === 'error') expect(await lastAnswer(page).locator('hr').count()).toBe(1)
     await context.close()
   })

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <thread>
 
 #include "shell/permissions.h"
 #include "shell/services/link_opener.h"
@@ -216,6 +220,32 @@ TEST(PreviewFiles, KeepsAtMostEightFilesDroppingTheOldest) {
     EXPECT_FALSE(store.find(path_of(urls[0])));
     EXPECT_FALSE(store.find(path_of(urls[1])));
     EXPECT_EQ(*store.find(path_of(urls[9]))->bytes, "%PDF-9");
+}
+
+// The restarted program starts like every other child: SIGPIPE at its default even though this process ignores
+// it (the D-Bus client does), and no signal blocked.
+TEST(ProcessRestart, TheNewProgramStartsWithDefaultSignalHandling) {
+    const auto out = fs::temp_directory_path() / ("zelmo-restart-" + std::to_string(::getpid()));
+    fs::remove(out);
+    auto previous = std::signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    auto started = system_process_launcher().spawn(
+        "/bin/sh",
+        {"-c", "grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$0.part\" && mv \"$0.part\" \"$0\"", out.string()});
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(started.ok()) << started.error_message();
+    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::map<std::string, unsigned long long> masks;
+    for (std::string name, hex; in >> name >> hex;) masks[name] = std::stoull(hex, nullptr, 16);
+    fs::remove(out);
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_EQ(masks["SigIgn:"] & (1ull << (SIGPIPE - 1)), 0u);
+    EXPECT_EQ(masks["SigBlk:"], 0u);
 }
 
 }  // namespace

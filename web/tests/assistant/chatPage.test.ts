@@ -8,7 +8,14 @@ import {
   formatMessageTime,
   sourceBadgeLetter,
 } from '@/features/assistant/chatFormat'
-import { handleMessageLinkClick, renderMarkdown } from '@/features/assistant/markdown'
+import MarkdownIt from 'markdown-it'
+import {
+  handleMessageLinkClick,
+  renderMarkdown,
+  renderMarkdownBlocks,
+  showMarkdownBlocks,
+  type ShownBlocks,
+} from '@/features/assistant/markdown'
 import ZelmoAIView from '@/features/assistant/ZelmoAIView.vue'
 import type { AiConversationSummary } from '@/features/assistant/aiClient'
 import { fedStream, line } from './streams'
@@ -122,6 +129,44 @@ describe('renderMarkdown', () => {
     expect(tags).toEqual(['p', 'strong', 'br', 'a'])
     expect(root.querySelector('a')!.getAttribute('href')).toBe('https://zelmo.no')
     expect(root.textContent).toContain('"sitat" -- tekst')
+  })
+})
+
+describe('rendering block by block', () => {
+  const samples = [
+    '# Tittel\n\nAvsnitt med **fet** tekst\nog linjeskift.\n\n---\n\n> sitat\n> - punkt',
+    '1. en\n2. to\n   - under\n\n   fortsatt\n3. tre\n\nEtter listen',
+    '```sh\nls -l\n\necho ferdig\n```\n\n    innrykket kode\n\n| a | b |\n|---|---|\n| 1 | 2 |',
+    '[lenke][r] og <b>tekst</b>\n\n[r]: https://zelmo.no\n\nOverskrift\n===\n\nlat\nfortsettelse',
+  ]
+
+  it.each(samples)("the blocks joined are exactly markdown-it's whole output (%#)", (markdown) => {
+    const plain = new MarkdownIt('default', { html: false, breaks: true, linkify: true, typographer: false })
+    expect(renderMarkdownBlocks(markdown).join('')).toBe(plain.render(markdown))
+  })
+
+  it('a growing answer shows each stage exactly, and keeps the nodes of the blocks that stayed the same', () => {
+    const element = document.createElement('div')
+    const shown: ShownBlocks = { html: [], nodes: [] }
+    const full = samples.join('\n\n')
+    let first: Node | null = null
+    for (let end = 1; end <= full.length; end += 7) {
+      const content = full.slice(0, end)
+      showMarkdownBlocks(element, shown, renderMarkdownBlocks(content))
+      expect(element.innerHTML).toBe(renderMarkdown(content))
+      // The heading, once complete, is never made again while the rest grows.
+      if (end > 12) first ??= element.firstChild
+      if (first) expect(element.firstChild).toBe(first)
+    }
+    // A change early on (a reference defined later turns earlier text into a link) rebuilds from there.
+    const early = '[r] står først\n\nså mer\n\nog mer'
+    showMarkdownBlocks(element, shown, renderMarkdownBlocks(early))
+    showMarkdownBlocks(element, shown, renderMarkdownBlocks(early + '\n\n[r]: https://zelmo.no'))
+    expect(element.innerHTML).toBe(renderMarkdown(early + '\n\n[r]: https://zelmo.no'))
+    expect(element.querySelector('a')!.getAttribute('href')).toBe('https://zelmo.no')
+    expect(element.children).toHaveLength(3)
+    showMarkdownBlocks(element, shown, [])
+    expect(element.innerHTML).toBe('')
   })
 })
 

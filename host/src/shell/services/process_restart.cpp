@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/child_spawn.h"
+
 extern char** environ;
 
 namespace zelmo::shell {
@@ -23,7 +25,7 @@ status system_process_launcher::spawn(const std::string& program, const std::vec
     for (auto& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), nullptr, child_spawn_attributes().get(), argv.data(), environ);
     if (rc != 0) return fail("Kunne ikke starte programmet på nytt: " + std::string(std::strerror(rc)));
     return ok_v;  // the new process outlives this one; nobody waits for it
 }

@@ -13,9 +13,55 @@ md.renderer.rules.image = (tokens, index, options, env, self) => {
   return `<a href="${md.utils.escapeHtml(address)}">${md.utils.escapeHtml(label)}</a>`
 }
 
+/**
+ * The HTML of one message's content, one string per top-level block (paragraph, heading, list, code, …); joined
+ * they are markdown-it's whole output.
+ */
+export function renderMarkdownBlocks(content: string): string[] {
+  const env = {}
+  const tokens = md.parse(content, env)
+  const blocks: string[] = []
+  let start = 0
+  for (let i = 0; i < tokens.length; i++) {
+    const token = tokens[i]
+    // A top-level block ends with its closing token, or is a single token (code, rule).
+    if (token.level !== 0 || token.nesting === 1) continue
+    blocks.push(md.renderer.render(tokens.slice(start, i + 1), md.options, env))
+    start = i + 1
+  }
+  return blocks
+}
+
 /** The HTML of one message's content. */
 export function renderMarkdown(content: string): string {
-  return md.render(content)
+  return renderMarkdownBlocks(content).join('')
+}
+
+/** What an element shows of its rendered blocks: each block's HTML and the nodes made from it. */
+export interface ShownBlocks {
+  html: string[]
+  nodes: ChildNode[][]
+}
+
+/**
+ * Brings an element's content to the given blocks, keeping the nodes of the leading blocks that did not change:
+ * an answer that grows at its end re-parses and lays out only its last block, not the whole answer.
+ */
+export function showMarkdownBlocks(element: HTMLElement, shown: ShownBlocks, blocks: string[]): void {
+  let same = 0
+  while (same < shown.html.length && same < blocks.length && shown.html[same] === blocks[same]) same++
+  for (const nodes of shown.nodes.splice(same)) for (const node of nodes) node.remove()
+  shown.html.length = same
+  if (same === blocks.length) return
+  const added = document.createDocumentFragment()
+  for (const html of blocks.slice(same)) {
+    const template = document.createElement('template')
+    template.innerHTML = html
+    shown.html.push(html)
+    shown.nodes.push([...template.content.childNodes])
+    added.append(template.content)
+  }
+  element.append(added)
 }
 
 const OUTSIDE_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:'])
