@@ -1,5 +1,8 @@
 // Every area of the stand-in; a new group of endpoints adds its file here.
 import type { AreaFactory } from '../area'
+import { adminAisArea } from './adminAis'
+import { adminAnalyticsArea } from './adminAnalytics'
+import { adminUsersArea } from './adminUsers'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
 import { filesArea } from './files'
@@ -7,6 +10,7 @@ import { sessionArea } from './session'
 import { shipInfoArea } from './shipInfo'
 import { shipsArea } from './ships'
 import { slowUploadArea } from './slowUpload'
+import { sdirReviewArea } from './sdirReview'
 import { ticketsArea } from './tickets'
 import { visitLogsArea } from './visitLogs'
 
@@ -20,4 +24,8 @@ export const standardAreas: AreaFactory[] = [
   shipInfoArea,
   filesArea,
   shipsArea,
+  adminUsersArea,
+  adminAisArea,
+  adminAnalyticsArea,
+  sdirReviewArea,
 ]

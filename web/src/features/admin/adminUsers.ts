@@ -156,7 +156,12 @@ function seenTime(user: AdminUser): number {
 }
 
 /** The accounts that search and filter admit, in the chosen order. */
-export function shownUsers(users: readonly AdminUser[], search: string, filter: UserFilter, sort: UserSort): AdminUser[] {
+export function shownUsers(
+  users: readonly AdminUser[],
+  search: string,
+  filter: UserFilter,
+  sort: UserSort,
+): AdminUser[] {
   const query = search.trim().toLocaleLowerCase('nb-NO')
   const contains = (value: unknown) => typeof value === 'string' && value.toLocaleLowerCase('nb-NO').includes(query)
   const shown = users.filter(
