@@ -100,12 +100,8 @@ async function writeReview(path: string, payload: unknown, refused: string): Pro
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(payload),
   })
-  let body: Record<string, unknown> | null = null
-  try {
-    body = await readBody(reply)
-  } catch {
-    body = null
-  }
+  // A body that is not JSON says nothing against the write.
+  const body = await readBody(reply).catch(() => null)
   if (body?.success === false) throw new Error(refused)
 }
 
