@@ -10,7 +10,7 @@ import type { Page } from 'playwright-core'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { routeOf, signIn } from '../support/session'
-import { DEFAULT_API_PORT, DEFAULT_AUTH_PORT, control, createUser, type TestUser } from '../support/standin'
+import { DEFAULT_API_PORT, DEFAULT_AUTH_PORT, control, createUser, visitsOf, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
@@ -31,6 +31,7 @@ async function openAs(user: TestUser, route: string, width = 1400): Promise<Page
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
   await page.evaluate((hash) => (location.hash = hash), '#' + route)
+  await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe(route)
   return page
 }
 
@@ -97,7 +98,7 @@ describe('user administration', () => {
 
     // A list without approvals: badge "Ukjent", the switch disabled with its note.
     await control('/admin-users', { email: admin.email, approved: 'omit' })
-    await page.getByRole('button', { name: 'Oppdater' }).click()
+    await page.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => row.locator('.badge').first().textContent()).toBe('Ukjent')
     await page.getByRole('button', { name: 'Rediger Nina Nyansatt' }).click()
     expect(await page.getByRole('switch', { name: /Godkjent/ }).isDisabled()).toBe(true)
@@ -105,7 +106,7 @@ describe('user administration', () => {
 
     // A failing service: its message with "Prøv igjen"; the list stays.
     await control('/admin-users', { email: admin.email, fail: 'Databasen svarer ikke.' })
-    await page.getByRole('button', { name: 'Oppdater' }).click()
+    await page.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => text(page, '.error-text')).toContain('Databasen svarer ikke.')
     expect(await row.count()).toBe(1)
     await control('/admin-users', { email: admin.email })
@@ -123,12 +124,12 @@ describe('AIS watch list', () => {
     await expect.poll(() => text(page, '[data-testid="ais-entries"]'), { timeout: 15_000 }).toBe('0 / 2')
 
     const add = async (mmsi: string, name: string) => {
-      await page.getByLabel('MMSI').fill(mmsi)
+      await page.getByLabel('MMSI', { exact: true }).fill(mmsi)
       await page.getByLabel('Navn (valgfritt)').fill(name)
       await page.getByRole('button', { name: 'Legg til skip' }).click()
     }
     // The form's own pattern lets nothing through; the page's check covers a pasted blank around it.
-    await page.getByLabel('MMSI').fill('012345678')
+    await page.getByLabel('MMSI', { exact: true }).fill('012345678')
     await page.getByRole('button', { name: 'Legg til skip' }).click()
     expect(await page.locator('tbody tr').first().textContent()).toContain('Ingen skip i listen.')
 
@@ -136,7 +137,7 @@ describe('AIS watch list', () => {
     await expect
       .poll(() => text(page, '.success-text'))
       .toBe('Skipet er lagt til. Innsamlingen oppdateres innen 30 sekunder.')
-    expect(await page.getByLabel('MMSI').inputValue()).toBe('')
+    expect(await page.getByLabel('MMSI', { exact: true }).inputValue()).toBe('')
     await add('257000999', '')
     await expect.poll(() => text(page, '[data-testid="ais-entries"]')).toBe('2 / 2')
     expect(await page.getByRole('button', { name: 'Legg til skip' }).isDisabled()).toBe(true)
@@ -156,7 +157,7 @@ describe('AIS watch list', () => {
     expect(await row.count()).toBe(0)
 
     await control('/admin-ais', { fail: 'AIS-kilden er nede.' })
-    await page.getByRole('button', { name: 'Oppdater' }).click()
+    await page.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => text(page, '.error-text')).toBe('AIS-kilden er nede.')
     expect(await page.locator('tbody tr', { hasText: '257000999' }).count()).toBe(1)
     await control('/admin-ais', { fail: null, limit: 200 })
@@ -168,9 +169,12 @@ describe('usage analytics', () => {
   it("shows a normal user's visits by route name, searches and pages the log", async () => {
     const user = await createUser()
     const visitor = await openAs(user, '/support')
+    // Each page is entered (its visit recorded) before the next navigation, which would otherwise cancel it.
+    const visited = async () => (await visitsOf(user.email)).map((v) => v.routePath)
+    await expect.poll(visited, { timeout: 15_000 }).toContain('/support')
     for (const route of ['/service', '/tools/', '/']) {
       await visitor.evaluate((hash) => (location.hash = hash), '#' + route)
-      await expect.poll(() => routeOf(visitor)).toBe(route)
+      await expect.poll(async () => (await visited()).at(-1), { timeout: 15_000 }).toBe(route)
     }
     await visitor.context().close()
 
@@ -180,7 +184,8 @@ describe('usage analytics', () => {
     const name = user.email.split('@')[0]
     await page.getByLabel('Søk i besøksloggen').fill(name)
     await page.getByRole('button', { name: 'Søk i loggen' }).click()
-    await expect.poll(async () => (await page.locator('.log tbody').textContent()) ?? '').toContain('service')
+    const rowUsers = () => page.locator('.log tbody tr td:nth-child(2)').allTextContents()
+    await expect.poll(async () => [...new Set(await rowUsers())]).toEqual([name])
     const log = (await page.locator('.log tbody').textContent()) ?? ''
     for (const routeName of ['support', 'tools-menu', 'dashboard']) expect(log).toContain(routeName)
     expect(await text(page, '[data-testid="log-range"]')).toMatch(/^1–\d+ av \d+$/)
@@ -222,7 +227,7 @@ describe('review queue', () => {
 
     const nameRow = page.locator('tr[data-field="name"]')
     expect(await nameRow.getAttribute('class')).toContain('differs')
-    await nameRow.getByRole('button', { name: 'Oppdater' }).click()
+    await nameRow.getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => text(page, '.save-message')).toContain('Feltet ble oppdatert.')
     expect(await nameRow.getAttribute('class')).not.toContain('differs')
     await shoot(page, 'review')
@@ -233,7 +238,7 @@ describe('review queue', () => {
     expect(await text(page, '[data-testid="review-ship-name"]')).toBe(titles[1])
 
     await control('/sdir-review', { email: admin.email, refuse: true })
-    await page.locator('tr[data-field="call_sign"]').getByRole('button', { name: 'Oppdater' }).click()
+    await page.locator('tr[data-field="call_sign"]').getByRole('button', { name: 'Oppdater', exact: true }).click()
     await expect.poll(() => text(page, '.save-message')).toContain('Feil ved oppdatering.')
     await page.getByRole('button', { name: 'Vis senere' }).click()
     await expect.poll(() => text(page, '.save-message')).toContain('Feil ved statusoppdatering.')
