@@ -159,7 +159,9 @@ export function sampleAccounts(large: boolean): NewUser[] {
   if (!large) return accounts
   const first = ['Ola', 'Kari', 'Per', 'Åse', 'Øystein', 'Ærlend', 'Liv', 'Nils', 'Ingrid', 'Tor']
   const last = ['Nordmann', 'Hansen', 'Ødegård', 'Aasen', 'Berg', 'Lie', 'Dahl', 'Strand', 'Moe', 'Haugen']
-  for (let i = 0; i < 2000 - accounts.length - 2; i++) {
+  // With the two sign-in samples, 2,000 accounts in all.
+  const generated = 2000 - accounts.length - 2
+  for (let i = 0; i < generated; i++) {
     accounts.push({
       email: `bruker${i}@zelmo.no`,
       password: 'zelmo-demo',

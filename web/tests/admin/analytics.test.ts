@@ -1,5 +1,9 @@
-process.env.TZ = 'Europe/Oslo'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+
+// Times are read and written in the zone the program is used in, set before any module makes a formatter.
+vi.hoisted(() => {
+  process.env.TZ = 'Europe/Oslo'
+})
 import {
   addDays,
   analyticsQuery,

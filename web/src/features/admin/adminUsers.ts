@@ -190,11 +190,13 @@ export function userCounts(users: readonly AdminUser[]): Record<'all' | 'pending
   return { all: users.length, pending, active, admin }
 }
 
+const timeFormat = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', timeStyle: 'short' })
+
 export function formatUserTime(value: string | null | undefined): string {
   if (!value) return 'Aldri'
   const date = new Date(value)
   if (Number.isNaN(date.getTime())) return 'Ukjent'
-  return new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', timeStyle: 'short' }).format(date)
+  return timeFormat.format(date)
 }
 
 /** The avatar's letters: the first letters of the first two words, in capitals. */

@@ -1,6 +1,6 @@
 // Usage analytics: the one aggregate request (a newer one aborts the one in flight), the date ranges and presets
 // on local calendar days, the number and duration texts, and the numbers behind the chart, bars and heat map.
-import { reactive } from 'vue'
+import { markRaw, reactive } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 
@@ -221,7 +221,8 @@ export function createAnalyticsLoader(filter: () => AnalyticsFilter) {
         throw new Error(UNEXPECTED)
       }
       if (handle.signal.aborted) return
-      state.dashboard = filledDashboard(data)
+      // Shown as it came: nothing in it changes, so it need not be reactive inside.
+      state.dashboard = markRaw(filledDashboard(data))
       state.period = period
     } catch (error) {
       if (handle.signal.aborted) return

@@ -1,6 +1,6 @@
 // The review queue of ships new in the national ship register: the compared fields, the value texts, the four
 // requests of the older API, and the queue's state (the ship clicked last wins; marking a ship moves on).
-import { reactive } from 'vue'
+import { markRaw, reactive } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V1 } from '@/shell/service/baseUrls'
 
@@ -171,7 +171,8 @@ export function createReviewQueue() {
     try {
       state.listLoading = true
       try {
-        state.queue = await fetchReviewQueue()
+        // The entries never change; only the list is replaced (2,000 ships filter as the user types).
+        state.queue = markRaw(await fetchReviewQueue())
       } finally {
         state.listLoading = false
       }
@@ -218,7 +219,7 @@ export function createReviewQueue() {
     state.saveMessage = ''
     try {
       await writeReviewStatus(ship.ship_id, status)
-      state.queue = state.queue.filter((item) => String(item.ship_id) !== id)
+      state.queue = markRaw(state.queue.filter((item) => String(item.ship_id) !== id))
       const next = nextShip(shownQueue(), position)
       if (!next) {
         shipLoads++
