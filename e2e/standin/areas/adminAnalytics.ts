@@ -5,7 +5,7 @@
 // every count as numeric text, fail every call with a 500 and the text, or answer late.
 import { HttpError, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
-import { shipName } from './ships'
+import { seeded, shipName } from './ships'
 import { recordedVisitsOf, type Visit } from './visitLogs'
 
 interface AnalyticsVisit {
@@ -34,17 +34,6 @@ const SAMPLE_ID_BASE = 10_000_000
 const pad = (n: number) => String(n).padStart(2, '0')
 const dateKey = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`
 const timeText = (d: Date) => `${dateKey(d)} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`
-
-function seeded(seed: number): () => number {
-  let state = seed >>> 0
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0
-    let t = state
-    t = Math.imul(t ^ (t >>> 15), t | 1)
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61)
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296
-  }
-}
 
 const ROUTES: [string, string, string][] = [
   ['dashboard', 'dashboard', '/'],
