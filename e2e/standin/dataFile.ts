@@ -16,6 +16,11 @@ export interface SavedUser {
   salt: string
   /** Base64. */
   passwordHash: string
+  role?: string | null
+  approved?: boolean | null
+  active?: boolean
+  createdAt?: string
+  updatedAt?: string
 }
 
 export interface SavedSession {

@@ -6,12 +6,15 @@
 //   --update-tls DIR  the HTTPS update server too, with DIR/tls-cert.pem and DIR/tls-key.pem
 //   --tickets N       N generated support tickets in place of the sample ones
 //   --files N         N more rows in the document library and a 200-page Word document (ZELMO_STANDIN_FILES)
+//   --admin-large     the administration pages' large sample: 2,000 accounts (with --sample), 100,000 visits,
+//                     2,000 ships in the review queue (ZELMO_STANDIN_ADMIN_SIZE=large)
 // ZELMO_STANDIN_TEST_SECRET enables the test-only endpoints under /__test/.
 import { readFileSync } from 'node:fs'
 import path from 'node:path'
 import { startStandin } from './server'
 import { sampleUsers } from './sampleData'
 import { setSampleTicketCount } from './areas/tickets'
+import { sampleAccounts } from './areas/adminUsers'
 
 export const DEFAULT_AUTH_PORT = 18502
 export const DEFAULT_API_PORT = 18500
@@ -35,12 +38,14 @@ if (ticketCount !== undefined) {
 }
 const fileRows = optionValue('--files')
 if (fileRows !== undefined) process.env.ZELMO_STANDIN_FILES = fileRows
+if (args.includes('--admin-large')) process.env.ZELMO_STANDIN_ADMIN_SIZE = 'large'
+const adminLarge = process.env.ZELMO_STANDIN_ADMIN_SIZE === 'large'
 
 const standin = await startStandin({
   authPort: Number(process.env.ZELMO_STANDIN_AUTH_PORT ?? DEFAULT_AUTH_PORT),
   apiPort: Number(process.env.ZELMO_STANDIN_API_PORT ?? DEFAULT_API_PORT),
   testSecret: process.env.ZELMO_STANDIN_TEST_SECRET || undefined,
-  users: withSample ? sampleUsers : [],
+  users: withSample ? [...sampleUsers, ...sampleAccounts(adminLarge)] : [],
   dataDir,
   update: tlsDir
     ? {

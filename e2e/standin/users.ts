@@ -12,6 +12,14 @@ export interface NewUser {
   admin?: boolean
   /** How long a token of this user lasts; eight hours unless given. */
   tokenLifetimeSeconds?: number
+  /** Free-text role; "user" unless given (null: none). */
+  role?: string | null
+  /** Whether an administrator approved the account; true unless given (null: not known). */
+  approved?: boolean | null
+  /** False for an account that an administrator switched off; true unless given. */
+  active?: boolean
+  /** When the account was made (ISO text); now unless given. */
+  createdAt?: string
 }
 
 export interface User {
@@ -22,7 +30,15 @@ export interface User {
   tokenLifetimeSeconds: number
   salt: Buffer
   passwordHash: Buffer
+  role: string | null
+  approved: boolean | null
+  active: boolean
+  createdAt: string
+  updatedAt: string
 }
+
+/** What an administrator may change of an account. */
+export type UserChanges = Partial<Pick<User, 'email' | 'name' | 'admin' | 'role' | 'approved' | 'active'>>
 
 export const DEFAULT_TOKEN_LIFETIME_S = 8 * 3600
 export const SESSION_REFUSED = 'Innloggingen er ugyldig eller utløpt.'
@@ -53,6 +69,7 @@ export class UserStore {
     const email = normalEmail(user.email)
     if (!email || this.users.has(email)) throw new HttpError(409, 'Brukeren finnes allerede.')
     const salt = randomBytes(16)
+    const now = new Date().toISOString()
     const record: User = {
       id: this.nextId++,
       email,
@@ -61,10 +78,36 @@ export class UserStore {
       tokenLifetimeSeconds: user.tokenLifetimeSeconds ?? DEFAULT_TOKEN_LIFETIME_S,
       salt,
       passwordHash: hash(user.password, salt),
+      role: user.role === undefined ? 'user' : user.role,
+      approved: user.approved === undefined ? true : user.approved,
+      active: user.active ?? true,
+      createdAt: user.createdAt ?? now,
+      updatedAt: user.createdAt ?? now,
     }
     this.users.set(email, record)
     this.onChange()
     return record
+  }
+
+  /** Changes an account in place; a new e-mail that another account holds is refused (409). */
+  update(user: User, changes: UserChanges): User {
+    if (changes.email !== undefined) {
+      const email = normalEmail(changes.email)
+      const holder = this.users.get(email)
+      if (!email || (holder && holder !== user)) throw new HttpError(409, 'E-postadressen er allerede i bruk.')
+      this.users.delete(user.email)
+      user.email = email
+      this.users.set(email, user)
+    }
+    const { email: _email, ...rest } = changes
+    Object.assign(user, rest, { updatedAt: new Date().toISOString() })
+    this.onChange()
+    return user
+  }
+
+  /** Every account, in the order they were made. */
+  all(): User[] {
+    return [...this.users.values()].sort((a, b) => a.id - b.id)
   }
 
   find(email: string): User | undefined {
@@ -169,7 +212,13 @@ export class UserStore {
     this.users.clear()
     this.sessions.clear()
     for (const user of saved.users) {
+      const now = new Date().toISOString()
       this.users.set(user.email, {
+        role: 'user',
+        approved: true,
+        active: true,
+        createdAt: now,
+        updatedAt: now,
         ...user,
         salt: Buffer.from(user.salt, 'base64'),
         passwordHash: Buffer.from(user.passwordHash, 'base64'),

@@ -3,6 +3,7 @@
 // update endpoint the program's updater asks and the installer download.
 import { HttpError, objectBody, ok, type Reply } from '../http'
 import type { AreaFactory } from '../area'
+import type { UserStore } from '../users'
 import { APP_KEY, isNewer, MAX_INSTALLER_BYTES, parseVersion, readReleaseUpload } from './releaseUpload'
 
 /** The one kind of installer the service holds: the Linux program file for x86_64. */
@@ -33,6 +34,7 @@ interface ReleaseFiles {
 }
 
 export interface ClientReport {
+  userId: number
   userEmail: string
   app_key: string
   installed_version: string
@@ -58,10 +60,16 @@ function reportText(value: unknown, field: string, allowEmpty: boolean): string 
   return value
 }
 
+const reportsByStore = new WeakMap<UserStore, ClientReport[]>()
+
+/** The client reports of the stand-in that holds these users, oldest first (the user administration reads them). */
+export const clientReportsOf = (users: UserStore): readonly ClientReport[] => reportsByStore.get(users) ?? []
+
 export const appVersionArea: AreaFactory = ({ users, updateOrigin }) => {
   let record = sampleRecord()
   let files: ReleaseFiles | null = null
-  let reports: ClientReport[] = []
+  const reports: ClientReport[] = []
+  reportsByStore.set(users, reports)
 
   const installerPath = (f: ReleaseFiles) =>
     `/api/v3/app/releases/${encodeURIComponent(f.version)}/${encodeURIComponent(f.installerName)}`
@@ -104,6 +112,7 @@ export const appVersionArea: AreaFactory = ({ users, updateOrigin }) => {
         const body = objectBody(req)
         if (body.app_key !== APP_KEY) throw new HttpError(400, 'Ukjent app-nøkkel.')
         reports.push({
+          userId: user.id,
           userEmail: user.email,
           app_key: APP_KEY,
           installed_version: reportText(body.installed_version, 'installed_version', false),
@@ -164,7 +173,7 @@ export const appVersionArea: AreaFactory = ({ users, updateOrigin }) => {
     reset() {
       record = sampleRecord()
       files = null
-      reports = []
+      reports.length = 0
     },
     snapshot: () => ({
       record,

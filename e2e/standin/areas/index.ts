@@ -1,5 +1,8 @@
 // Every area of the stand-in; a new group of endpoints adds its file here.
 import type { AreaFactory } from '../area'
+import { adminAisArea } from './adminAis'
+import { adminAnalyticsArea } from './adminAnalytics'
+import { adminUsersArea } from './adminUsers'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
 import { filesArea } from './files'
@@ -9,6 +12,7 @@ import { shipInfoArea } from './shipInfo'
 import { shipMediaArea } from './shipMedia'
 import { shipsArea } from './ships'
 import { slowUploadArea } from './slowUpload'
+import { sdirReviewArea } from './sdirReview'
 import { ticketsArea } from './tickets'
 import { visitLogsArea } from './visitLogs'
 
@@ -24,4 +28,8 @@ export const standardAreas: AreaFactory[] = [
   shipsArea,
   shipMediaArea,
   shipEditorArea,
+  adminUsersArea,
+  adminAisArea,
+  adminAnalyticsArea,
+  sdirReviewArea,
 ]

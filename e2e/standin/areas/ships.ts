@@ -36,7 +36,7 @@ export async function applyShipFaults(email: string, endpoint: ShipEndpoint): Pr
   if (failure) throw new HttpError(500, failure)
 }
 
-function seeded(seed: number): () => number {
+export function seeded(seed: number): () => number {
   let state = seed >>> 0
   return () => {
     state = (state + 0x6d2b79f5) >>> 0

@@ -2,6 +2,7 @@
 // latest ship-page visits, the user's own or everybody's (/analytics/visits?scope=mine|all).
 import { HttpError, objectBody, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
+import type { UserStore } from '../users'
 import { applyShipFaults, shipName } from './ships'
 
 const PAGE_TYPES = new Set(['ship', 'map', 'document', 'yard', 'settings', 'dashboard', 'other'])
@@ -15,6 +16,7 @@ export interface Visit {
   sessionId: string
   pageType: string
   resourceId: string | null
+  resourceName: string | null
   routeName: string | null
   routePath: string
   startedAt: number
@@ -31,8 +33,14 @@ function text(value: unknown, field: string, optional = false): string | null {
   return value
 }
 
+const visitsByStore = new WeakMap<UserStore, Visit[]>()
+
+/** The visits recorded by the stand-in that holds these users, oldest first (the usage analytics read them). */
+export const recordedVisitsOf = (users: UserStore): readonly Visit[] => visitsByStore.get(users) ?? []
+
 export const visitLogsArea: AreaFactory = ({ users }) => {
-  let visits: Visit[] = []
+  const visits: Visit[] = []
+  visitsByStore.set(users, visits)
 
   function ownVisit(req: StandinRequest): Visit {
     const user = users.authenticate(req)
@@ -59,6 +67,7 @@ export const visitLogsArea: AreaFactory = ({ users }) => {
           sessionId: text(body.sessionId, 'sessionId')!,
           pageType,
           resourceId: text(body.resourceId, 'resourceId', true),
+          resourceName: text(body.resourceName, 'resourceName', true),
           routeName: text(body.routeName, 'routeName', true),
           routePath: text(body.routePath, 'routePath')!,
           startedAt: Date.now(),
@@ -108,7 +117,7 @@ export const visitLogsArea: AreaFactory = ({ users }) => {
       })
     },
     reset() {
-      visits = []
+      visits.length = 0
     },
     snapshot: () => visits,
   }

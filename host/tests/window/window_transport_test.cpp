@@ -980,5 +980,54 @@ TEST(VncWindow, TheViewerShowsTheDesktopThroughTheBridge) {
     fs::remove_all(dir);
 }
 
+// The administration pages in the real window against the stand-in with its sample data, signed in as the sample
+// administrator: each page renders its data. A look by hand, not in CI (the stand-in must run first):
+//   scripts/testnet run -- bash -c '(cd e2e && npx tsx standin/main.ts --sample &) ; sleep 5 ;
+//     ZELMO_ADMIN_WINDOW_SHOTS=/tmp/admin-window host/tests/window/with_display.sh host/build/zelmo_window_tests
+//     --gtest_filter=AdminWindow.*'
+// With ZELMO_ADMIN_WINDOW_SHOTS set, a screenshot of the screen per page lands in that folder.
+TEST(AdminWindow, TheAdminPagesRenderTheirSampleData) {
+    if (!std::getenv("ZELMO_TESTNET") || !std::getenv("ZELMO_ADMIN_WINDOW_SHOTS"))
+        GTEST_SKIP() << "a look by hand inside a test network with the stand-in running (see the comment above)";
+    const fs::path shots = std::getenv("ZELMO_ADMIN_WINDOW_SHOTS");
+    fs::create_directories(shots);
+    auto dir = test_data_dir("admin");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(window.wait_for("document.getElementById('startup-screen') === null", true, 90s));
+    window.eval("location.hash = '#/login'; return null;");
+    ASSERT_TRUE(window.wait_for("!!document.querySelector('#login-email') && !document.querySelector('#login-email').disabled",
+                                true, 60s));
+    window.eval(R"JS(
+        const set = (id, value) => {
+          const input = document.getElementById(id);
+          input.value = value;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('login-email', 'kari.admin@zelmo.no');
+        set('login-password', 'zelmo-admin');
+        document.querySelector('.login-submit').click();
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("location.hash.startsWith('#/login')", false, 30s));
+
+    const std::pair<const char*, const char*> pages[] = {
+        {"/admin/users", "document.querySelectorAll('.user-table tbody tr').length > 3"},
+        {"/admin/ais", "document.querySelectorAll('.admin-ais tbody tr').length === 5"},
+        {"/admin/analytics", "document.querySelectorAll('.figure').length === 6 && !!document.querySelector('.trend .line')"},
+        {"/admin/sdir/new-ships", "document.querySelectorAll('.queue-item').length === 8 && "
+                                  "!!document.querySelector('[data-testid=\"review-ship-name\"]')"},
+    };
+    for (const auto& [route, ready] : pages) {
+        window.eval("location.hash = " + json(std::string("#") + route).dump() + "; return null;");
+        EXPECT_TRUE(window.wait_for(ready, true, 60s)) << route;
+        pump_for(1500ms);
+        std::string name = route;
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string command = "import -window root '" + (shots / ("window" + name + ".png")).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window

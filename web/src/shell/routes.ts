@@ -294,13 +294,13 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/admin/ais',
     name: 'admin-ais',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/admin/AdminAisView.vue'),
     meta: { ...auth, requiresAdmin: true, title: 'Global AIS', pageType: 'settings' },
   },
   {
     path: '/admin/analytics',
     name: 'admin-analytics',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/admin/AdminAnalyticsView.vue'),
     meta: { ...auth, requiresAdmin: true, title: 'Analyse', pageType: 'settings' },
   },
   {
@@ -312,14 +312,14 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/admin/users',
     name: 'admin-users',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/admin/AdminUsersView.vue'),
     props: true,
     meta: { ...auth, requiresAdmin: true },
   },
   {
     path: '/admin/sdir/new-ships',
     name: 'admin-sdir-new-ships',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/admin/SdirNewShipsView.vue'),
     props: true,
     meta: { ...auth, requiresAdmin: true },
   },
