@@ -18,7 +18,7 @@ export const FULL_TRIANGLES = 375_420
 export const ANNOTATION_POINTS = [
   { point: [156.00106068520762, 118.55979984173618, 214.61711478446816], axis: 'y', base: 110 },
   { point: [170.0038364919286, 118.66155149547538, 175.6394165406993], axis: 'x', base: 164 },
-  { point: [104.99376479336465, 115.88442016317013, 140.5073323660466], axis: 'y', base: 110 },
+  { point: [104.99376479336465, 115.88442016317013, 140.5073323660466], axis: 'x', base: 95 },
   { point: [110.01849455212415, 122.46502667990501, 25.000000000000014], axis: '-z', base: 27 },
   { point: [70.41175932450626, 121.92489209123671, 25], axis: '-z', base: 27 },
   { point: [26.877878502292873, 120.92007894882165, 25], axis: '-z', base: 27 },
@@ -88,8 +88,13 @@ class Mesh {
     for (let j = 0; j < rows; j++)
       for (let i = 0; i < cols; i++) {
         const [a, b, c, d] = [at2(i, j), at2(i + 1, j), at2(i, j + 1), at2(i + 1, j + 1)]
-        if (flip) this.triangle(a, c, b), this.triangle(b, c, d)
-        else this.triangle(a, b, c), this.triangle(b, d, c)
+        if (flip) {
+          this.triangle(a, c, b)
+          this.triangle(b, c, d)
+        } else {
+          this.triangle(a, b, c)
+          this.triangle(b, d, c)
+        }
       }
     return corners
   }
@@ -111,9 +116,21 @@ class Mesh {
 
 // Axis frames: the axis direction and two unit vectors across it (right-handed).
 const FRAMES = {
-  x: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
-  y: [[0, 1, 0], [0, 0, 1], [1, 0, 0]],
-  z: [[0, 0, 1], [1, 0, 0], [0, 1, 0]],
+  x: [
+    [1, 0, 0],
+    [0, 1, 0],
+    [0, 0, 1],
+  ],
+  y: [
+    [0, 1, 0],
+    [0, 0, 1],
+    [1, 0, 0],
+  ],
+  z: [
+    [0, 0, 1],
+    [1, 0, 0],
+    [0, 1, 0],
+  ],
 }
 
 /** A box from corner `lo` to `hi`, each face a grid of `n` × `n` cells. */
@@ -147,12 +164,17 @@ function box(mesh, lo, hi, n = 1) {
 function cylinder(mesh, axis, at, radius, from, to, segments, rings = 1, open = false) {
   const [d, e1, e2] = FRAMES[axis]
   const centre = (t) => at.map((x, k) => (d[k] ? t : x))
-  const rows = mesh.grid(segments, rings, (u, v) => {
-    const a = u * Math.PI * 2
-    const normal = e1.map((x, k) => Math.cos(a) * x + Math.sin(a) * e2[k])
-    const c = centre(from + v * (to - from))
-    return [c.map((x, k) => x + radius * normal[k]), normal]
-  }, { wrapU: true })
+  const rows = mesh.grid(
+    segments,
+    rings,
+    (u, v) => {
+      const a = u * Math.PI * 2
+      const normal = e1.map((x, k) => Math.cos(a) * x + Math.sin(a) * e2[k])
+      const c = centre(from + v * (to - from))
+      return [c.map((x, k) => x + radius * normal[k]), normal]
+    },
+    { wrapU: true },
+  )
   if (open) return
   const down = d.map((x) => -x)
   const forward = from < to
@@ -162,14 +184,19 @@ function cylinder(mesh, axis, at, radius, from, to, segments, rings = 1, open = 
 
 /** A ring of rope around the drum axis (z) at `z`: a torus of `around` × `tube` cells. */
 function ropeRing(mesh, z, major, minor, around, tube) {
-  mesh.grid(around, tube, (u, v) => {
-    const a = u * Math.PI * 2
-    const b = v * Math.PI * 2
-    const radial = [Math.cos(a), Math.sin(a), 0]
-    const normal = [radial[0] * Math.cos(b), radial[1] * Math.cos(b), Math.sin(b)]
-    const r = major + minor * Math.cos(b)
-    return [[DRUM.x + r * radial[0], DRUM.y + r * radial[1], z + minor * Math.sin(b)], normal]
-  }, { wrapU: true, wrapV: true })
+  mesh.grid(
+    around,
+    tube,
+    (u, v) => {
+      const a = u * Math.PI * 2
+      const b = v * Math.PI * 2
+      const radial = [Math.cos(a), Math.sin(a), 0]
+      const normal = [radial[0] * Math.cos(b), radial[1] * Math.cos(b), Math.sin(b)]
+      const r = major + minor * Math.cos(b)
+      return [[DRUM.x + r * radial[0], DRUM.y + r * radial[1], z + minor * Math.sin(b)], normal]
+    },
+    { wrapU: true, wrapV: true },
+  )
 }
 
 /** A bolt head: a short hexagonal-ish cylinder along `axis`. */
@@ -234,7 +261,8 @@ function groups(s) {
   // 75–84: rope rings, then 85: the drum's shell.
   for (let k = 0; k < 10; k++) add(srf1(k), rope(k))
   add(srf1(10), (m) => cylinder(m, 'z', [DRUM.x, DRUM.y, 0], 40, 47, 220, seg(240), seg(60), true))
-  // 86–104: the beam over the drum, the valve block with its legs, the nine annotated cartridges, a side block.
+  // 86–104: the beam over the drum, the valve block with its legs, side blocks, the nine annotated cartridges and
+  // the mount of the one under the valve block.
   add(solid1(21), (m) => box(m, [20, 105.5, 39], [175, 110, 228], seg(24)))
   add(solid1(22), (m) => box(m, [50, 135, 90], [140, 167, 188], seg(24)))
   const legs = [
@@ -248,7 +276,7 @@ function groups(s) {
   add(solid1(28), (m) => box(m, [30, 110, 150], [60, 116, 195], seg(8)))
   add(solid1(29), (m) => box(m, [140, 110, 200], [172, 114, 225], seg(8)))
   for (let k = 0; k < 9; k++) add(solid1(30 + k), (m) => cartridge(m, k, seg(64)))
-  add(solid1(39), (m) => cylinder(m, 'x', [0, 80, 120], 3, 164, 184, seg(48), 4))
+  add(solid1(39), (m) => box(m, [85, 110, 133], [95, 124, 148], seg(8)))
   // 105–117: the remaining rope rings.
   for (let k = 10; k < ROPE_RINGS; k++) add(srf1(k + 1), rope(k))
   // 118–123: six cartridges on top of the valve block (the model's highest point).
@@ -283,8 +311,7 @@ function namePlate(mesh, vertices, triangles) {
     corners.push(mesh.vertex([x, 24, 1.5], normal, [i / (pairs - 1), 1]))
   }
   const strip = []
-  for (let i = 0; i + 1 < pairs; i++)
-    strip.push([2 * i, 2 * i + 2, 2 * i + 1], [2 * i + 1, 2 * i + 2, 2 * i + 3])
+  for (let i = 0; i + 1 < pairs; i++) strip.push([2 * i, 2 * i + 2, 2 * i + 1], [2 * i + 1, 2 * i + 2, 2 * i + 3])
   if (vertices % 2) {
     corners.push(mesh.vertex([130.5, 18, 1.5], normal, [1, 0.5]))
     strip.push([2 * pairs - 1, 2 * pairs - 2, 2 * pairs])
