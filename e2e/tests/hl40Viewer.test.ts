@@ -51,7 +51,9 @@ async function openPage(
 }
 
 const modelShown = (page: Page) =>
-  expect.poll(() => viewer(page).locator('.model-name').textContent(), { timeout: LOAD_TIMEOUT }).toBe('ZELMO-10000004.obj')
+  expect
+    .poll(() => viewer(page).locator('.model-name').textContent(), { timeout: LOAD_TIMEOUT })
+    .toBe('ZELMO-10000004.obj')
 
 /** How many distinct colours (in steps of 16) a picture of the canvas holds: 1 for a blank one. */
 async function canvasColours(page: Page): Promise<number> {
@@ -65,20 +67,38 @@ async function canvasColours(page: Page): Promise<number> {
     context.drawImage(image, 0, 0)
     const data = context.getImageData(0, 0, image.width, image.height).data
     const seen = new Set<number>()
-    for (let i = 0; i < data.length; i += 4) seen.add(((data[i]! >> 4) << 8) | ((data[i + 1]! >> 4) << 4) | (data[i + 2]! >> 4))
+    for (let i = 0; i < data.length; i += 4)
+      seen.add(((data[i]! >> 4) << 8) | ((data[i + 1]! >> 4) << 4) | (data[i + 2]! >> 4))
     return seen.size
   }, picture.toString('base64'))
 }
 
-/** The canvas's centre, where the stand-in model always has a part (the drum under the valve block). */
-async function canvasCentre(page: Page) {
-  const box = (await viewer(page).locator('canvas').boundingBox())!
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 }
-}
-
+/**
+ * Clicks the model: the point nearest the canvas's centre (where the stand-in model always has a part) that no
+ * label covers.
+ */
 async function clickModel(page: Page): Promise<void> {
-  const { x, y } = await canvasCentre(page)
-  await page.mouse.click(x, y)
+  const box = (await viewer(page).locator('canvas').boundingBox())!
+  const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 }
+  const point = await page.evaluate((centre) => {
+    for (let ring = 0; ring < 6; ring++)
+      for (const [dx, dy] of [
+        [0, 0],
+        [1, 0],
+        [-1, 0],
+        [0, 1],
+        [0, -1],
+        [1, 1],
+        [-1, -1],
+        [1, -1],
+        [-1, 1],
+      ]) {
+        const at = { x: centre.x + dx! * ring * 15, y: centre.y + dy! * ring * 15 }
+        if (document.elementFromPoint(at.x, at.y) instanceof HTMLCanvasElement) return at
+      }
+    return centre
+  }, centre)
+  await page.mouse.click(point.x, point.y)
 }
 
 describe('HL40 3D viewer', () => {
@@ -141,7 +161,10 @@ describe('HL40 3D viewer', () => {
     expect(await button(page, 'Skjul forklaringer (10)').count()).toBe(1)
 
     // Export outside the shell: a download of the file's exact text.
-    const [download] = await Promise.all([page.waitForEvent('download'), button(page, 'Eksporter farger og forklaringer').click()])
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      button(page, 'Eksporter farger og forklaringer').click(),
+    ])
     expect(download.suggestedFilename()).toBe('ZELMO-10000004.colors.json')
     const exported = await readDownload(download.path())
     const file = JSON.parse(exported)
@@ -160,7 +183,9 @@ describe('HL40 3D viewer', () => {
     // The export needs the colour file, not the model: no wait for it.
     const desktop = await openPage({ admin: true, light: true, setUp: (_, page) => installDesktopShell(page, store) })
     await button(desktop.page, 'Eksporter farger og forklaringer').click()
-    await expect.poll(() => desktop.page.getByText('Farger og forklaringer er eksportert.', { exact: false }).count()).toBe(1)
+    await expect
+      .poll(() => desktop.page.getByText('Farger og forklaringer er eksportert.', { exact: false }).count())
+      .toBe(1)
     const dialog = store.calls.find((c) => c.cmd === 'plugin:dialog|save')!
     expect(dialog.args).toEqual({
       defaultPath: 'ZELMO-10000004.colors.json',
@@ -168,7 +193,9 @@ describe('HL40 3D viewer', () => {
     })
     const written = store.files.get('/home/user/farger.json')!.toString('utf8')
     expect(JSON.parse(written).annotations).toHaveLength(9)
-    expect(written).toMatch(/^\{\n {2}"version": 1,\n {2}"modelId": "hl40-b8956903af48250a",\n {2}"colors": \{\n {4}"part-119"/)
+    expect(written).toMatch(
+      /^\{\n {2}"version": 1,\n {2}"modelId": "hl40-b8956903af48250a",\n {2}"colors": \{\n {4}"part-119"/,
+    )
     await button(desktop.page, 'Eksporter farger og forklaringer').click()
     await desktop.page.waitForTimeout(300)
     expect(await desktop.page.locator('.model-color-status').count()).toBe(0)
@@ -239,7 +266,9 @@ describe('HL40 3D viewer', () => {
     await page.keyboard.press('Shift+Tab')
     const last = await focused()
     expect(last).not.toBe(first)
-    expect(await page.evaluate(() => document.querySelector('[role="dialog"]')!.contains(document.activeElement))).toBe(true)
+    expect(await page.evaluate(() => document.querySelector('[role="dialog"]')!.contains(document.activeElement))).toBe(
+      true,
+    )
     await page.keyboard.press('Tab')
     expect(await focused()).toBe(first)
 
@@ -286,7 +315,11 @@ describe('HL40 3D viewer', () => {
         })
         await page.addInitScript(() => {
           const original = HTMLCanvasElement.prototype.getContext
-          HTMLCanvasElement.prototype.getContext = function (this: HTMLCanvasElement, kind: string, ...rest: unknown[]) {
+          HTMLCanvasElement.prototype.getContext = function (
+            this: HTMLCanvasElement,
+            kind: string,
+            ...rest: unknown[]
+          ) {
             if (kind.startsWith('webgl')) return null
             return (original as (...args: unknown[]) => RenderingContext | null).call(this, kind, ...rest)
           } as typeof original
