@@ -867,12 +867,20 @@ TEST(ServiceWindow, TheHl40ModelIsDrawnInTheWindow) {
     fs::remove_all(dir);
     window_under_test window(dir);
     ASSERT_TRUE(open_signed_in(window, "#/dokumenter/zelmo-produkter/winch/hl40-clutch"));
-    // The model's name in the toolbar, or the load error line when the view could not start or load.
-    ASSERT_TRUE(window.wait_for("document.querySelector('.model-error')?.textContent ?? "
-                                "document.querySelector('.model-name')?.textContent",
-                                "ZELMO-10000004.obj", 240s))
-        << window.eval("return document.querySelector('.model-error')?.textContent ?? 'no error line';");
-    ASSERT_TRUE(window.wait_for("document.querySelectorAll('.model-annotation-label').length > 0", true, 60s));
+    // The model's name in the toolbar, or the load error line when the view could not start or load. While the
+    // page is busy with the 50 MB model a script may not answer in time: that counts as not yet.
+    auto page_says = [&](const std::string& expression) {
+        try {
+            return window.eval("return " + expression + ";");
+        } catch (const std::exception&) {
+            return json();
+        }
+    };
+    const std::string shown = "document.querySelector('.model-error')?.textContent ?? "
+                              "document.querySelector('.model-name')?.textContent";
+    ASSERT_TRUE(pump_until([&] { return page_says(shown) == "ZELMO-10000004.obj"; }, 240s)) << page_says(shown);
+    ASSERT_TRUE(pump_until(
+        [&] { return page_says("document.querySelectorAll('.model-annotation-label').length > 0") == true; }, 60s));
 
     const json box = window.eval(R"JS(
         const canvas = document.querySelector('.model-viewer canvas');
