@@ -6,7 +6,16 @@ import { startOutsideProxy, watchBrowser } from './outsideGuard'
 
 export const chromiumPath = process.env.ZELMO_CHROMIUM ?? '/usr/bin/chromium'
 
-export async function launchBrowser(): Promise<{ browser: Browser; close: () => Promise<void> }> {
+export interface BrowserOptions {
+  /** WebGL by the software renderer (SwiftShader), for the pages that draw with it; off by default. */
+  webgl?: boolean
+}
+
+const WEBGL_ARGS = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader']
+
+export async function launchBrowser(
+  options: BrowserOptions = {},
+): Promise<{ browser: Browser; close: () => Promise<void> }> {
   const proxy = await startOutsideProxy()
   const browser = await chromium
     .launch({
@@ -14,7 +23,7 @@ export async function launchBrowser(): Promise<{ browser: Browser; close: () => 
       headless: true,
       args: [
         '--no-sandbox',
-        '--disable-gpu',
+        ...(options.webgl ? WEBGL_ARGS : ['--disable-gpu']),
         '--disable-quic',
         '--disable-background-networking',
         '--disable-component-update',

@@ -1,7 +1,7 @@
 // One program in serve mode and one browser for a whole test file, started before its tests and ended after.
 import { afterAll, beforeAll } from 'vitest'
 import type { Browser } from 'playwright-core'
-import { launchBrowser } from './browser'
+import { launchBrowser, type BrowserOptions } from './browser'
 import { startProgram, type RunningProgram } from './program'
 
 export interface SuiteHandles {
@@ -9,13 +9,17 @@ export interface SuiteHandles {
   readonly browser: Browser
 }
 
-export function useProgramAndBrowser(args: string[] = [], env: NodeJS.ProcessEnv = {}): SuiteHandles {
+export function useProgramAndBrowser(
+  args: string[] = [],
+  env: NodeJS.ProcessEnv = {},
+  browserOptions: BrowserOptions = {},
+): SuiteHandles {
   let program: RunningProgram | undefined
   let browser: Browser | undefined
   let closeBrowser: (() => Promise<void>) | undefined
   beforeAll(async () => {
     program = await startProgram(args, env)
-    ;({ browser, close: closeBrowser } = await launchBrowser())
+    ;({ browser, close: closeBrowser } = await launchBrowser(browserOptions))
   })
   afterAll(async () => {
     await closeBrowser?.()

@@ -5,6 +5,8 @@ if(WEBKIT_FOUND)
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
+  target_compile_definitions(zelmo_window_tests PRIVATE
+    ZELMO_WINDOW_SCREENSHOTS="${CMAKE_CURRENT_BINARY_DIR}/window-screenshots")
   # The browser abilities, each proven by a probe of a small page of its own.
   add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/window/window_test_main.cpp
                                             tests/support/fixture_table.cpp tests/support/temp_dir.cpp

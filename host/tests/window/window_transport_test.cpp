@@ -1029,5 +1029,53 @@ TEST(AdminWindow, TheAdminPagesRenderTheirSampleData) {
     fs::remove_all(dir);
 }
 
+// The HL40 page's 3D model in the real window: WebKitGTK's WebGL on the virtual display (Mesa's software
+// renderer) draws the generated model with its labels, and the canvas on the screen holds more than one colour. The
+// screenshot is kept for a look. Inside a private test network (ctest window.service) like the other service pages.
+TEST(ServiceWindow, TheHl40ModelIsDrawnInTheWindow) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.service)";
+    auto dir = test_data_dir("hl40");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(open_signed_in(window, "#/dokumenter/zelmo-produkter/winch/hl40-clutch"));
+    // The model's name in the toolbar, or the load error line when the view could not start or load. While the
+    // page is busy with the 50 MB model a script may not answer in time: that counts as not yet.
+    auto page_says = [&](const std::string& expression) {
+        try {
+            return window.eval("return " + expression + ";");
+        } catch (const std::exception&) {
+            return json();
+        }
+    };
+    const std::string shown = "document.querySelector('.model-error')?.textContent ?? "
+                              "document.querySelector('.model-name')?.textContent";
+    ASSERT_TRUE(pump_until([&] { return page_says(shown) == "ZELMO-10000004.obj"; }, 240s)) << page_says(shown);
+    ASSERT_TRUE(pump_until(
+        [&] { return page_says("document.querySelectorAll('.model-annotation-label').length > 0") == true; }, 60s));
+
+    const json box = window.eval(R"JS(
+        const canvas = document.querySelector('.model-viewer canvas');
+        canvas.scrollIntoView({ block: 'center' });
+        const r = canvas.getBoundingClientRect();
+        return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) };)JS");
+    (void)window.wait_for("false", true, 2s);  // lets the window draw the scrolled page
+    GtkWidget* view = GTK_WIDGET(testing::web_view_of(*window.transport));
+    gint left = 0, top = 0;
+    gdk_window_get_origin(gtk_widget_get_window(view), &left, &top);
+    fs::create_directories(ZELMO_WINDOW_SCREENSHOTS);
+    const std::string shot = std::string(ZELMO_WINDOW_SCREENSHOTS) + "/hl40-window.png";
+    ASSERT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
+    const std::string crop = std::to_string(box["w"].get<int>()) + "x" + std::to_string(box["h"].get<int>()) + "+" +
+                             std::to_string(left + box["x"].get<int>()) + "+" +
+                             std::to_string(top + box["y"].get<int>());
+    FILE* pipe = ::popen(("convert '" + shot + "' -crop " + crop + " +repage -format %k info:").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[64] = {};
+    std::fgets(buffer, sizeof buffer, pipe);
+    ::pclose(pipe);
+    EXPECT_GT(std::atoi(buffer), 20) << "colours on the canvas (" << crop << "): " << buffer;
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window

@@ -121,7 +121,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/winch/hl40-clutch',
     name: 'zelmo-products-winch-hl40-clutch',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/documents/products/Hl40ClutchView.vue'),
     meta: { ...auth, title: 'HL40 med clutch', pageType: 'document' },
   },
   {
