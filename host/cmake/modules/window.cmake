@@ -42,6 +42,8 @@ if(WEBKIT_FOUND)
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.ships
                        window.vnc PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+  # The service pages include the HL40 page's 50 MB model, drawn by the software renderer.
+  set_tests_properties(window.service PROPERTIES TIMEOUT 600)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.
