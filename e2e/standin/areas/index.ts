@@ -2,6 +2,7 @@
 import type { AreaFactory } from '../area'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
+import { autotuneArea } from './autotune'
 import { filesArea } from './files'
 import { sessionArea } from './session'
 import { shipInfoArea } from './shipInfo'
@@ -20,4 +21,5 @@ export const standardAreas: AreaFactory[] = [
   shipInfoArea,
   filesArea,
   shipsArea,
+  autotuneArea,
 ]
