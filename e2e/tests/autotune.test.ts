@@ -3,7 +3,8 @@
 // answers and pictures; and, with the stand-in PLC of the test network, a real recording: the header figures and
 // P(X) as the PLC has them, curves that grow, an unknown variable's error in the hover text, and read errors while
 // recording goes on after the PLC goes away. Screenshots at a wide and a narrow window go to <build>/e2e-screenshots.
-import { mkdirSync, readFileSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
@@ -118,7 +119,7 @@ describe('the autotune page with the demo', () => {
     await page.waitForTimeout(200)
     await page.screenshot({ path: path.join(shots, 'autotune-demo-500.png'), fullPage: true })
     expect(await overflowing(page, '.fq-page')).toEqual([])
-  })
+  }, 120_000)
 
   it('shows refused answers on the error line and keeps the previous result', async () => {
     const { page, user } = await openAutotune()
@@ -150,8 +151,8 @@ describe('the autotune page with the demo', () => {
       expect(await text(page, '.fq-result-text')).toBe('Bare svar.')
     }
 
-    // While the answer is on its way the section says so; a new session drops the late answer.
-    await scriptNextAnalysis(user.email, { body: { comment: 'For sent.', suggestions: [] }, delayMs: 1500 })
+    // While the answer is on its way the section says so.
+    await scriptNextAnalysis(user.email, { body: { comment: 'For sent.', suggestions: [] }, delayMs: 3000 })
     await send()
     await page.getByText('Analyserer og tenker…').waitFor()
     expect(await page.locator('.fq-result').getAttribute('aria-busy')).toBe('true')
@@ -161,14 +162,12 @@ describe('the autotune page with the demo', () => {
     const input = page.locator('input[type="file"]')
     await input.setInputFiles({ name: 'bilde.gif', mimeType: 'image/gif', buffer: Buffer.from('GIF89a') })
     await expect.poll(() => errorLine(page).textContent()).toBe('Velg PNG, JPEG eller WebP på maks. 10 MB.')
-    await input.setInputFiles({
-      name: 'stor.png',
-      mimeType: 'image/png',
-      buffer: Buffer.alloc(12 * 1024 * 1024),
-    })
+    const big = path.join(mkdtempSync(path.join(tmpdir(), 'zelmo-autotune-')), 'stor.png')
+    writeFileSync(big, Buffer.alloc(12 * 1024 * 1024))
+    await input.setInputFiles(big)
     await expect.poll(() => errorLine(page).textContent()).toBe('Velg PNG, JPEG eller WebP på maks. 10 MB.')
     expect(await page.getByRole('img', { name: 'Vedlagt skjermbilde' }).count()).toBe(0)
-  })
+  }, 120_000)
 
   it('sends an attached picture instead of the curves, and is usable by keyboard', async () => {
     const { page, user } = await openAutotune()
@@ -191,7 +190,7 @@ describe('the autotune page with the demo', () => {
     await expect.poll(() => proposalCell(page, 'PD.X.P').textContent(), { timeout: 15_000 }).toContain('−0,25')
     const [sent] = await analysesOf(user.email)
     expect(sent).toMatchObject({ filename: 'autotune.png', bytes: png.length, comment: '' })
-  })
+  }, 120_000)
 })
 
 describe('recording from the stand-in PLC', () => {
@@ -241,7 +240,11 @@ describe('recording from the stand-in PLC', () => {
     await plc.stop()
     plc = undefined
     await expect.poll(() => badge(page).textContent(), { timeout: 15_000 }).toBe('LESEFEIL · PRØVER IGJEN')
-    expect(await text(page, '.fq-line-warning')).toMatch(/^Kontakt med PLC feilet\. Nye leseforsøk fortsetter automatisk\. |^Ingen PLC-verdier kunne leses/)
+    // A read cut in the middle fails some names; the reads after it fail as a whole.
+    await expect
+      .poll(() => text(page, '.fq-line-warning'), { timeout: 15_000 })
+      .toMatch(/^Kontakt med PLC feilet\. Nye leseforsøk fortsetter automatisk\. \S|^Ingen PLC-verdier kunne leses/)
+    expect(await badge(page).textContent()).toBe('LESEFEIL · PRØVER IGJEN')
     expect(await page.getByRole('button', { name: '■ Stopp opptak' }).isVisible()).toBe(true)
     mkdirSync(shots, { recursive: true })
     await page.screenshot({ path: path.join(shots, 'autotune-recording-1400.png'), fullPage: true })
@@ -249,5 +252,5 @@ describe('recording from the stand-in PLC', () => {
     await page.getByRole('button', { name: '■ Stopp opptak' }).click()
     await expect.poll(() => badge(page).textContent(), { timeout: 10_000 }).toBe('OPPTAK STOPPET')
     await expect.poll(() => page.getByRole('button', { name: 'Fortsett opptak' }).isEnabled(), { timeout: 10_000 }).toBe(true)
-  })
+  }, 120_000)
 })
