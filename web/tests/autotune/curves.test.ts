@@ -14,7 +14,7 @@ type Point = [t: number, value: number | null, options?: { readMs?: number; erro
 
 /** Samples of X's deviation only: [timestamp, value, options]. */
 function samples(points: Point[]): AutotuneSample[] {
-  return points.map(([t, value, options = {}]) => {
+  return points.map(([t, value, options = {}]): AutotuneSample => {
     const reading: SignalReading = { value, raw: null, dataType: 'REAL', readAtMs: t, error: options.error ?? null }
     return {
       timestamp: t,

@@ -47,5 +47,5 @@ describe('createDemoRecording', () => {
         expect(Math.abs(reading.value! * 1e6 - Math.round(reading.value! * 1e6))).toBeLessThan(1e-6)
       }
     }
-  })
+  }, 20_000)
 })

@@ -76,7 +76,7 @@ describe('loading the stored settings', () => {
     ['1', 1],
     ['60', 60],
   ])('timeout %s gives %i', (stored, seconds) => {
-    const items = stored === undefined ? {} : { [STORAGE_KEYS.timeoutSeconds]: stored }
+    const items: Record<string, string> = stored === undefined ? {} : { [STORAGE_KEYS.timeoutSeconds]: stored }
     expect(loadSettings(memoryStorage(items)).timeoutSeconds).toBe(seconds)
   })
 

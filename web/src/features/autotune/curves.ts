@@ -22,14 +22,31 @@ export const timeLineX = (i: number) => PLOT_LEFT + (i * PLOT_WIDTH) / (TIME_LIN
 export const timeLineTime = (i: number, from: number, to: number) => from + ((to - from) * i) / (TIME_LINES - 1)
 export const timeLabelAnchor = (i: number) => (i === 0 ? 'start' : i === TIME_LINES - 1 ? 'end' : 'middle')
 
+/**
+ * Index of the first sample at or after `from`. Samples are kept oldest first, so those before it lie outside the
+ * window; an hour of samples under a one-minute window is then skipped without a walk.
+ */
+function firstInWindow(samples: readonly AutotuneSample[], from: number): number {
+  let low = 0
+  let high = samples.length
+  while (low < high) {
+    const middle = (low + high) >>> 1
+    if (samples[middle].timestamp < from) low = middle + 1
+    else high = middle
+  }
+  return low
+}
+
 /** One SVG path description per curve of the axis, in curve order; breaks at gaps, errors and values past ±100. */
 export function buildCurvePaths(samples: readonly AutotuneSample[], axis: Axis, from: number, to: number): string[] {
+  const first = firstInWindow(samples, from)
   return CURVES.map((curve) => {
     const key = curveKey(axis, curve.id)
     let path = ''
     let drawing = false
     let lastEnd = 0
-    for (const sample of samples) {
+    for (let i = first; i < samples.length; i++) {
+      const sample = samples[i]
       if (sample.timestamp < from || sample.timestamp > to) continue
       const reading = sample.values[key]
       const value = reading?.value
@@ -54,12 +71,12 @@ export function buildCurvePaths(samples: readonly AutotuneSample[], axis: Axis, 
 /** Whether a sample in the window holds a curve value of the axis past ±100 (a missing value counts as 0). */
 export function hasOutOfRange(samples: readonly AutotuneSample[], axis: Axis, from: number, to: number): boolean {
   const keys = CURVES.map((c) => curveKey(axis, c.id))
-  return samples.some(
-    (s) =>
-      s.timestamp >= from &&
-      s.timestamp <= to &&
-      keys.some((k) => Math.abs(s.values[k]?.value ?? 0) > VALUE_LIMIT),
-  )
+  for (let i = firstInWindow(samples, from); i < samples.length; i++) {
+    const s = samples[i]
+    if (s.timestamp >= from && s.timestamp <= to && keys.some((k) => Math.abs(s.values[k]?.value ?? 0) > VALUE_LIMIT))
+      return true
+  }
+  return false
 }
 
 /** The sample in [from, to] whose timestamp is nearest to `time`, the earlier one on a tie. */

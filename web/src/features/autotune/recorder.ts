@@ -3,7 +3,7 @@
 //
 // The recording sits in a shallow ref and is replaced as a whole on every change: up to 3600 samples of 60
 // readings must stay out of deep reactivity, and the charts redraw on the new object.
-import { ref, shallowRef } from 'vue'
+import { nextTick, ref, shallowRef } from 'vue'
 import type { OmronVariableValue } from '@/host/plc'
 import { createDemoRecording, DEMO_INFO } from './demo'
 import {
@@ -25,6 +25,7 @@ import {
 } from './model'
 
 export const TICK_MS = 1000
+export const SAMPLE_MEASURE = 'zelmo:autotune-sample'
 export const INVALID_ADDRESS = 'Oppgi en gyldig IPv4-adresse til PLC-en.'
 export const NO_DESKTOP_SHELL = 'PLC-lesing er tilgjengelig i skrivebordsappen. Bruk demo for å prøve frontend i nettleseren.'
 export const DEMO_ON_PAGE = 'Velg Ny økt før du kobler til en PLC.'
@@ -185,10 +186,13 @@ export function createRecorder(deps: RecorderDeps) {
   }
 
   function append(values: Record<string, SignalReading>, timestamp: number) {
+    const started = performance.now()
     const current = recording.value!
     const samples = current.samples.length >= MAX_SAMPLES ? current.samples.slice(1 - MAX_SAMPLES) : current.samples.slice()
     samples.push({ timestamp, completedAt: now(), values })
     recording.value = { ...current, samples }
+    // One entry per sample, from the append to the charts' redraw, for the page benchmark.
+    void nextTick(() => performance.measure(SAMPLE_MEASURE, { start: started }))
   }
 
   async function recordTick() {
@@ -284,6 +288,7 @@ export function createRecorder(deps: RecorderDeps) {
     newSession,
     close,
     isClosed: () => closed,
+    append,
   }
 }
 
