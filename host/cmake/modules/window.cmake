@@ -4,6 +4,8 @@ if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
+  target_compile_definitions(zelmo_window_tests PRIVATE
+    ZELMO_WINDOW_SCREENSHOTS="${CMAKE_CURRENT_BINARY_DIR}/window-screenshots")
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
   # The browser abilities, each proven by a probe of a small page of its own.
   add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/window/window_test_main.cpp
@@ -26,11 +28,15 @@ if(WEBKIT_FOUND)
   add_test(NAME window.service
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=ServiceWindow.*)
+  # The autotune page's demo, analysis image and save dialog, inside a private test network for the same reason.
+  add_test(NAME window.autotune
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=AutotuneWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
-  set_tests_properties(window.transport window.abilities window.program window.assistant window.service
+  set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.autotune
                        PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 

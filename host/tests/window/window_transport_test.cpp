@@ -932,5 +932,61 @@ TEST(ServiceWindow, TheCalculatorsCopyReachesTheXClipboard) {
     fs::remove_all(dir);
 }
 
+// The autotune page in the real window: the demo drawn, the analysis image made by the page's own code in
+// WebKitGTK, and "Lagre bilde" through the save dialog and the file service. A screenshot of the display goes to
+// <build>/window-screenshots. Inside a private test network (ctest window.autotune), as the page calls the company
+// service on its fixed loopback ports.
+TEST(AutotuneWindow, TheDemoIsDrawnAndItsAnalysisImageIsSavedThroughTheDialog) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.autotune)";
+    auto dir = test_data_dir("autotune");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        window_under_test window(dir);
+        ASSERT_TRUE(open_signed_in(window, "#/tools/fq-autotune"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-title') !== null", true, 90s));
+        const std::string click = R"JS(
+            const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === LABEL);
+            if (!button || button.disabled) return false;
+            button.click();
+            return true;)JS";
+        auto press = [&](const std::string& label) {
+            auto body = click;
+            body.replace(body.find("LABEL"), 5, json(label).dump());
+            return window.eval(body) == json(true);
+        };
+        ASSERT_TRUE(press("Vis demo"));
+        ASSERT_TRUE(window.wait_for("[...document.querySelectorAll('.fq-chart path[data-curve]')]"
+                                    ".filter((p) => p.getAttribute('d').length > 1000).length",
+                                    15, 10s));
+        ASSERT_TRUE(press("Klargjør analyse"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-preview-image')?.naturalWidth ?? 0", 2000, 30s))
+            << window.eval("return document.querySelector('.fq-line-error')?.textContent ?? '';");
+        pump_for(500ms);
+        const auto shots = fs::path(ZELMO_WINDOW_SCREENSHOTS);
+        fs::create_directories(shots);
+        std::system(("import -window root " + (shots / "autotune-preview.png").string()).c_str());
+
+        const auto target = (fs::path(dir) / "fq-autotune.png").string();
+        window.dialogs.save_answer = target;
+        ASSERT_TRUE(press("Lagre bilde"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-line-info')?.textContent.trim()",
+                                    "Analysebildet er lagret.", 20s))
+            << window.eval("return document.querySelector('.fq-line-error')?.textContent ?? '';");
+        ASSERT_EQ(window.dialogs.saves.size(), 1u);
+        EXPECT_EQ(window.dialogs.saves[0].default_path, "fq-autotune.png");
+        std::ifstream file(target, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 24u);
+        EXPECT_EQ(bytes.substr(1, 3), "PNG");
+        EXPECT_EQ(bytes.substr(16, 8), std::string("\x00\x00\x07\xd0\x00\x00\x09\x88", 8));  // 2000 × 2440
+
+        window.eval("document.querySelector('.fq-preview-head button').click(); return null;");
+        pump_for(500ms);
+        std::system(("import -window root " + (shots / "autotune-demo.png").string()).c_str());
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window
