@@ -42,7 +42,9 @@ const figure = (page: Page, axis: number, name: string) =>
   page.locator('.fq-chart').nth(axis).locator(`[data-figure="${name}"]`)
 const errorLine = (page: Page) => page.locator('.fq-line-error')
 const pathLengths = (page: Page) =>
-  page.locator('.fq-chart path[data-curve]').evaluateAll((paths) => paths.map((p) => (p.getAttribute('d') ?? '').length))
+  page
+    .locator('.fq-chart path[data-curve]')
+    .evaluateAll((paths) => paths.map((p) => (p.getAttribute('d') ?? '').length))
 const text = async (page: Page, selector: string) => ((await page.locator(selector).textContent()) ?? '').trim()
 
 function pngSize(bytes: Buffer): [number, number] {
@@ -58,7 +60,9 @@ describe('the autotune page with the demo', () => {
 
     await page.getByRole('button', { name: 'Vis demo' }).click()
     await expect.poll(() => badge(page).textContent()).toBe('DEMO · SIMULERTE DATA')
-    expect(await text(page, '.fq-line-info')).toBe('Demo: småbåt med raske utslag, urolig Y-respons og spisser i Z-fart.')
+    expect(await text(page, '.fq-line-info')).toBe(
+      'Demo: småbåt med raske utslag, urolig Y-respons og spisser i Z-fart.',
+    )
     const lengths = await pathLengths(page)
     expect(lengths).toHaveLength(15)
     expect(lengths.every((n) => n > 1000)).toBe(true)
@@ -136,7 +140,10 @@ describe('the autotune page with the demo', () => {
     const cases: [unknown, string][] = [
       [{ success: false, message: 'Analysetjenesten er opptatt.' }, 'Error: Analysetjenesten er opptatt.'],
       [
-        { success: true, data: { comment: 'x', suggestions: [{ key: 'PD.W.P', current: 0, proposed: 1, reason: 'r' }] } },
+        {
+          success: true,
+          data: { comment: 'x', suggestions: [{ key: 'PD.W.P', current: 0, proposed: 1, reason: 'r' }] },
+        },
         'Error: Analysen inneholder et ugyldig regulatorforslag.',
       ],
       [
@@ -228,7 +235,9 @@ describe('recording from the stand-in PLC', () => {
     expect((await figure(page, 2, 'speed').textContent())?.trim()).toBe('2')
     const unknown = await valueCell(page, 'PD.X.I').getAttribute('title')
     expect(unknown).toMatch(/^FQ_Finnes_Ikke · Variabelen finnes ikke eller er ikke publisert\./)
-    expect(await text(page, '.fq-line-warning')).toBe('1 signaler kunne ikke leses. Nye leseforsøk fortsetter automatisk.')
+    expect(await text(page, '.fq-line-warning')).toBe(
+      '1 signaler kunne ikke leses. Nye leseforsøk fortsetter automatisk.',
+    )
     expect(plc.reads()).toContain('FQ_Finnes_Ikke')
 
     const before = (await pathLengths(page))[0]
@@ -251,6 +260,8 @@ describe('recording from the stand-in PLC', () => {
 
     await page.getByRole('button', { name: '■ Stopp opptak' }).click()
     await expect.poll(() => badge(page).textContent(), { timeout: 10_000 }).toBe('OPPTAK STOPPET')
-    await expect.poll(() => page.getByRole('button', { name: 'Fortsett opptak' }).isEnabled(), { timeout: 10_000 }).toBe(true)
+    await expect
+      .poll(() => page.getByRole('button', { name: 'Fortsett opptak' }).isEnabled(), { timeout: 10_000 })
+      .toBe(true)
   }, 120_000)
 })

@@ -42,8 +42,7 @@ const pngSize = (data: Buffer): [number, number] | null =>
 /** The default assessment: long enough that the page shortens it, with one uncertain proposal. */
 export const DEFAULT_COMMENT = Array.from(
   { length: 12 },
-  (_, i) =>
-    `Punkt ${i + 1}: avviket svinger etter sprangene, og PD-utgangen reagerer sent på fartsendringen i aksen.`,
+  (_, i) => `Punkt ${i + 1}: avviket svinger etter sprangene, og PD-utgangen reagerer sent på fartsendringen i aksen.`,
 ).join(' ')
 
 export const DEFAULT_SUGGESTIONS = [

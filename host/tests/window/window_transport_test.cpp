@@ -26,10 +26,10 @@
 #include "shell/embedded_files.h"
 #include "shell/permissions.h"
 #include "shell/seam.h"
-#include "shell/services/link_opener.h"
-#include "shell/services/window_operations.h"
 #include "shell/services/dialogs.h"
 #include "shell/services/file_writes.h"
+#include "shell/services/link_opener.h"
+#include "shell/services/window_operations.h"
 #include "shell/window/gtk_dialogs.h"
 #include "shell/window/page_scripts.h"
 #include "shell/window/window_transport.h"
@@ -580,9 +580,9 @@ TEST_F(WindowTransport, AnSvgDrawnToACanvasStaysReadableAndTheSaveDialogRoadWrit
 
     const auto target = (fs::path(data_dir) / "fq-autotune.png").string();
     window->dialogs.save_answer = target;
-    auto chosen = window->page_call("plugin:dialog|save",
-                                    {{"defaultPath", "fq-autotune.png"},
-                                     {"filters", json::array({{{"name", "Bilde"}, {"extensions", {"png"}}}})}});
+    auto chosen = window->page_call(
+        "plugin:dialog|save",
+        {{"defaultPath", "fq-autotune.png"}, {"filters", json::array({{{"name", "Bilde"}, {"extensions", {"png"}}}})}});
     ASSERT_EQ(chosen["ok"], true) << chosen.dump();
     ASSERT_EQ(chosen["value"], target);
     ASSERT_EQ(window->dialogs.saves.size(), 1u);
@@ -596,7 +596,8 @@ TEST_F(WindowTransport, AnSvgDrawnToACanvasStaysReadableAndTheSaveDialogRoadWrit
             else if (previous) previous(text);
           };
           window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd: 'plugin:fs|write_file',
-            args: { path: )JS" + json(target).dump() + R"JS(, base64: window.__analysisPng } }));
+            args: { path: )JS" + json(target).dump() +
+                                R"JS(, base64: window.__analysisPng } }));
         });)JS");
     ASSERT_EQ(written["ok"], true) << written.dump();
     std::ifstream file(target, std::ios::binary);
@@ -956,9 +957,10 @@ TEST(AutotuneWindow, TheDemoIsDrawnAndItsAnalysisImageIsSavedThroughTheDialog) {
             return window.eval(body) == json(true);
         };
         ASSERT_TRUE(press("Vis demo"));
-        ASSERT_TRUE(window.wait_for("[...document.querySelectorAll('.fq-chart path[data-curve]')]"
-                                    ".filter((p) => p.getAttribute('d').length > 1000).length",
-                                    15, 10s));
+        ASSERT_TRUE(
+            window.wait_for("[...document.querySelectorAll('.fq-chart path[data-curve]')]"
+                            ".filter((p) => p.getAttribute('d').length > 1000).length",
+                            15, 10s));
         ASSERT_TRUE(press("Klargjør analyse"));
         ASSERT_TRUE(window.wait_for("document.querySelector('.fq-preview-image')?.naturalWidth ?? 0", 2000, 30s))
             << window.eval("return document.querySelector('.fq-line-error')?.textContent ?? '';");

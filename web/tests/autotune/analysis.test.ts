@@ -79,7 +79,9 @@ describe('checkAnalysisReply', () => {
 
   it('takes 18 distinct proposals that agree with the newest readings', () => {
     const demo = createDemoRecording(NOW)
-    const keys = ['PD', 'PI'].flatMap((r) => ['X', 'Y', 'Z'].flatMap((a) => ['P', 'I', 'D'].map((t) => `${r}.${a}.${t}`)))
+    const keys = ['PD', 'PI'].flatMap((r) =>
+      ['X', 'Y', 'Z'].flatMap((a) => ['P', 'I', 'D'].map((t) => `${r}.${a}.${t}`)),
+    )
     const newest = demo.samples.at(-1)!
     const result = checkAnalysisReply(reply(keys.map((k) => suggestion(k, newest.values[k].value!))), packageOf(demo))
     expect(result.suggestions.map((s) => s.key)).toEqual(keys)
@@ -149,7 +151,10 @@ describe('requestAnalysis', () => {
     fetchMock.mockResolvedValueOnce(json({ success: true, message: '', data: result }))
     fetchMock.mockResolvedValueOnce(json(result))
     expect((await requestAnalysis(pkg)).suggestions).toHaveLength(1)
-    expect((await requestAnalysis({ ...pkg, charts: [{ ...pkg.charts[0], pngDataUrl: 'data:image/jpeg;base64,AAAA' }] })).comment).toBe('Bra.')
+    expect(
+      (await requestAnalysis({ ...pkg, charts: [{ ...pkg.charts[0], pngDataUrl: 'data:image/jpeg;base64,AAAA' }] }))
+        .comment,
+    ).toBe('Bra.')
     const [address, init] = fetchMock.mock.calls[0]
     expect(String(address)).toMatch(/\/api\/v3\/autotune$/)
     expect(init?.method).toBe('POST')

@@ -1,12 +1,7 @@
 // The trend charts' curve paths (golden strings), the snapping cursor, and the chart image's structure.
 import { execFileSync } from 'node:child_process'
 import { describe, expect, it } from 'vitest'
-import {
-  buildCurvePaths,
-  hasOutOfRange,
-  nearestSample,
-  renderAxisChartSvg,
-} from '@/features/autotune/curves'
+import { buildCurvePaths, hasOutOfRange, nearestSample, renderAxisChartSvg } from '@/features/autotune/curves'
 import type { AutotuneRecording, AutotuneSample, SignalReading } from '@/features/autotune/model'
 import { defaultSignalBindings } from '@/features/autotune/model'
 
@@ -29,32 +24,93 @@ describe('buildCurvePaths', () => {
   it.each<[string, Point[], string]>([
     [
       '1 s samples with 150 ms reads join',
-      [[0, 0], [1000, 50], [2000, -50]],
+      [
+        [0, 0],
+        [1000, 50],
+        [2000, -50],
+      ],
       'M52.00,115.00 l0,0 L144.80,72.50 L237.60,157.50 ',
     ],
-    ['one skipped second still joins', [[0, 0], [2000, 10]], 'M52.00,115.00 l0,0 L237.60,106.50 '],
-    ['a 3 s pause breaks', [[0, 0], [3000, 10]], 'M52.00,115.00 l0,0 M330.40,106.50 l0,0 '],
+    [
+      'one skipped second still joins',
+      [
+        [0, 0],
+        [2000, 10],
+      ],
+      'M52.00,115.00 l0,0 L237.60,106.50 ',
+    ],
+    [
+      'a 3 s pause breaks',
+      [
+        [0, 0],
+        [3000, 10],
+      ],
+      'M52.00,115.00 l0,0 M330.40,106.50 l0,0 ',
+    ],
     [
       'a long read counts from its end',
-      [[0, 0, { readMs: 1200 }], [3500, 10]],
+      [
+        [0, 0, { readMs: 1200 }],
+        [3500, 10],
+      ],
       'M52.00,115.00 l0,0 L376.80,106.50 ',
     ],
-    ['100 is drawn on the top edge', [[0, 100], [1000, -100]], 'M52.00,30.00 l0,0 L144.80,200.00 '],
-    ['100.5 is not drawn and breaks', [[0, 0], [1000, 100.5], [2000, 0]], 'M52.00,115.00 l0,0 M237.60,115.00 l0,0 '],
+    [
+      '100 is drawn on the top edge',
+      [
+        [0, 100],
+        [1000, -100],
+      ],
+      'M52.00,30.00 l0,0 L144.80,200.00 ',
+    ],
+    [
+      '100.5 is not drawn and breaks',
+      [
+        [0, 0],
+        [1000, 100.5],
+        [2000, 0],
+      ],
+      'M52.00,115.00 l0,0 M237.60,115.00 l0,0 ',
+    ],
     [
       'an error and a missing reading break',
-      [[0, 0], [1000, 5, { error: 'CIP' }], [2000, 0], [3000, 0, { missing: true }], [4000, 0]],
+      [
+        [0, 0],
+        [1000, 5, { error: 'CIP' }],
+        [2000, 0],
+        [3000, 0, { missing: true }],
+        [4000, 0],
+      ],
       'M52.00,115.00 l0,0 M237.60,115.00 l0,0 M423.20,115.00 l0,0 ',
     ],
-    ['a null value breaks', [[0, 0], [1000, null], [2000, 0]], 'M52.00,115.00 l0,0 M237.60,115.00 l0,0 '],
-    ['nothing in the window draws nothing', [[-5000, 1], [20_000, 1]], ''],
+    [
+      'a null value breaks',
+      [
+        [0, 0],
+        [1000, null],
+        [2000, 0],
+      ],
+      'M52.00,115.00 l0,0 M237.60,115.00 l0,0 ',
+    ],
+    [
+      'nothing in the window draws nothing',
+      [
+        [-5000, 1],
+        [20_000, 1],
+      ],
+      '',
+    ],
   ])('%s', (_name, points, path) => {
     expect(deviationPath(points)).toBe(path)
   })
 
   it('draws only the window: samples before it neither draw nor break the first piece', () => {
     // Ten minutes at 1 s, a window of the last 60 s; an error just before the window changes nothing.
-    const points: Point[] = Array.from({ length: 601 }, (_, s) => [s * 1000, s === 539 ? 0 : 1, s === 539 ? { error: 'x' } : {}])
+    const points: Point[] = Array.from({ length: 601 }, (_, s) => [
+      s * 1000,
+      s === 539 ? 0 : 1,
+      s === 539 ? { error: 'x' } : {},
+    ])
     const path = deviationPath(points, 540_000, 600_000)
     expect(path.startsWith('M52.00,114.15 l0,0 L67.47,114.15 ')).toBe(true)
     expect(path.match(/M/g)).toHaveLength(1)
@@ -70,14 +126,29 @@ describe('buildCurvePaths', () => {
   })
 
   it('notes values past ±100 in the window only, a missing one counting as 0', () => {
-    expect(hasOutOfRange(samples([[0, 100], [1000, null]]), 'X', 0, 2000)).toBe(false)
+    expect(
+      hasOutOfRange(
+        samples([
+          [0, 100],
+          [1000, null],
+        ]),
+        'X',
+        0,
+        2000,
+      ),
+    ).toBe(false)
     expect(hasOutOfRange(samples([[0, -100.5]]), 'X', 0, 2000)).toBe(true)
     expect(hasOutOfRange(samples([[0, -100.5]]), 'X', 1, 2000)).toBe(false)
   })
 })
 
 describe('nearestSample', () => {
-  const list = samples([[0, 1], [1000, 2], [2000, 3], [5000, 4]])
+  const list = samples([
+    [0, 1],
+    [1000, 2],
+    [2000, 3],
+    [5000, 4],
+  ])
   it.each([
     [-10_000, 0],
     [400, 0],
@@ -101,7 +172,10 @@ describe('renderAxisChartSvg', () => {
     startedAt: 0,
     stoppedAt: null,
     bindings: defaultSignalBindings(),
-    samples: samples([[Date.UTC(2026, 0, 1, 12, 0, 0), 10], [Date.UTC(2026, 0, 1, 12, 0, 1), 20]]),
+    samples: samples([
+      [Date.UTC(2026, 0, 1, 12, 0, 0), 10],
+      [Date.UTC(2026, 0, 1, 12, 0, 1), 20],
+    ]),
     skippedTicks: 0,
   }
   const from = Date.UTC(2026, 0, 1, 11, 59, 0)
@@ -142,7 +216,9 @@ describe('renderAxisChartSvg', () => {
       '11:59:50Z',
       '12:00:01Z',
     ])
-    const anchors = Array.from(root.querySelectorAll('text')).slice(11).map((t) => t.getAttribute('text-anchor'))
+    const anchors = Array.from(root.querySelectorAll('text'))
+      .slice(11)
+      .map((t) => t.getAttribute('text-anchor'))
     expect(anchors).toEqual(['start', 'middle', 'middle', 'middle', 'middle', 'middle', 'end'])
     const zero = root.querySelectorAll('text')[8]
     expect([zero.getAttribute('x'), zero.getAttribute('y')]).toEqual(['44', '119'])

@@ -32,9 +32,26 @@ describe('the default bindings', () => {
     expect(bindings).toHaveLength(60)
     expect(new Set(bindings.map((b) => b.key)).size).toBe(60)
     expect(bindings.slice(0, 20).map((b) => b.key)).toEqual([
-      'X.deviation', 'X.speed', 'X.wind', 'X.pd', 'X.pi', 'X.setpoint',
-      'PD.X.P', 'PD.X.manualP', 'PD.X.I', 'PD.X.manualI', 'PD.X.D', 'PD.X.manualD', 'PD.X.mode',
-      'PI.X.P', 'PI.X.manualP', 'PI.X.I', 'PI.X.manualI', 'PI.X.D', 'PI.X.manualD', 'PI.X.mode',
+      'X.deviation',
+      'X.speed',
+      'X.wind',
+      'X.pd',
+      'X.pi',
+      'X.setpoint',
+      'PD.X.P',
+      'PD.X.manualP',
+      'PD.X.I',
+      'PD.X.manualI',
+      'PD.X.D',
+      'PD.X.manualD',
+      'PD.X.mode',
+      'PI.X.P',
+      'PI.X.manualP',
+      'PI.X.I',
+      'PI.X.manualI',
+      'PI.X.D',
+      'PI.X.manualD',
+      'PI.X.mode',
     ])
     for (const axis of ['X', 'Y', 'Z'] as const) expect(bindingsOfAxis(bindings, axis)).toHaveLength(20)
     expect(bindings.filter((b) => b.tag.includes('_XREG')).map((b) => b.key)).toEqual(['X.speed'])
@@ -114,7 +131,14 @@ describe('loading the stored settings', () => {
     const loaded = loadSettings(memoryStorage({ [STORAGE_KEYS.bindings]: '[{' }))
     expect(loaded.settingsMessage).toBe(BINDINGS_LOAD_FAILED)
     expect(loaded.bindings).toEqual(defaultSignalBindings())
-    const broken = { getItem: () => { throw new Error('denied') }, setItem: () => { throw new Error('denied') } }
+    const broken = {
+      getItem: () => {
+        throw new Error('denied')
+      },
+      setItem: () => {
+        throw new Error('denied')
+      },
+    }
     expect(loadSettings(broken)).toMatchObject({ mode: 'fq', timeoutSeconds: 3, settingsMessage: '' })
     expect(saveBindings(broken, defaultSignalBindings())).toBe(BINDINGS_SAVE_FAILED)
   })
@@ -125,9 +149,12 @@ describe('loading the stored settings', () => {
     bindings[0].unit = 'm'
     expect(saveBindings(storage, bindings)).toBe(BINDINGS_SAVED)
     expect(loadSettings(storage).bindings[0].unit).toBe('m')
-    expect(saveBindings(storage, bindings.map((b) => ({ ...b, tag: ' ' })))).toBe(
-      'Legg inn PLC-variablene under Innstillinger først.',
-    )
+    expect(
+      saveBindings(
+        storage,
+        bindings.map((b) => ({ ...b, tag: ' ' })),
+      ),
+    ).toBe('Legg inn PLC-variablene under Innstillinger først.')
   })
 })
 
@@ -161,9 +188,11 @@ describe('rules', () => {
     }
     expect(cut(() => {})).toBeNull()
     expect(cut((bs) => bs.forEach((b) => (b.tag = '  ')))).toBe('Legg inn PLC-variablene under Innstillinger først.')
-    expect(cut((bs) => bs.forEach((b) => b.key.includes('.') && /\.(deviation|speed|wind|pd|pi)$/.test(b.key) && (b.tag = '')))).toBe(
-      'Koble til minst ett kurvesignal.',
-    )
+    expect(
+      cut((bs) =>
+        bs.forEach((b) => b.key.includes('.') && /\.(deviation|speed|wind|pd|pi)$/.test(b.key) && (b.tag = '')),
+      ),
+    ).toBe('Koble til minst ett kurvesignal.')
     expect(cut((bs) => (bs[1].scale = 0))).toBe('Skala må være større enn null: X · Speed.')
     expect(cut((bs) => (bs[2].tag = 'FQ Wind'))).toBe('Ugyldig variabelnavn: X · Wind.')
     expect(cut((bs) => (bs[2].tag = 'A'.repeat(241)))).toBe('Ugyldig variabelnavn: X · Wind.')

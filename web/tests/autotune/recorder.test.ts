@@ -105,7 +105,13 @@ describe('recordTick', () => {
     await recorder.start()
     const [ip, names, timeoutMs] = read.mock.calls[0]
     expect(ip).toBe('192.168.250.10')
-    expect(names).toEqual([...new Set(defaultSignalBindings().filter((b) => b.tag).map((b) => b.tag))])
+    expect(names).toEqual([
+      ...new Set(
+        defaultSignalBindings()
+          .filter((b) => b.tag)
+          .map((b) => b.tag),
+      ),
+    ])
     expect(names).toHaveLength(boundCount)
     expect(timeoutMs).toBe(7000)
   })
@@ -186,7 +192,11 @@ describe('recordTick', () => {
 
 describe('starting', () => {
   it.each([
-    ['a public address', (r: ReturnType<typeof createRecorder>) => (r.choosePreset('custom'), r.setCustomAddress('8.8.8.8')), INVALID_ADDRESS],
+    [
+      'a public address',
+      (r: ReturnType<typeof createRecorder>) => (r.choosePreset('custom'), r.setCustomAddress('8.8.8.8')),
+      INVALID_ADDRESS,
+    ],
     [
       'no bound signal',
       (r: ReturnType<typeof createRecorder>) => r.bindings.value.forEach((b) => (b.tag = '')),
@@ -240,7 +250,10 @@ describe('starting', () => {
   it('asks before a new session drops samples, and keeps them on a no', async () => {
     const answers = [false, true]
     const confirm = vi.fn(async () => answers.shift()!)
-    const { recorder } = recorderWith(plcAnswering(() => ({})), { confirm })
+    const { recorder } = recorderWith(
+      plcAnswering(() => ({})),
+      { confirm },
+    )
     recorder.showDemo()
     await recorder.newSession()
     expect(recorder.recording.value).not.toBeNull()

@@ -267,12 +267,12 @@ export async function requestAnalysis(pkg: AnalysisPackage, timeoutMs = ANALYSIS
       body = await reply.json()
     } catch (error) {
       if (controller.signal.aborted) throw error
-      throw new Error(BAD_REPLY)
+      throw new Error(BAD_REPLY, { cause: error })
     }
     if (isObject(body) && body.success === false) throw new Error(usableMessage(body) ?? ANALYSIS_FAILED)
     return checkAnalysisReply(isObject(body) && body.success === true ? body.data : body, pkg)
   } catch (error) {
-    if (controller.signal.aborted) throw new Error(ANALYSIS_TOO_SLOW)
+    if (controller.signal.aborted) throw new Error(ANALYSIS_TOO_SLOW, { cause: error })
     throw error
   } finally {
     clearTimeout(timer)

@@ -17,7 +17,8 @@ export const MAX_JOIN_GAP_MS = 2500
 export const VALUE_LIMIT = 100
 
 export const valueY = (v: number) => 115 - 0.85 * v
-export const timeX = (t: number, from: number, to: number) => PLOT_LEFT + ((t - from) / Math.max(1, to - from)) * PLOT_WIDTH
+export const timeX = (t: number, from: number, to: number) =>
+  PLOT_LEFT + ((t - from) / Math.max(1, to - from)) * PLOT_WIDTH
 export const timeLineX = (i: number) => PLOT_LEFT + (i * PLOT_WIDTH) / (TIME_LINES - 1)
 export const timeLineTime = (i: number, from: number, to: number) => from + ((to - from) * i) / (TIME_LINES - 1)
 export const timeLabelAnchor = (i: number) => (i === 0 ? 'start' : i === TIME_LINES - 1 ? 'end' : 'middle')

@@ -218,7 +218,8 @@ export function loadSettings(storage: SettingsStorage | null): LoadedSettings {
     if (Array.isArray(parsed)) {
       for (const binding of bindings) {
         const entry = parsed.find(
-          (e): e is Record<string, unknown> => !!e && typeof e === 'object' && (e as { key?: unknown }).key === binding.key,
+          (e): e is Record<string, unknown> =>
+            !!e && typeof e === 'object' && (e as { key?: unknown }).key === binding.key,
         )
         if (!entry) continue
         const { tag, unit, scale } = entry

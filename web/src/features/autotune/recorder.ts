@@ -27,7 +27,8 @@ import {
 export const TICK_MS = 1000
 export const SAMPLE_MEASURE = 'zelmo:autotune-sample'
 export const INVALID_ADDRESS = 'Oppgi en gyldig IPv4-adresse til PLC-en.'
-export const NO_DESKTOP_SHELL = 'PLC-lesing er tilgjengelig i skrivebordsappen. Bruk demo for å prøve frontend i nettleseren.'
+export const NO_DESKTOP_SHELL =
+  'PLC-lesing er tilgjengelig i skrivebordsappen. Bruk demo for å prøve frontend i nettleseren.'
 export const DEMO_ON_PAGE = 'Velg Ny økt før du kobler til en PLC.'
 export const NOT_NUMERIC = 'Verdien er ikke numerisk'
 export const NO_ANSWER = 'Svar mangler'
@@ -67,7 +68,8 @@ export function readingsOf(bindings: SignalBinding[], answer: OmronVariableValue
       continue
     }
     const number = parsePlcNumber(v.value)
-    const raw = typeof v.value === 'string' ? v.value : v.value === null || v.value === undefined ? null : String(v.value)
+    const raw =
+      typeof v.value === 'string' ? v.value : v.value === null || v.value === undefined ? null : String(v.value)
     values[binding.key] = {
       value: v.error ? null : number,
       raw,
@@ -188,7 +190,8 @@ export function createRecorder(deps: RecorderDeps) {
   function append(values: Record<string, SignalReading>, timestamp: number) {
     const started = performance.now()
     const current = recording.value!
-    const samples = current.samples.length >= MAX_SAMPLES ? current.samples.slice(1 - MAX_SAMPLES) : current.samples.slice()
+    const samples =
+      current.samples.length >= MAX_SAMPLES ? current.samples.slice(1 - MAX_SAMPLES) : current.samples.slice()
     samples.push({ timestamp, completedAt: now(), values })
     recording.value = { ...current, samples }
     // One entry per sample, from the append to the charts' redraw, for the page benchmark.

@@ -32,7 +32,11 @@ export interface AnalysisDeps {
   save?: typeof saveFileAs
 }
 
-export function useAutotuneAnalysis(recorder: AutotuneRecorder, windowSeconds: Ref<ChartWindow>, deps: AnalysisDeps = {}) {
+export function useAutotuneAnalysis(
+  recorder: AutotuneRecorder,
+  windowSeconds: Ref<ChartWindow>,
+  deps: AnalysisDeps = {},
+) {
   const now = deps.now ?? (() => Date.now())
   const newId = deps.newId ?? (() => crypto.randomUUID())
   const buildImage = deps.buildImage ?? buildAnalysisImage
