@@ -223,28 +223,40 @@ describe('recording from the stand-in PLC', () => {
     plc = await startPlcResponder({ variables })
 
     const { page } = await openAutotune()
-    // One variable the PLC does not know, set in the settings.
-    await page.getByRole('button', { name: '⚙ Innstillinger' }).click()
-    await page.getByRole('textbox', { name: 'PLC-variabel for PD · I(X)' }).fill('FQ_Finnes_Ikke')
+    page.on('dialog', (dialog) => void dialog.accept())
     await page.getByRole('button', { name: 'Koble til og start' }).click()
-    await expect.poll(() => badge(page).textContent(), { timeout: 10_000 }).toBe('OPPTAK PÅGÅR')
     await expect.poll(() => valueCell(page, 'PD.X.P').textContent(), { timeout: 10_000 }).toContain('−0,2')
+    expect(await badge(page).textContent()).toBe('OPPTAK PÅGÅR')
     expect(['12,5', '13', '13,5']).toContain((await figure(page, 0, 'deviation').textContent())?.trim())
     expect((await figure(page, 0, 'speed').textContent())?.trim()).toBe('−3,25')
     expect((await figure(page, 0, 'setpoint').textContent())?.trim()).toBe('—')
     expect((await figure(page, 2, 'speed').textContent())?.trim()).toBe('2')
-    const unknown = await valueCell(page, 'PD.X.I').getAttribute('title')
-    expect(unknown).toMatch(/^FQ_Finnes_Ikke · Variabelen finnes ikke eller er ikke publisert\./)
-    expect(await text(page, '.fq-line-warning')).toBe(
-      '1 signaler kunne ikke leses. Nye leseforsøk fortsetter automatisk.',
-    )
-    expect(plc.reads()).toContain('FQ_Finnes_Ikke')
-
+    expect(await valueCell(page, 'PD.X.P').getAttribute('title')).toBe('FQ_PD_X_P_HMI')
+    expect(await page.locator('.fq-line-warning').count()).toBe(0)
     const before = (await pathLengths(page))[0]
     await expect.poll(async () => (await pathLengths(page))[0], { timeout: 10_000 }).toBeGreaterThan(before + 20)
     expect(await page.locator('.fq-chart').first().locator('path[data-curve="deviation"]').getAttribute('d')).toMatch(
       /^M[\d.]+,[\d.]+ l0,0 L/,
     )
+    expect(await badge(page).textContent()).toBe('OPPTAK PÅGÅR')
+    await page.getByRole('button', { name: '■ Stopp opptak' }).click()
+    await expect.poll(() => badge(page).textContent(), { timeout: 10_000 }).toBe('OPPTAK STOPPET')
+
+    // A new session with one variable the PLC does not know, set in the settings.
+    await expect.poll(() => page.getByRole('button', { name: 'Ny økt' }).isEnabled(), { timeout: 10_000 }).toBe(true)
+    await page.getByRole('button', { name: 'Ny økt' }).click()
+    await expect.poll(() => badge(page).textContent()).toBe('IKKE TILKOBLET')
+    await page.getByRole('button', { name: '⚙ Innstillinger' }).click()
+    await page.getByRole('textbox', { name: 'PLC-variabel for PD · I(X)' }).fill('FQ_Finnes_Ikke')
+    await page.getByRole('button', { name: 'Koble til og start' }).click()
+    await expect
+      .poll(() => valueCell(page, 'PD.X.I').getAttribute('title'), { timeout: 10_000 })
+      .toMatch(/^FQ_Finnes_Ikke · Variabelen finnes ikke eller er ikke publisert\./)
+    expect(await text(page, '.fq-line-warning')).toBe(
+      '1 signaler kunne ikke leses. Nye leseforsøk fortsetter automatisk.',
+    )
+    expect(await badge(page).textContent()).toBe('LESEFEIL · PRØVER IGJEN')
+    expect(plc.reads()).toContain('FQ_Finnes_Ikke')
 
     await plc.stop()
     plc = undefined

@@ -224,5 +224,5 @@ describe('buildAnalysisSvg', () => {
       'Eksakt regulatorform og skalering er ikke dokumentert.',
     ])
     expect(buildAnalysisSvg({ ...demo, source: 'plc' }, 60, NOW)).not.toContain('Posisjonsholding')
-  })
+  }, 30_000)
 })

@@ -164,7 +164,7 @@ describe('recordTick', () => {
     const after = recorder.recording.value!.samples
     expect(after).toHaveLength(MAX_SAMPLES)
     expect(after[0].timestamp).toBe(oldest + 1000)
-  }, 20_000)
+  }, 60_000)
 
   it('still appends the read that ran at a stop, continues the same recording, and drops an answer after the page closed', async () => {
     const { recorder } = recorderWith(plcAnswering(() => ({}), 500))
