@@ -586,19 +586,9 @@ TEST_F(WindowTransport, AnSvgDrawnToACanvasStaysReadableAndTheSaveDialogRoadWrit
     ASSERT_EQ(chosen["ok"], true) << chosen.dump();
     ASSERT_EQ(chosen["value"], target);
     ASSERT_EQ(window->dialogs.saves.size(), 1u);
-    auto written = window->eval(R"JS(
-        const id = 4900001;
-        const previous = window.__zelmoSeamDeliver;
-        return await new Promise((resolve) => {
-          window.__zelmoSeamDeliver = (text) => {
-            const message = JSON.parse(text);
-            if (message.id === id) { window.__zelmoSeamDeliver = previous; resolve(message); }
-            else if (previous) previous(text);
-          };
-          window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd: 'plugin:fs|write_file',
-            args: { path: )JS" + json(target).dump() +
-                                R"JS(, base64: window.__analysisPng } }));
-        });)JS");
+    const auto png = window->eval("return window.__analysisPng;");
+    ASSERT_TRUE(png.is_string());
+    auto written = window->page_call("plugin:fs|write_file", {{"path", target}, {"base64", png}});
     ASSERT_EQ(written["ok"], true) << written.dump();
     std::ifstream file(target, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
