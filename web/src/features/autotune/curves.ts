@@ -40,31 +40,37 @@ function firstInWindow(samples: readonly AutotuneSample[], from: number): number
 
 /** One SVG path description per curve of the axis, in curve order; breaks at gaps, errors and values past ±100. */
 export function buildCurvePaths(samples: readonly AutotuneSample[], axis: Axis, from: number, to: number): string[] {
-  const first = firstInWindow(samples, from)
+  // The window's samples and their x, written once for all five curves.
+  const inWindow: AutotuneSample[] = []
+  const xs: string[] = []
+  for (let i = firstInWindow(samples, from); i < samples.length; i++) {
+    const sample = samples[i]
+    if (sample.timestamp < from || sample.timestamp > to) continue
+    inWindow.push(sample)
+    xs.push(timeX(sample.timestamp, from, to).toFixed(2))
+  }
   return CURVES.map((curve) => {
     const key = curveKey(axis, curve.id)
     let path = ''
     let drawing = false
     let lastEnd = 0
-    for (let i = first; i < samples.length; i++) {
-      const sample = samples[i]
-      if (sample.timestamp < from || sample.timestamp > to) continue
+    inWindow.forEach((sample, i) => {
       const reading = sample.values[key]
       const value = reading?.value
       if (!reading || typeof value !== 'number' || !Number.isFinite(value) || reading.error) {
         drawing = false
-        continue
+        return
       }
       if (Math.abs(value) > VALUE_LIMIT) {
         drawing = false
-        continue
+        return
       }
-      const point = `${timeX(sample.timestamp, from, to).toFixed(2)},${valueY(value).toFixed(2)}`
+      const point = `${xs[i]},${valueY(value).toFixed(2)}`
       if (drawing && sample.timestamp - lastEnd <= MAX_JOIN_GAP_MS) path += `L${point} `
       else path += `M${point} l0,0 `
       lastEnd = Math.max(sample.timestamp, sample.completedAt)
       drawing = true
-    }
+    })
     return path
   })
 }
