@@ -122,3 +122,21 @@ export interface ShipSettings {
   badRow?: { endpoint: 'sync-general' | 'sync-positions'; index: number }
 }
 export const setShipSettings = (email: string, settings: ShipSettings) => control('/ships', { email, ...settings })
+
+/** Scripts a user's next tuning analysis reply: any body, with a status and a delay. */
+export const scriptNextAnalysis = (email: string, reply: { status?: number; body: unknown; delayMs?: number }) =>
+  control('/autotune/next', { email, reply })
+
+export interface RecordedAnalysis {
+  userEmail: string
+  filename: string
+  type: string
+  bytes: number
+  size: [number, number] | null
+  comment: string | null
+}
+
+export async function analysesOf(email: string): Promise<RecordedAnalysis[]> {
+  const state = await control<{ areas: { autotune: { analyses: RecordedAnalysis[] } } }>('/state')
+  return state.areas.autotune.analyses.filter((a) => a.userEmail === email)
+}

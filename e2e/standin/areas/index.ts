@@ -5,6 +5,7 @@ import { adminAnalyticsArea } from './adminAnalytics'
 import { adminUsersArea } from './adminUsers'
 import { appVersionArea } from './appVersion'
 import { assistantArea } from './assistant'
+import { autotuneArea } from './autotune'
 import { filesArea } from './files'
 import { sessionArea } from './session'
 import { shipEditorArea } from './shipEditor'
@@ -32,4 +33,5 @@ export const standardAreas: AreaFactory[] = [
   adminAisArea,
   adminAnalyticsArea,
   sdirReviewArea,
+  autotuneArea,
 ]

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/dispatcher.h"
@@ -25,6 +26,8 @@
 #include "shell/embedded_files.h"
 #include "shell/permissions.h"
 #include "shell/seam.h"
+#include "shell/services/dialogs.h"
+#include "shell/services/file_writes.h"
 #include "shell/services/link_opener.h"
 #include "shell/services/window_operations.h"
 #include "shell/window/gtk_dialogs.h"
@@ -51,8 +54,9 @@ public:
         shown.push_back(d);
         pending.push_back(std::move(done));
     }
-    void show_save(const shell::save_dialog&, std::function<void(result<std::optional<std::string>>)> done) override {
-        done(std::optional<std::string>{});
+    void show_save(const shell::save_dialog& d, std::function<void(result<std::optional<std::string>>)> done) override {
+        saves.push_back(d);
+        done(save_answer);
     }
     void show_prompt(const shell::prompt_dialog&,
                      std::function<void(result<std::optional<std::string>>)> done) override {
@@ -60,6 +64,9 @@ public:
     }
     std::vector<shell::message_dialog> shown;
     std::vector<std::function<void(result<std::string>)>> pending;
+    std::vector<shell::save_dialog> saves;
+    // The path the save dialog answers; none = the user cancelled.
+    std::optional<std::string> save_answer;
 };
 
 using testing::pump_for;
@@ -81,6 +88,8 @@ public:
         shell::register_app_services(registry_, config_);
         shell::register_link_opener(registry_, shell::program_grants(), links);
         shell::register_event_services(registry_, listeners_);
+        shell::register_dialog_services(registry_, dialogs, saved_paths_);
+        shell::register_file_write_services(registry_, saved_paths_);
         shell::install_permission_gate(registry_, shell::program_grants(), &window_transport::is_app_origin);
         transport = std::make_unique<window_transport>(config_, files_, seam_, listeners_, std::move(data_dir));
         shell::register_window_operations(registry_, *transport);
@@ -129,6 +138,7 @@ private:
     shell::embedded_files files_;
     shell::plugin_registry registry_;
     shell::event_listeners listeners_;
+    shell::file_scope saved_paths_;
     runtime rt_{1, 2};
     null_event_sink events_;
     vnc::vnc_bridges bridges_;
@@ -535,6 +545,61 @@ TEST_F(WindowTransport, AWebGlCanvasDrawsOnTheScreen) {
         },
         10s))
         << rgb[0] << "," << rgb[1] << "," << rgb[2];
+}
+
+// The autotune page's analysis image: SVG text (curves and text) loaded from an object URL, drawn at twice its size
+// on a canvas whose pixels stay readable, then saved through the save dialog and the file service.
+TEST_F(WindowTransport, AnSvgDrawnToACanvasStaysReadableAndTheSaveDialogRoadWritesIt) {
+    auto drawn = window->eval(R"JS(
+        const svg = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1220" width="1000" height="1220">' +
+          '<rect width="1000" height="1220" fill="#282f35"/><g font-family="sans-serif">' +
+          '<text x="20" y="25" fill="#fff" font-size="20">FQ Autotune · Omron NX</text>' +
+          '<path d="M52.00,115.00 l0,0 L144.80,72.50 L237.60,157.50" stroke="#de242c" stroke-width="1.5" ' +
+          'stroke-linecap="round" fill="none"/></g></svg>';
+        const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+        try {
+          const image = new Image();
+          await new Promise((resolve, reject) => { image.onload = resolve; image.onerror = reject; image.src = url; });
+          const canvas = document.createElement('canvas');
+          canvas.width = 2000;
+          canvas.height = 2440;
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0, 2000, 2440);
+          const pixel = Array.from(context.getImageData(10, 10, 1, 1).data);
+          const png = canvas.toDataURL('image/png');
+          window.__analysisPng = png.slice(png.indexOf(',') + 1);
+          return { pixel, png: png.startsWith('data:image/png;base64,') };
+        } catch (error) {
+          return { error: String(error) };
+        } finally {
+          URL.revokeObjectURL(url);
+        })JS");
+    ASSERT_FALSE(drawn.contains("error")) << drawn.dump();
+    EXPECT_EQ(drawn["pixel"], (json{0x28, 0x2f, 0x35, 255}));
+    EXPECT_EQ(drawn["png"], true);
+
+    const auto target = (fs::path(data_dir) / "fq-autotune.png").string();
+    window->dialogs.save_answer = target;
+    auto chosen = window->page_call(
+        "plugin:dialog|save",
+        {{"defaultPath", "fq-autotune.png"}, {"filters", json::array({{{"name", "Bilde"}, {"extensions", {"png"}}}})}});
+    ASSERT_EQ(chosen["ok"], true) << chosen.dump();
+    ASSERT_EQ(chosen["value"], target);
+    ASSERT_EQ(window->dialogs.saves.size(), 1u);
+    const auto png = window->eval("return window.__analysisPng;");
+    ASSERT_TRUE(png.is_string());
+    auto written = window->page_call("plugin:fs|write_file", {{"path", target}, {"base64", png}});
+    ASSERT_EQ(written["ok"], true) << written.dump();
+    std::ifstream file(target, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 2000u);
+    EXPECT_EQ(be32(20), 2440u);
 }
 
 using test::find_dialog;
@@ -1025,6 +1090,63 @@ TEST(AdminWindow, TheAdminPagesRenderTheirSampleData) {
         std::replace(name.begin(), name.end(), '/', '-');
         const std::string command = "import -window root '" + (shots / ("window" + name + ".png")).string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    fs::remove_all(dir);
+}
+
+// The autotune page in the real window: the demo drawn, the analysis image made by the page's own code in
+// WebKitGTK, and "Lagre bilde" through the save dialog and the file service. A screenshot of the display goes to
+// <build>/window-screenshots. Inside a private test network (ctest window.autotune), as the page calls the company
+// service on its fixed loopback ports.
+TEST(AutotuneWindow, TheDemoIsDrawnAndItsAnalysisImageIsSavedThroughTheDialog) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.autotune)";
+    auto dir = test_data_dir("autotune");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        window_under_test window(dir);
+        ASSERT_TRUE(open_signed_in(window, "#/tools/fq-autotune"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-title') !== null", true, 90s));
+        const std::string click = R"JS(
+            const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === LABEL);
+            if (!button || button.disabled) return false;
+            button.click();
+            return true;)JS";
+        auto press = [&](const std::string& label) {
+            auto body = click;
+            body.replace(body.find("LABEL"), 5, json(label).dump());
+            return window.eval(body) == json(true);
+        };
+        ASSERT_TRUE(press("Vis demo"));
+        ASSERT_TRUE(
+            window.wait_for("[...document.querySelectorAll('.fq-chart path[data-curve]')]"
+                            ".filter((p) => p.getAttribute('d').length > 1000).length",
+                            15, 10s));
+        ASSERT_TRUE(press("Klargjør analyse"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-preview-image')?.naturalWidth ?? 0", 2000, 30s))
+            << window.eval("return document.querySelector('.fq-line-error')?.textContent ?? '';");
+        pump_for(500ms);
+        const auto shots = fs::path(ZELMO_WINDOW_SCREENSHOTS);
+        fs::create_directories(shots);
+        std::system(("import -window root " + (shots / "autotune-preview.png").string()).c_str());
+
+        const auto target = (fs::path(dir) / "fq-autotune.png").string();
+        window.dialogs.save_answer = target;
+        ASSERT_TRUE(press("Lagre bilde"));
+        ASSERT_TRUE(window.wait_for("document.querySelector('.fq-line-info')?.textContent.trim()",
+                                    "Analysebildet er lagret.", 20s))
+            << window.eval("return document.querySelector('.fq-line-error')?.textContent ?? '';");
+        ASSERT_EQ(window.dialogs.saves.size(), 1u);
+        EXPECT_EQ(window.dialogs.saves[0].default_path, "fq-autotune.png");
+        std::ifstream file(target, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 24u);
+        EXPECT_EQ(bytes.substr(1, 3), "PNG");
+        EXPECT_EQ(bytes.substr(16, 8), std::string("\x00\x00\x07\xd0\x00\x00\x09\x88", 8));  // 2000 × 2440
+
+        window.eval("document.querySelector('.fq-preview-head button').click(); return null;");
+        pump_for(500ms);
+        std::system(("import -window root " + (shots / "autotune-demo.png").string()).c_str());
     }
     fs::remove_all(dir);
 }

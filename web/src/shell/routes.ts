@@ -268,7 +268,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/tools/fq-autotune',
     name: 'fq-autotune',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/autotune/FqAutotuneView.vue'),
     meta: { ...auth, title: 'FQ Autotune', pageType: 'other' },
   },
   {
