@@ -4,6 +4,7 @@ import { shallowRef } from 'vue'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
+  clipboardPictures,
   fetchPictures,
   imageFiles,
   isEdited,
@@ -48,6 +49,17 @@ describe('pasted pictures', () => {
     expect(pastedPictures({ items: [{ kind: 'string', type: 'text/plain', getAsFile: () => null }] })).toEqual([])
     const fromFiles = pastedPictures({ items: [], files: [png('shot.png'), new File(['x'], 'a.txt')] }, 9)
     expect(fromFiles.map((file) => file.name)).toEqual(['skjermbilde-9-1.png'])
+  })
+
+  it('reads pictures from the asynchronous clipboard when the paste event lists none', async () => {
+    const items = [
+      { types: ['text/plain'], getType: async () => new Blob(['tekst']) },
+      { types: ['text/html', 'image/jpeg'], getType: async (type: string) => new Blob(['j'], { type }) },
+      { types: ['image/png'], getType: async (type: string) => new Blob(['p'], { type }) },
+    ]
+    const files = await clipboardPictures({ read: async () => items as unknown as ClipboardItems })
+    expect(files.map((file) => file.name.replace(/-\d+-/, '-T-'))).toEqual(['skjermbilde-T-1.jpg', 'skjermbilde-T-2.png'])
+    expect(await clipboardPictures(undefined)).toEqual([])
   })
 
   it('the picker keeps photos and drops a PDF', () => {

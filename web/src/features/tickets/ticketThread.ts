@@ -52,10 +52,27 @@ export function pastedPictures(clipboard: ClipboardLike | null | undefined, now:
   }
   if (found.length === 0)
     for (const file of Array.from(clipboard?.files ?? [])) if (file.type.startsWith('image/')) found.push(file)
-  return found.map((file, index) => {
-    const type = file.type || 'image/png'
-    return new File([file], pastedPictureName(type, now, index + 1), { type, lastModified: now })
+  return asPastedPictures(found, now)
+}
+
+/** Pasted pictures under their paste names, numbered in order, with the paste's time. */
+export function asPastedPictures(pictures: readonly Blob[], now: number = Date.now()): File[] {
+  return pictures.map((picture, index) => {
+    const type = picture.type || 'image/png'
+    return new File([picture], pastedPictureName(type, now, index + 1), { type, lastModified: now })
   })
+}
+
+/** The clipboard's pictures read through the asynchronous clipboard, for engines whose paste event lists none. */
+export async function clipboardPictures(clipboard: Pick<Clipboard, 'read'> | undefined): Promise<File[]> {
+  if (!clipboard?.read) return []
+  const now = Date.now()
+  const pictures: Blob[] = []
+  for (const item of await clipboard.read()) {
+    const type = item.types.find((entry) => entry.startsWith('image/'))
+    if (type) pictures.push(await item.getType(type))
+  }
+  return asPastedPictures(pictures, now)
 }
 
 /** The chosen files that are pictures, by MIME type; other files are dropped. */

@@ -8,6 +8,7 @@ import { addTicketComment, ticketPageJson, uploadTicketImage } from './ticketCli
 import type { TicketComment, TicketImage } from './ticketTypes'
 import type { useTicketPage } from './useTicketPage'
 import {
+  clipboardPictures,
   fetchPictures,
   imageFiles,
   isOwnUpdate,
@@ -93,6 +94,18 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     const files = pastedPictures(clipboard)
     addPictures(files)
     return files.length > 0
+  }
+
+  /**
+   * A paste whose event listed no pictures and no text: the window's engine may hand pictures only to the
+   * asynchronous clipboard, so they are read from there. Nothing readable adds nothing.
+   */
+  async function addFromClipboard(clipboard = globalThis.navigator?.clipboard): Promise<void> {
+    try {
+      addPictures(await clipboardPictures(clipboard))
+    } catch (failure) {
+      console.warn('Kunne ikke lese bilder fra utklippstavlen:', failure)
+    }
   }
 
   function removePending(id: string): void {
@@ -296,6 +309,7 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     isOwn,
     addChosen,
     addPasted,
+    addFromClipboard,
     removePending,
     publish,
     toggleMenu,
