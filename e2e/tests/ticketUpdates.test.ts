@@ -75,6 +75,7 @@ describe('the updates thread', () => {
     await page.keyboard.press('Enter')
     await page.keyboard.type('kan du se på det?')
     expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
+    expect(await panel.locator('.mention-empty').textContent()).toContain('Ingen personer funnet.')
 
     await panel.getByTestId('picture-picker').setInputFiles([
       picture('kjoler.png', [200, 60, 40]),
