@@ -97,6 +97,8 @@ describe('the updates thread', () => {
     expect(await top.locator('.own').textContent()).toBe('Din oppdatering')
     expect(await composer.inputValue()).toBe('')
     expect(await panel.locator('.pending li').count()).toBe(0)
+    mkdirSync(shots, { recursive: true })
+    await panel.locator('.updates-card').screenshot({ path: path.join(shots, 'ticket-thread-1400.png') })
 
     // The lightbox pages over all pictures with the arrow keys and wraps around.
     await panel.locator('.pictures-card .grid button').first().click()
@@ -107,9 +109,9 @@ describe('the updates thread', () => {
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
     await page.keyboard.press('ArrowRight')
     await expect.poll(() => caption.textContent()).toBe('kjoler.png')
+    await page.screenshot({ path: path.join(shots, 'ticket-lightbox-1400.png') })
     await page.keyboard.press('ArrowLeft')
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
-    await page.screenshot({ path: path.join(shots, 'ticket-lightbox-1400.png') })
     await page.keyboard.press('Escape')
     await expect.poll(() => page.locator('.lightbox').count()).toBe(0)
     expect(await page.evaluate(() => document.body.style.overflow)).toBe('')
@@ -154,7 +156,7 @@ describe('the updates thread', () => {
       message: 'Bildet er for stort.',
       email: user.email,
     })
-    const page = await openAs(user)
+    const page = await openAs(user, 500, 900)
     await openTicket(page, id)
     const panel = activePanel(page)
     await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
@@ -173,6 +175,8 @@ describe('the updates thread', () => {
       'tre.png',
     ])
     expect(await panel.getByLabel('Skriv en oppdatering').inputValue()).toBe('')
+    mkdirSync(shots, { recursive: true })
+    await page.screenshot({ path: path.join(shots, 'ticket-thread-500.png'), fullPage: true })
     // The tab holds unsaved pictures.
     expect(await page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
 
