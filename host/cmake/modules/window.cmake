@@ -4,6 +4,8 @@ if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
+  target_compile_definitions(zelmo_window_tests PRIVATE
+    ZELMO_WINDOW_SCREENSHOTS="${CMAKE_CURRENT_BINARY_DIR}/window-screenshots")
   target_link_libraries(zelmo_window_tests PRIVATE zelmo_core zelmo_webfiles GTest::gtest)
   # The browser abilities, each proven by a probe of a small page of its own.
   add_executable(zelmo_window_ability_tests tests/window/window_abilities_test.cpp tests/window/window_test_main.cpp
@@ -16,7 +18,7 @@ if(WEBKIT_FOUND)
   target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
-           --gtest_filter=-AssistantWindow.*:ServiceWindow.*)
+           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:TicketWindow.*)
   # The assistant page against a stand-in of the company's service on the page's fixed loopback port: inside a
   # private test network, so that port never collides with anything else on the machine.
   add_test(NAME window.assistant
@@ -26,11 +28,17 @@ if(WEBKIT_FOUND)
   add_test(NAME window.service
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=ServiceWindow.*)
+  # A ticket's page against the stand-in of the company service (sample data), inside a private test network.
+  add_test(NAME window.tickets
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=TicketWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service
+                       window.tickets
                        PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 

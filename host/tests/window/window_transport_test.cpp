@@ -858,5 +858,90 @@ TEST(ServiceWindow, TheCalculatorsCopyReachesTheXClipboard) {
     fs::remove_all(dir);
 }
 
+// True when something answers on 127.0.0.1:`port` (the stand-in of the company service, started by ctest's wrapper).
+bool loopback_port_answers(unsigned short port) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+    return !ec;
+}
+
+// Signs in through the page's own form, as a person would but set by script (typing loses characters).
+bool sign_in_as(window_under_test& window, const std::string& email, const std::string& password) {
+    if (!window.wait_for("document.getElementById('startup-screen') === null && "
+                         "!!document.querySelector('#login-email') && !document.querySelector('#login-email').disabled",
+                         true, 90s))
+        return false;
+    window.eval(R"JS(
+        const set = (id, value) => {
+          const input = document.getElementById(id);
+          input.value = value;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('login-email', )JS" +
+                json(email).dump() + R"JS();
+        set('login-password', )JS" +
+                json(password).dump() + R"JS();
+        document.querySelector('.login-submit').click();
+        return null;)JS");
+    return window.wait_for("!location.hash.startsWith('#/login')", true, 30s);
+}
+
+void screenshot(const std::string& name) {
+    fs::create_directories(ZELMO_WINDOW_SCREENSHOTS);
+    const std::string command =
+        "import -window root '" + (fs::path(ZELMO_WINDOW_SCREENSHOTS) / name).string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
+// A ticket in the window against the stand-in: the updates thread shows, and a PNG that another program put on the
+// desktop's clipboard (xclip), pasted with Ctrl+V into the composer, waits there under its paste name. Inside a
+// private test network with the stand-in running (ctest window.tickets).
+TEST(TicketWindow, APastedPictureJoinsTheComposer) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.tickets)";
+    if (!loopback_port_answers(18502)) GTEST_SKIP() << "the stand-in of the company service is not running";
+    auto dir = test_data_dir("tickets");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(sign_in_as(window, "ola.nordmann@zelmo.no", "zelmo-demo"));
+    window.eval("location.hash = '#/support/1'; return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelectorAll('.workspace-tab-page:not([hidden]) .updates-card').length",
+                                1, 60s));
+    pump_for(1500ms);
+    screenshot("ticket-page.png");
+
+    const fs::path picture = fs::path(dir) / "clip.png";
+    const std::string make = "convert -size 40x30 xc:'#c83c28' '" + picture.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string put = "xclip -selection clipboard -t image/png -i '" + picture.string() + "'";
+    ASSERT_EQ(std::system(put.c_str()), 0) << put;
+    gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(testing::web_view_of(*window.transport)))));
+    pump_for(500ms);
+    window.eval(R"JS(
+        window.__pasteEvents = [];
+        const area = document.querySelector('.workspace-tab-page:not([hidden]) [aria-label="Skriv en oppdatering"]');
+        area.addEventListener('paste', (event) => {
+          const data = event.clipboardData;
+          window.__pasteEvents.push({ types: [...(data?.types ?? [])], files: data?.files?.length ?? -1 });
+        });
+        area.focus();
+        return null;)JS");
+    pump_for(300ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+v"), 0);
+    const std::string pending =
+        "[...document.querySelectorAll('.workspace-tab-page:not([hidden]) .pending img')].map((i) => i.alt)";
+    const bool arrived = window.wait_for(pending + ".length", 1, 15s);
+    pump_for(800ms);
+    screenshot("ticket-pasted.png");
+    ASSERT_TRUE(arrived) << "paste events: " << window.eval("return window.__pasteEvents;")
+                         << " pending: " << window.eval("return " + pending + ";");
+    // What the engine listed in the paste event (WebKitGTK 2.50 lists no file; the page then reads the clipboard).
+    std::printf("paste events: %s\n", window.eval("return window.__pasteEvents;").dump().c_str());
+    const std::string name = window.eval("return " + pending + "[0];");
+    EXPECT_TRUE(name.starts_with("skjermbilde-") && name.ends_with("-1.png")) << name;
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window
