@@ -35,6 +35,7 @@ const panel = '.workspace-tab-page:not([hidden])'
 const afterFrame = `new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))`
 
 await withSignedInPage({ route: '/support', ready: '.board-results' }, async ({ page, user, secret }) => {
+  page.setDefaultTimeout(120_000)
   const { id } = await control<{ id: number }>(secret, '/tickets/create', {
     email: user.email,
     short_comment: 'Benchmark: bilder',
@@ -55,6 +56,7 @@ await withSignedInPage({ route: '/support', ready: '.board-results' }, async ({ 
     await page.locator(`${panel} .composer button[type="submit"]`).click()
     await page.evaluate(until(`document.querySelectorAll('${panel} .update').length === ${round + 1} && (${decoded(`${panel} .update:first-child .thumb img`, 10)})`))
     publish.push(Date.now() - start)
+    console.error(`publish round ${round + 1}: ${publish.at(-1)} ms`)
   }
 
   const reload: number[] = []
