@@ -44,6 +44,9 @@ const STAFF = [
   { id: 9005, username: 'siri.lunde', full_name: 'Siri Lunde', email: 'siri.lunde@zelmo.no' },
 ]
 const MAX_TITLE = 100
+const MAX_SHIP_NAME = 255
+const MAX_SHIP_HINTS = 500
+const MAX_EXTRA_SHIPS = 20_000
 const MAX_TEXT = 20_000
 const MAX_PICTURE_BYTES = 8 << 20
 const MAX_TICKETS = 50_000
@@ -108,6 +111,8 @@ export interface TicketFault {
   delayMs?: number
   /** How many requests it answers; 1 unless given. */
   times?: number
+  /** How many matching requests pass untouched before it answers; 0 unless given. */
+  after?: number
   /** Only this user's requests; everybody's unless given (tests that run side by side name their user). */
   email?: string
 }
@@ -162,6 +167,8 @@ export const ticketsArea: AreaFactory = ({ users }) => {
   let nextId = 1
   let nextSubId = 1
   let faults: TicketFault[] = []
+  /** Generated ships listed after the sample ones, for tests of long lists. */
+  let extraShips = 0
   /** Every change request as received, for tests: method, path and body. */
   let changes: Array<{ method: string; path: string; body: unknown; userEmail: string }> = []
 
@@ -389,6 +396,10 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     const found = faults.find(
       (f) => f.method === req.method && f.path === path && (f.email === undefined || f.email === caller.email),
     )
+    if (found && (found.after ?? 0) > 0) {
+      found.after! -= 1
+      return undefined
+    }
     if (found && (found.times = (found.times ?? 1) - 1) <= 0) faults = faults.filter((f) => f !== found)
     return found
   }
@@ -416,6 +427,45 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     if (typeof value !== 'number' || !Number.isSafeInteger(value) || value <= 0)
       throw new HttpError(400, `Ugyldig felt: ${field}.`)
     return value
+  }
+
+  /** A new ticket's fields as the service checks them: lengths, priority 1-4, a known product and assignee, a ship. */
+  function checkedDraft(body: Record<string, unknown>) {
+    const uncertain = body.ship_uncertain === true
+    if (body.ship_uncertain !== undefined && typeof body.ship_uncertain !== 'boolean')
+      throw new HttpError(400, 'Ugyldig felt: ship_uncertain.')
+    const shipName = text(body.ship_name ?? '', 'ship_name', MAX_SHIP_NAME).trim()
+    const hints = body.ship_identification_info ?? null
+    if (hints !== null) text(hints, 'ship_identification_info', MAX_SHIP_HINTS)
+    let shipId: number | null = null
+    if (uncertain) {
+      if (body.ship_id !== null && body.ship_id !== undefined)
+        throw new HttpError(400, 'Et usikkert fartøy kan ikke ha fartøy-ID.')
+      if (!shipName) throw new HttpError(400, 'Skriv inn navnet på fartøyet.')
+    } else {
+      if (body.ship_id === null || body.ship_id === undefined) throw new HttpError(400, 'Velg et fartøy.')
+      shipId = wholeId(body.ship_id, 'ship_id')
+    }
+    const productId = wholeId(body.product_id, 'product_id')
+    if (!PRODUCTS.some((p) => p.id === productId)) throw new HttpError(400, 'Ukjent produkt.')
+    const priority = body.priority
+    if (![1, 2, 3, 4].includes(priority as number)) throw new HttpError(400, 'Prioriteten må være fra 1 til 4.')
+    const assigned =
+      body.assigned_user_id === null || body.assigned_user_id === undefined
+        ? null
+        : wholeId(body.assigned_user_id, 'assigned_user_id')
+    if (assigned !== null && !userExists(assigned)) throw new HttpError(400, 'Ukjent ansvarlig.')
+    const title = text(body.short_comment, 'short_comment', MAX_TITLE).trim()
+    if (!title) throw new HttpError(400, 'Den korte kommentaren kan ikke være tom.')
+    return {
+      ship_id: shipId,
+      ship_name: shipName,
+      product_id: productId,
+      priority: priority as number,
+      assigned_user_id: assigned,
+      short_comment: title,
+      summary: text(body.summary ?? '', 'summary', MAX_TEXT).trim(),
+    }
   }
 
   function update(req: StandinRequest, caller: User): Reply {
@@ -519,26 +569,11 @@ export const ticketsArea: AreaFactory = ({ users }) => {
       guarded((req, caller) => {
         const body = objectBody(req)
         record(req, caller)
-        const uncertain = body.ship_uncertain === true
-        const shipId = uncertain ? null : wholeId(body.ship_id, 'ship_id')
-        const productId = wholeId(body.product_id, 'product_id')
-        if (!PRODUCTS.some((p) => p.id === productId)) throw new HttpError(400, 'Ukjent system.')
-        const priority = body.priority
-        if (![1, 2, 3, 4].includes(priority as number)) throw new HttpError(400, 'Ugyldig prioritet.')
-        const assigned = body.assigned_user_id === null ? null : wholeId(body.assigned_user_id, 'assigned_user_id')
-        if (assigned !== null && !userExists(assigned)) throw new HttpError(400, 'Ukjent ansvarlig.')
-        const title = text(body.short_comment, 'short_comment', MAX_TITLE).trim()
-        if (!title) throw new HttpError(400, 'Problemstillingen kan ikke være tom.')
+        const draft = checkedDraft(body)
         const ticket = createStored({
           created_by_id: caller.id,
           created_by_name: caller.name,
-          ship_id: shipId,
-          ship_name: text(body.ship_name ?? '', 'ship_name', 255).trim(),
-          product_id: productId,
-          priority: priority as number,
-          assigned_user_id: assigned,
-          short_comment: title,
-          summary: text(body.summary ?? '', 'summary', MAX_TEXT).trim(),
+          ...draft,
         })
         return ok({ id: ticket.id })
       }),
@@ -554,12 +589,22 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     api.get(
       `${BASE}/ships`,
       guarded((req) =>
-        ok(
-          SAMPLE_SHIPS.map(({ vpn: _v, po_array: _p, ...ship }) => ({
+        ok([
+          ...SAMPLE_SHIPS.map(({ vpn: _v, po_array: _p, ...ship }) => ({
             ...ship,
             img_url: standinOrigin(req.headers.host) + shipPicturePath(ship.ship_id),
           })),
-        ),
+          ...Array.from({ length: extraShips }, (_, n) => ({
+            ship_id: 100_000 + n,
+            name: `Testfartøy ${n + 1}`,
+            img_url: null,
+            yard_1: ['Ulstein Verft', 'Vard Brattvåg', 'Kleven'][n % 3],
+            build_number_1: String(300 + (n % 700)),
+            yard_2: n % 4 === 0 ? 'Tersan' : null,
+            build_number_2: n % 4 === 0 ? String(n) : null,
+            ship_owner: `Rederi ${n % 50}`,
+          })),
+        ]),
       ),
     )
     api.get(
@@ -694,6 +739,7 @@ export const ticketsArea: AreaFactory = ({ users }) => {
     install,
     reset() {
       faults = []
+      extraShips = 0
       changes = []
       seed(sampleTicketCount)
     },
@@ -741,6 +787,15 @@ export const ticketsArea: AreaFactory = ({ users }) => {
         if (typeof count !== 'number' || !Number.isSafeInteger(count) || count < 0 || count > MAX_TICKETS)
           throw new HttpError(400, 'Ugyldig antall.')
         seed(count)
+        return ok({ count })
+      })
+      // {count}: that many generated ships after the sample ones in the ship list.
+      api.post('/__test/tickets/ships', (req) => {
+        guard(req)
+        const count = objectBody(req).count
+        if (typeof count !== 'number' || !Number.isSafeInteger(count) || count < 0 || count > MAX_EXTRA_SHIPS)
+          throw new HttpError(400, 'Ugyldig antall.')
+        extraShips = count
         return ok({ count })
       })
       api.get('/__test/tickets/:id', (req) => {

@@ -18,7 +18,7 @@ if(WEBKIT_FOUND)
   target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
-           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*:VncWindow.*:AutotuneWindow.*)
+           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*:VncWindow.*:AutotuneWindow.*:TicketWindow.*)
   # The assistant page against a stand-in of the company's service on the page's fixed loopback port: inside a
   # private test network, so that port never collides with anything else on the machine.
   add_test(NAME window.assistant
@@ -31,7 +31,8 @@ if(WEBKIT_FOUND)
   # The ship page beside the stand-in service (its sample data, the map's tile fixture), in a private test network.
   add_test(NAME window.ships
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
-                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_ships.sh $<TARGET_FILE:zelmo_window_tests>)
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=ShipWindow.*)
   # The VNC viewer through a real bridge to an Xvnc on loopback, inside a private test network like the program.
   add_test(NAME window.vnc
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
@@ -40,12 +41,17 @@ if(WEBKIT_FOUND)
   add_test(NAME window.autotune
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=AutotuneWindow.*)
+  # A ticket's page against the stand-in of the company service (sample data), inside a private test network.
+  add_test(NAME window.tickets
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=TicketWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.ships
-                       window.vnc window.autotune PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+                       window.vnc window.autotune window.tickets PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
   # The service pages include the HL40 page's 50 MB model, drawn by the software renderer.
   set_tests_properties(window.service PROPERTIES TIMEOUT 600)
 endif()

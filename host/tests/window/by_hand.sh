@@ -1,5 +1,5 @@
-# Shared by the by-hand window tools (sourced): build the tool, move into a private test network, start the
-# stand-in of the company service there.
+# Shared by the by-hand window tools (sourced): build the tool and move into a private test network, where
+# with_standin.sh starts the stand-in of the company service on its fixed ports.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$here/../../.." && pwd)"
 BUILD="${ZELMO_BUILD_DIR:-$ROOT/host/build}"
@@ -12,15 +12,4 @@ enter_testnet() {
   [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT/host" -B "$BUILD" -G Ninja -DZELMO_WEB_DIST="$ROOT/web/dist"
   ninja -C "$BUILD" -j3 "$target" >/dev/null
   exec "$ROOT/scripts/testnet" run -- "$script" "$@"
-}
-
-# Starts the stand-in with its sample data and waits for its port; it ends with the calling script.
-start_standin() {
-  (cd "$ROOT/e2e" && exec node_modules/.bin/tsx standin/main.ts --sample) >/dev/null &
-  standin=$!
-  trap 'kill "$standin" 2>/dev/null || true' EXIT
-  for _ in $(seq 200); do
-    (exec 3<>/dev/tcp/127.0.0.1/18502) 2>/dev/null && break
-    sleep 0.1
-  done
 }

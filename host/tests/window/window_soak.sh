@@ -7,12 +7,11 @@ set -euo pipefail
 minutes="${1:-30}"
 . "$(dirname "$0")/by_hand.sh"
 enter_testnet window_soak "$0" "$minutes"
-start_standin
 
 kernel_lines() { dmesg 2>/dev/null | grep -icE 'segfault|traps:|WebKit' || true; }
 before="$(kernel_lines)"
 status=0
-"$here/with_display.sh" "$BUILD/window_soak" "$minutes" || status=$?
+"$here/with_standin.sh" "$here/with_display.sh" "$BUILD/window_soak" "$minutes" || status=$?
 after="$(kernel_lines)"
 if [ "$after" != "$before" ]; then
   echo "kernel log during the run:"

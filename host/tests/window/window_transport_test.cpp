@@ -923,7 +923,7 @@ TEST(ServiceWindow, TheCalculatorsCopyReachesTheXClipboard) {
     fs::remove_all(dir);
 }
 
-// The ship page in the real window against the stand-in service that window_ships.sh starts beside it: signed in
+// The ship page in the real window against the stand-in service that with_standin.sh starts beside it: signed in
 // through the form as a sample user, the ship's facts, its map (Leaflet with tiles from the stand-in's loopback
 // fixture and the turned arrow marker) and its pictures from object URLs. Leaves a screenshot of the display.
 TEST(ShipWindow, TheShipPageShowsItsFactsMapAndPictures) {
@@ -931,10 +931,11 @@ TEST(ShipWindow, TheShipPageShowsItsFactsMapAndPictures) {
     auto dir = test_data_dir("ships");
     fs::remove_all(dir);
     window_under_test window(dir);
-    ASSERT_TRUE(window.wait_for("document.getElementById('startup-screen') === null && "
-                                "document.querySelector('#login-email') !== null && "
-                                "!document.querySelector('#login-email').disabled",
-                                true, 90s));
+    ASSERT_TRUE(
+        window.wait_for("document.getElementById('startup-screen') === null && "
+                        "document.querySelector('#login-email') !== null && "
+                        "!document.querySelector('#login-email').disabled",
+                        true, 90s));
     window.eval(R"JS(
         const set = (id, value) => {
           const input = document.getElementById(id);
@@ -949,13 +950,15 @@ TEST(ShipWindow, TheShipPageShowsItsFactsMapAndPictures) {
     window.eval("location.hash = '#/sok/skip/14'; return null;");
     ASSERT_TRUE(window.wait_for("document.querySelector('.ship-title')?.textContent ?? ''", "Polarlys", 30s));
     ASSERT_TRUE(window.wait_for("document.querySelector('.leaflet-marker-icon.ship-marker') !== null", true, 30s));
-    ASSERT_TRUE(window.wait_for(
-        "[...document.querySelectorAll('.leaflet-tile-loaded')].some((t) => t.src.startsWith('http://127.0.0.1:18500/tiles/street/7/'))",
-        true, 30s));
+    ASSERT_TRUE(
+        window.wait_for("[...document.querySelectorAll('.leaflet-tile-loaded')].some((t) => "
+                        "t.src.startsWith('http://127.0.0.1:18500/tiles/street/7/'))",
+                        true, 30s));
     // Ship 14's one picture is its main picture: shown from an object URL, decoded, in the tile and the main frame.
-    ASSERT_TRUE(window.wait_for("[...document.querySelectorAll('.gallery-tile img, .main-picture img')]"
-                                ".filter((i) => i.src.startsWith('blob:') && i.complete && i.naturalWidth > 0).length",
-                                2, 30s));
+    ASSERT_TRUE(
+        window.wait_for("[...document.querySelectorAll('.gallery-tile img, .main-picture img')]"
+                        ".filter((i) => i.src.startsWith('blob:') && i.complete && i.naturalWidth > 0).length",
+                        2, 30s));
     window.eval("document.querySelector('.ship-marker').click(); return null;");
     ASSERT_TRUE(window.wait_for("document.querySelector('.leaflet-popup-content b')?.textContent ?? ''", "Polarlys"));
     pump_for(500ms);
@@ -1027,8 +1030,9 @@ TEST(VncWindow, TheViewerShowsTheDesktopThroughTheBridge) {
         document.querySelector('.vnc-manual-form').requestSubmit();
         return null;)JS");
     ASSERT_TRUE(window.wait_for("document.querySelector('.vnc-status').textContent.trim()", "Tilkoblet", 30s))
-        << window.eval("return document.querySelector('.vnc-status').textContent + ' ' + "
-                       "(document.querySelector('.vnc-error')?.textContent ?? '');");
+        << window.eval(
+               "return document.querySelector('.vnc-status').textContent + ' ' + "
+               "(document.querySelector('.vnc-error')?.textContent ?? '');");
     const std::string pixel = R"JS((() => {
         const canvas = document.querySelector('.vnc-screen canvas');
         if (!canvas || canvas.width === 0) return null;
@@ -1061,8 +1065,8 @@ TEST(AdminWindow, TheAdminPagesRenderTheirSampleData) {
     window_under_test window(dir);
     ASSERT_TRUE(window.wait_for("document.getElementById('startup-screen') === null", true, 90s));
     window.eval("location.hash = '#/login'; return null;");
-    ASSERT_TRUE(window.wait_for("!!document.querySelector('#login-email') && !document.querySelector('#login-email').disabled",
-                                true, 60s));
+    ASSERT_TRUE(window.wait_for(
+        "!!document.querySelector('#login-email') && !document.querySelector('#login-email').disabled", true, 60s));
     window.eval(R"JS(
         const set = (id, value) => {
           const input = document.getElementById(id);
@@ -1078,9 +1082,11 @@ TEST(AdminWindow, TheAdminPagesRenderTheirSampleData) {
     const std::pair<const char*, const char*> pages[] = {
         {"/admin/users", "document.querySelectorAll('.user-table tbody tr').length > 3"},
         {"/admin/ais", "document.querySelectorAll('.admin-ais tbody tr').length === 5"},
-        {"/admin/analytics", "document.querySelectorAll('.figure').length === 6 && !!document.querySelector('.trend .line')"},
-        {"/admin/sdir/new-ships", "document.querySelectorAll('.queue-item').length === 8 && "
-                                  "!!document.querySelector('[data-testid=\"review-ship-name\"]')"},
+        {"/admin/analytics",
+         "document.querySelectorAll('.figure').length === 6 && !!document.querySelector('.trend .line')"},
+        {"/admin/sdir/new-ships",
+         "document.querySelectorAll('.queue-item').length === 8 && "
+         "!!document.querySelector('[data-testid=\"review-ship-name\"]')"},
     };
     for (const auto& [route, ready] : pages) {
         window.eval("location.hash = " + json(std::string("#") + route).dump() + "; return null;");
@@ -1169,8 +1175,9 @@ TEST(ServiceWindow, TheHl40ModelIsDrawnInTheWindow) {
             return json();
         }
     };
-    const std::string shown = "document.querySelector('.model-error')?.textContent ?? "
-                              "document.querySelector('.model-name')?.textContent";
+    const std::string shown =
+        "document.querySelector('.model-error')?.textContent ?? "
+        "document.querySelector('.model-name')?.textContent";
     ASSERT_TRUE(pump_until([&] { return page_says(shown) == "ZELMO-10000004.obj"; }, 240s)) << page_says(shown);
     ASSERT_TRUE(pump_until(
         [&] { return page_says("document.querySelectorAll('.model-annotation-label').length > 0") == true; }, 60s));
@@ -1196,6 +1203,91 @@ TEST(ServiceWindow, TheHl40ModelIsDrawnInTheWindow) {
     std::fgets(buffer, sizeof buffer, pipe);
     ::pclose(pipe);
     EXPECT_GT(std::atoi(buffer), 20) << "colours on the canvas (" << crop << "): " << buffer;
+    fs::remove_all(dir);
+}
+
+// True when something answers on 127.0.0.1:`port` (the stand-in of the company service, started by ctest's wrapper).
+bool loopback_port_answers(unsigned short port) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+    return !ec;
+}
+
+// Signs in through the page's own form, as a person would but set by script (typing loses characters).
+bool sign_in_as(window_under_test& window, const std::string& email, const std::string& password) {
+    if (!window.wait_for("document.getElementById('startup-screen') === null && "
+                         "!!document.querySelector('#login-email') && !document.querySelector('#login-email').disabled",
+                         true, 90s))
+        return false;
+    window.eval(R"JS(
+        const set = (id, value) => {
+          const input = document.getElementById(id);
+          input.value = value;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('login-email', )JS" +
+                json(email).dump() + R"JS();
+        set('login-password', )JS" +
+                json(password).dump() + R"JS();
+        document.querySelector('.login-submit').click();
+        return null;)JS");
+    return window.wait_for("!location.hash.startsWith('#/login')", true, 30s);
+}
+
+void screenshot(const std::string& name) {
+    fs::create_directories(ZELMO_WINDOW_SCREENSHOTS);
+    const std::string command =
+        "import -window root '" + (fs::path(ZELMO_WINDOW_SCREENSHOTS) / name).string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
+// A ticket in the window against the stand-in: the updates thread shows, and a PNG that another program put on the
+// desktop's clipboard (xclip), pasted with Ctrl+V into the composer, waits there under its paste name. Inside a
+// private test network with the stand-in running (ctest window.tickets).
+TEST(TicketWindow, APastedPictureJoinsTheComposer) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.tickets)";
+    if (!loopback_port_answers(18502)) GTEST_SKIP() << "the stand-in of the company service is not running";
+    auto dir = test_data_dir("tickets");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(sign_in_as(window, "ola.nordmann@zelmo.no", "zelmo-demo"));
+    window.eval("location.hash = '#/support/1'; return null;");
+    ASSERT_TRUE(
+        window.wait_for("document.querySelectorAll('.workspace-tab-page:not([hidden]) .updates-card').length", 1, 60s));
+    pump_for(1500ms);
+    screenshot("ticket-page.png");
+
+    const fs::path picture = fs::path(dir) / "clip.png";
+    const std::string make = "convert -size 40x30 xc:'#c83c28' '" + picture.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string put = "xclip -selection clipboard -t image/png -i '" + picture.string() + "'";
+    ASSERT_EQ(std::system(put.c_str()), 0) << put;
+    gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(testing::web_view_of(*window.transport)))));
+    pump_for(500ms);
+    window.eval(R"JS(
+        window.__pasteEvents = [];
+        const area = document.querySelector('.workspace-tab-page:not([hidden]) [aria-label="Skriv en oppdatering"]');
+        area.addEventListener('paste', (event) => {
+          const data = event.clipboardData;
+          window.__pasteEvents.push({ types: [...(data?.types ?? [])], files: data?.files?.length ?? -1 });
+        });
+        area.focus();
+        return null;)JS");
+    pump_for(300ms);
+    ASSERT_EQ(std::system("xdotool key ctrl+v"), 0);
+    const std::string pending =
+        "[...document.querySelectorAll('.workspace-tab-page:not([hidden]) .pending img')].map((i) => i.alt)";
+    const bool arrived = window.wait_for(pending + ".length", 1, 15s);
+    pump_for(800ms);
+    screenshot("ticket-pasted.png");
+    ASSERT_TRUE(arrived) << "paste events: " << window.eval("return window.__pasteEvents;")
+                         << " pending: " << window.eval("return " + pending + ";");
+    // What the engine listed in the paste event (WebKitGTK 2.50 lists no file; the page then reads the clipboard).
+    std::printf("paste events: %s\n", window.eval("return window.__pasteEvents;").dump().c_str());
+    const std::string name = window.eval("return " + pending + "[0];");
+    EXPECT_TRUE(name.starts_with("skjermbilde-") && name.ends_with("-1.png")) << name;
     fs::remove_all(dir);
 }
 

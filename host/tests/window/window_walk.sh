@@ -6,5 +6,4 @@ set -euo pipefail
 steps="$(realpath "$1")"
 . "$(dirname "$0")/by_hand.sh"
 enter_testnet window_walk "$0" "$steps"
-start_standin
-"$here/with_display.sh" "$BUILD/window_walk" "$steps"
+exec "$here/with_standin.sh" "$here/with_display.sh" "$BUILD/window_walk" "$steps"

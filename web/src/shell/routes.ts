@@ -236,7 +236,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/support/new/:shipId?',
     name: 'support-ticket-create',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/tickets/SupportTicketCreateView.vue'),
     props: ticketCreateProps,
     meta: { ...auth, title: 'Lag ticket', pageType: 'support-ticket-create' },
   },

@@ -92,3 +92,20 @@ export const addTicketComment = async (id: unknown, comment: string) =>
     method: 'POST',
     ...jsonBody({ comment }),
   })
+
+export const UPLOAD_INVALID_REPLY = 'Serveren returnerte et ugyldig svar ved bildeopplasting.'
+export const UPLOAD_FAILED = 'Kunne ikke laste opp bilde.'
+
+/** One picture to a ticket, as a multipart form; tied to an update when `commentId` is a valid id. */
+export async function uploadTicketImage(id: unknown, file: File, commentId?: unknown): Promise<void> {
+  const form = new FormData()
+  form.append('image', file, file.name)
+  const comment = wholeId(commentId)
+  if (comment !== null) form.append('comment_id', String(comment))
+  await serviceJson<unknown>(`${TICKET_BASE}/${idSegment(id)}/images`, UPLOAD_FAILED, {
+    method: 'POST',
+    body: form,
+    requireData: false,
+    notJsonText: UPLOAD_INVALID_REPLY,
+  })
+}

@@ -47,6 +47,12 @@ export const routeTicketId = (value: unknown): number | null => wholeId(value)
 
 export type ResolutionTarget = 'RESOLVED' | 'CLOSED'
 
+/** A part of the page that takes part in every load: it closes its editors first, then loads its own data. */
+export interface TicketPageLoadHook {
+  started: () => void
+  load: (id: number) => Promise<void>
+}
+
 const asList = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : [])
 const textOf = (value: unknown): string => (typeof value === 'string' ? value : '')
 
@@ -91,6 +97,8 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
 
   let loadGeneration = 0
   let activityGeneration = 0
+  const loadHooks: TicketPageLoadHook[] = []
+  const onPageLoad = (hook: TicketPageLoadHook) => loadHooks.push(hook)
 
   async function loadTicketActivity(): Promise<void> {
     const id = routeTicketId(ticketIdOf())
@@ -150,6 +158,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     description.open = false
     resolutionEditor.open = false
     composer.target = null
+    for (const hook of loadHooks) hook.started()
 
     const list = async <T>(path: string, write: (items: T[]) => void) => {
       let items: T[]
@@ -178,6 +187,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
       list<TicketDocument>(`/support/tickets/${id}/documents`, (items) => (documents.value = items)),
       loadTicketActivity(),
       list<TicketContact>(`/support/tickets/${id}/contacts`, (items) => (contacts.value = items)),
+      ...loadHooks.map((hook) => hook.load(id)),
     ])
     if (current()) loading.value = false
   }
@@ -336,6 +346,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     dirty,
     loadTicketPage,
     loadTicketActivity,
+    onPageLoad,
     changeStatus,
     changeSystem,
     changeAssignee,

@@ -1,0 +1,288 @@
+// The ticket page's updates thread and the creation form against the program in serve mode and the stand-in: an
+// update with a keyboard-picked @mention and two pictures (picked and pasted) shows on top and in "Bilder"; the
+// lightbox pages and wraps; edit and delete (no, then yes); a refused picture leaves one update and a retry sends
+// only what is missing; a ticket created from a ship's form opens in its own tab and the form's tab closes; a
+// dirty form asks before it closes; a refused creation keeps the input.
+import { mkdirSync } from 'node:fs'
+import path from 'node:path'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useProgramAndBrowser } from '../support/suite'
+import { signIn } from '../support/session'
+import { buildDir } from '../support/program'
+import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf, type TestUser } from '../support/standin'
+import { solidPng } from '../support/pngFile'
+
+const suite = useProgramAndBrowser()
+
+const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
+const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
+const shots = path.join(buildDir, 'e2e-screenshots')
+
+async function openAs(user: TestUser, width = 1400, height = 900): Promise<Page> {
+  const context = await suite.browser.newContext({ viewport: { width, height } })
+  const page = await context.newPage()
+  await page.goto(suite.program.startUrl)
+  await signIn(page, user)
+  return page
+}
+
+async function openTicket(page: Page, id: number): Promise<void> {
+  await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
+  await expect.poll(() => activePanel(page).locator('.updates-card').count(), { timeout: 15_000 }).toBe(1)
+}
+
+const picture = (name: string, colour: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(colour),
+})
+
+/** A paste of one PNG into the focused composer, as the clipboard hands it to the page. */
+const pastePicture = (page: Page) =>
+  page.evaluate(() => {
+    const bytes = Uint8Array.from(
+      atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC'),
+      (c) => c.charCodeAt(0),
+    )
+    const data = new DataTransfer()
+    data.items.add(new File([bytes], 'image.png', { type: 'image/png' }))
+    data.items.add('ikke lim inn denne teksten', 'text/plain')
+    const area = document.activeElement as HTMLTextAreaElement
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true })
+    area.dispatchEvent(event)
+    return event.defaultPrevented
+  })
+
+const storedTicket = (id: number) =>
+  control<{ comments: Array<{ id: number; comment: string }>; pictures: number }>(`/tickets/${id}`)
+
+describe('the updates thread', () => {
+  it('publishes a mention and two pictures, pages the lightbox, edits, and deletes after asking', async () => {
+    const user = await createUser()
+    const id = await createTicket(user.email, { short_comment: 'Thruster gir alarm', ship_id: 12 })
+    const page = await openAs(user)
+    const errors: string[] = []
+    page.on('pageerror', (e) => errors.push(String(e)))
+    await openTicket(page, id)
+    const panel = activePanel(page)
+    expect(await panel.locator('.updates-card .empty').textContent()).toBe('Ingen oppdateringer er skrevet ennå.')
+
+    const composer = panel.getByLabel('Skriv en oppdatering')
+    await composer.focus()
+    await page.keyboard.type('Sjekket kjølevannet, @per')
+    await expect.poll(() => panel.getByRole('option').allTextContents()).toEqual(['Per Olsen@per.olsen'])
+    await page.keyboard.press('Enter')
+    await page.keyboard.type('kan du se på det?')
+    expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
+    expect(await panel.locator('.mention-empty').textContent()).toContain('Ingen personer funnet.')
+
+    await panel.getByTestId('picture-picker').setInputFiles([
+      picture('kjoler.png', [200, 60, 40]),
+      { name: 'rapport.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') },
+    ])
+    await composer.focus()
+    expect(await pastePicture(page)).toBe(true)
+    const pendingNames = await panel.locator('.pending img').evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt')))
+    expect(pendingNames[0]).toBe('kjoler.png')
+    expect(pendingNames[1]).toMatch(/^skjermbilde-\d+-1\.png$/)
+    expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
+
+    await panel.getByRole('button', { name: 'Publiser' }).click()
+    await expect.poll(() => panel.locator('.update').count(), { timeout: 15_000 }).toBe(1)
+    const top = panel.locator('.update').first()
+    expect(await top.locator('.update-text').textContent()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
+    await expect.poll(() => top.locator('.thumb img').count()).toBe(2)
+    expect(await panel.locator('.pictures-card .pill').textContent()).toBe('2')
+    expect(await top.locator('.own').textContent()).toBe('Din oppdatering')
+    expect(await composer.inputValue()).toBe('')
+    expect(await panel.locator('.pending li').count()).toBe(0)
+    mkdirSync(shots, { recursive: true })
+    await panel.locator('.updates-card').screenshot({ path: path.join(shots, 'ticket-thread-1400.png') })
+
+    // The lightbox pages over all pictures with the arrow keys and wraps around.
+    await panel.locator('.pictures-card .grid button').first().click()
+    const caption = page.locator('.lightbox .caption strong')
+    await expect.poll(() => caption.textContent()).toBe('kjoler.png')
+    expect(await page.evaluate(() => document.body.style.overflow)).toBe('hidden')
+    await page.keyboard.press('ArrowRight')
+    await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
+    await page.keyboard.press('ArrowRight')
+    await expect.poll(() => caption.textContent()).toBe('kjoler.png')
+    await page.screenshot({ path: path.join(shots, 'ticket-lightbox-1400.png') })
+    await page.keyboard.press('ArrowLeft')
+    await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
+    await page.keyboard.press('Escape')
+    await expect.poll(() => page.locator('.lightbox').count()).toBe(0)
+    expect(await page.evaluate(() => document.body.style.overflow)).toBe('')
+
+    // Edit: the badge "redigert" appears.
+    await top.getByRole('button', { name: 'Valg for oppdateringen' }).click()
+    await top.getByRole('menuitem', { name: 'Rediger' }).click()
+    const editor = top.getByLabel('Rediger kommentar')
+    await expect.poll(() => editor.evaluate((el) => el === document.activeElement)).toBe(true)
+    await editor.fill('Kjølevannet er sjekket.')
+    await top.getByRole('button', { name: 'Lagre' }).click()
+    await expect.poll(() => panel.locator('.update .edited').textContent()).toBe('redigert')
+    expect(await panel.locator('.update-text').textContent()).toBe('Kjølevannet er sjekket.')
+
+    // Delete: "no" sends nothing and keeps the menu; "yes" removes the update and its pictures.
+    const questions: string[] = []
+    page.once('dialog', (dialog) => {
+      questions.push(dialog.message())
+      void dialog.dismiss()
+    })
+    await panel.getByRole('button', { name: 'Valg for oppdateringen' }).click()
+    await panel.getByRole('menuitem', { name: 'Slett' }).click()
+    await expect.poll(() => questions).toEqual(['Er du sikker på at du vil slette denne oppdateringen?'])
+    expect(await panel.getByRole('menuitem', { name: 'Slett' }).count()).toBe(1)
+    expect((await ticketChangesOf(user.email)).filter((c) => c.method === 'DELETE')).toEqual([])
+    page.once('dialog', (dialog) => void dialog.accept())
+    await panel.getByRole('menuitem', { name: 'Slett' }).click()
+    await expect.poll(() => panel.locator('.update').count()).toBe(0)
+    expect(await panel.locator('.pictures-card .empty').textContent()).toBe('Ingen bilder lagt til.')
+    expect(errors).toEqual([])
+    await page.context().close()
+  })
+
+  it('a refused picture keeps one update; the error names what is missing and a retry sends only that', async () => {
+    const user = await createUser()
+    const id = await createTicket(user.email, { short_comment: 'Lekkasje ved ventilblokk' })
+    await scriptTicketFault({
+      method: 'POST',
+      path: `/support/tickets/${id}/images`,
+      after: 1,
+      status: 413,
+      message: 'Bildet er for stort.',
+      email: user.email,
+    })
+    const page = await openAs(user, 500, 900)
+    await openTicket(page, id)
+    const panel = activePanel(page)
+    await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
+    await panel
+      .getByTestId('picture-picker')
+      .setInputFiles([picture('en.png', [20, 120, 200]), picture('to.png', [40, 160, 60]), picture('tre.png', [90, 90, 90])])
+    await panel.getByRole('button', { name: 'Publiser' }).click()
+
+    await expect
+      .poll(() => panel.locator('.ticket-error').textContent(), { timeout: 15_000 })
+      .toContain('Oppdateringen ble publisert, men bildene «to.png», «tre.png» ble ikke lastet opp: Bildet er for stort.')
+    expect(await panel.locator('.update').count()).toBe(1)
+    expect(await panel.locator('.update .thumb').count()).toBe(1)
+    expect(await panel.locator('.pending img').evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt')))).toEqual([
+      'to.png',
+      'tre.png',
+    ])
+    expect(await panel.getByLabel('Skriv en oppdatering').inputValue()).toBe('')
+    mkdirSync(shots, { recursive: true })
+    await page.screenshot({ path: path.join(shots, 'ticket-thread-500.png'), fullPage: true })
+    // The tab holds unsaved pictures.
+    expect(await page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
+
+    await panel.getByRole('button', { name: 'Publiser' }).click()
+    await expect.poll(() => panel.locator('.update .thumb').count(), { timeout: 15_000 }).toBe(3)
+    expect(await panel.locator('.ticket-error').count()).toBe(0)
+    const stored = await storedTicket(id)
+    expect([stored.comments.length, stored.pictures]).toEqual([1, 3])
+    const posts = (await ticketChangesOf(user.email)).filter((c) => c.method === 'POST')
+    expect(posts).toHaveLength(1)
+    await page.context().close()
+  })
+})
+
+describe('the creation form', () => {
+  it("opens for a ship, creates the ticket, lands in the new ticket's tab and closes its own", async () => {
+    const user = await createUser()
+    const page = await openAs(user)
+    await page.evaluate(() => (location.hash = '#/support/new/12'))
+    const panel = activePanel(page)
+    await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
+    expect(await tabTitles(page)).toContain('Ny ticket')
+    expect(await panel.getByLabel('Fartøynavn').inputValue()).toBe('Havørn')
+    expect(await panel.locator('.ship-summary dd').allTextContents()).toEqual([
+      'Vard Brattvåg',
+      '871',
+      '–',
+      '–',
+      'Nordsjø Rederi AS',
+    ])
+    // The signed-in user is the default assignee.
+    expect(await panel.locator('.assignee-button strong').textContent()).toBe(user.email.split('@')[0])
+    const submit = panel.getByRole('button', { name: 'Opprett ticket' })
+    expect(await submit.isDisabled()).toBe(true)
+
+    // The assignee chooser: search by e-mail, Escape closes it, then "Første ledige".
+    await panel.locator('.assignee-button').click()
+    const chooser = page.getByRole('dialog', { name: 'Velg ansvarlig' })
+    await expect.poll(() => chooser.getByPlaceholder('Søk etter bruker...').evaluate((el) => el === document.activeElement)).toBe(true)
+    await page.keyboard.type('kari.hansen@')
+    await expect.poll(() => chooser.locator('.chooser-count').textContent()).toBe('1 brukere')
+    await page.keyboard.press('Escape')
+    await expect.poll(() => chooser.count()).toBe(0)
+    await panel.locator('.assignee-button').click()
+    await chooser.getByRole('button', { name: /Første ledige/ }).click()
+    expect(await panel.locator('.assignee-button strong').textContent()).toBe('Første ledige')
+
+    await panel.getByRole('radio', { name: /Vinsj/ }).click()
+    await panel.getByRole('radio', { name: /Høy/ }).click()
+    await panel.getByLabel('Kort kommentar').fill('  Vinsj slipper ikke bremsen ')
+    await panel.getByLabel('Oppsummering').fill('Skjedde ved kai.')
+    mkdirSync(shots, { recursive: true })
+    await page.screenshot({ path: path.join(shots, 'ticket-create-1400.png'), fullPage: true })
+    await submit.click()
+
+    await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toMatch(/^#\/support\/\d+$/)
+    const newId = Number(new URL(page.url()).hash.split('/').pop())
+    await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
+    await expect.poll(() => activePanel(page).locator('.headline-facts').count(), { timeout: 15_000 }).toBe(1)
+    const sent = (await ticketChangesOf(user.email)).filter((c) => c.method === 'POST')
+    expect(sent.map((c) => c.body)).toEqual([
+      {
+        ship_id: 12,
+        ship_name: 'Havørn',
+        ship_uncertain: false,
+        ship_identification_info: null,
+        product_id: 3,
+        priority: 3,
+        assigned_user_id: null,
+        short_comment: 'Vinsj slipper ikke bremsen',
+        summary: 'Skjedde ved kai.',
+      },
+    ])
+    expect(newId).toBeGreaterThan(0)
+    await page.context().close()
+  })
+
+  it('asks before a changed form closes, and a refused creation keeps the input', async () => {
+    const user = await createUser()
+    const page = await openAs(user, 500, 900)
+    await page.evaluate(() => (location.hash = '#/support/new'))
+    const panel = activePanel(page)
+    await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
+
+    // An uncertain ship with a name of its own, chosen from the keyboard.
+    await panel.getByRole('checkbox').check()
+    await panel.getByLabel('Fartøynavn').fill('Ukjent tråler')
+    await panel.getByRole('radio', { name: /Thruster/ }).click()
+    await panel.getByLabel('Kort kommentar').fill('Tråleren mangler i listen')
+    await scriptTicketFault({ method: 'POST', path: '/support/tickets', status: 400, message: 'Ukjent produkt.', email: user.email })
+    await panel.getByRole('button', { name: 'Opprett ticket' }).click()
+    await expect.poll(() => panel.locator('.create-error').textContent()).toContain('Ukjent produkt.')
+    expect(await panel.getByLabel('Kort kommentar').inputValue()).toBe('Tråleren mangler i listen')
+    await page.screenshot({ path: path.join(shots, 'ticket-create-500.png'), fullPage: true })
+
+    const questions: string[] = []
+    page.once('dialog', (dialog) => {
+      questions.push(dialog.message())
+      void dialog.dismiss()
+    })
+    await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
+    await expect.poll(() => questions).toEqual(['«Ny ticket» har ulagrede endringer. Vil du forkaste dem?'])
+    expect(await tabTitles(page)).toContain('Ny ticket')
+    page.once('dialog', (dialog) => void dialog.accept())
+    await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
+    await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
+    await page.context().close()
+  })
+})
