@@ -6,7 +6,6 @@ import { mkdirSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
-import { overflowing } from '../support/layout'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { signIn } from '../support/session'
@@ -62,12 +61,39 @@ function imageAnswers(page: Page, urls: string[]): Promise<Answer[]> {
   )
 }
 
+/**
+ * Texts of the page that stick out past the window's right edge, except inside a frame that scrolls sideways (wide
+ * tables, the tab bar and the thumbnail strip do so by design).
+ */
+const beyondTheWindow = (page: Page) =>
+  page.evaluate(() => {
+    const panel = document.querySelector('[role="tabpanel"]:not([hidden])')
+    if (!panel) return ['no page']
+    const scrolls = (el: Element | null): boolean =>
+      !!el && el !== panel && (getComputedStyle(el).overflowX !== 'visible' || scrolls(el.parentElement))
+    return Array.from(panel.querySelectorAll<HTMLElement>('*'))
+      .filter((el) => el.offsetParent && (el.textContent ?? '').trim() && !scrolls(el.parentElement))
+      .filter((el) => el.getBoundingClientRect().right > window.innerWidth + 1)
+      .map((el) => `${el.tagName.toLowerCase()}.${el.className} «${(el.textContent ?? '').trim().slice(0, 40)}»`)
+  })
+
+/** The whole content in one picture: the window made as tall as the content, which the panel otherwise scrolls. */
+async function wholeContent(page: Page, content: string, width: number, file: string): Promise<void> {
+  const height = await activePanel(page)
+    .locator(content)
+    .evaluate((el) => el.getBoundingClientRect().height)
+  await page.setViewportSize({ width, height: Math.min(8000, Math.ceil(height) + 500) })
+  await page.waitForTimeout(300)
+  await activePanel(page).locator(content).screenshot({ path: path.join(shots, file) })
+  await page.setViewportSize({ width, height: 900 })
+}
+
 const PAGES = [
-  ['/service/joystick-hendler/fargekoder', 'Fargekoder Joystick', 'fargekoder'],
-  ['/service/joystick-hendler/joystick-bytteguide', 'Bytte joystick', 'bytteguide'],
-  ['/service/gps/', 'GPS - ProNav V200s', 'gps'],
-  ['/service/plc/rt100', 'Oppsett av RT100', 'rt100'],
-  ['/service/leksikon', 'Gremunds leksikon', 'leksikon'],
+  ['/service/joystick-hendler/fargekoder', 'Fargekoder Joystick', 'fargekoder', '.cc-grid'],
+  ['/service/joystick-hendler/joystick-bytteguide', 'Bytte joystick', 'bytteguide', '.lr-cards'],
+  ['/service/gps/', 'GPS - ProNav V200s', 'gps', '.gps-page'],
+  ['/service/plc/rt100', 'Oppsett av RT100', 'rt100', '.rt-grid'],
+  ['/service/leksikon', 'Gremunds leksikon', 'leksikon', '.lx-reader'],
 ] as const
 
 describe('the service guides', () => {
@@ -210,23 +236,23 @@ describe('the service guides', () => {
     await context.close()
   })
 
-  it('fit a wide and a narrow window (screenshots)', async () => {
+  it('fit a wide and a narrow window (screenshots)', { timeout: 240_000 }, async () => {
     const { context, page } = await signedIn()
     mkdirSync(shots, { recursive: true })
     const problems: string[] = []
-    for (const [route, tab, name] of PAGES) {
+    for (const [route, tab, name, content] of PAGES) {
       await page.setViewportSize({ width: 1400, height: 900 })
       await open(page, route, tab)
       await page.waitForTimeout(300)
       await page.screenshot({ path: path.join(shots, `service-${name}-1400.png`), fullPage: true })
+      await wholeContent(page, content, 1400, `service-${name}-content-1400.png`)
       await page.setViewportSize({ width: 460, height: 900 })
       await page.waitForTimeout(300)
       const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)
       if (!fits) problems.push(`${name}: the page is wider than the window`)
-      // Wide tables, the tab bar and the thumbnail strip scroll sideways inside their frames by design.
-      for (const problem of await overflowing(page, '[role="tabpanel"]:not([hidden])'))
-        if (!/sg-table-frame|gps-tabbar|lx-strip|gb-code/.test(problem)) problems.push(`${name}: ${problem}`)
+      for (const problem of await beyondTheWindow(page)) problems.push(`${name}: ${problem}`)
       await page.screenshot({ path: path.join(shots, `service-${name}-460.png`), fullPage: true })
+      await wholeContent(page, content, 460, `service-${name}-content-460.png`)
     }
     expect(problems).toEqual([])
     await context.close()
