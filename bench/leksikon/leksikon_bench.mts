@@ -33,7 +33,9 @@ interface Result {
 }
 
 async function measure(browser: Browser, startUrl: string, user: { email: string; password: string }): Promise<Result> {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
+  const context = await browser.newContext({
+    viewport: { width: 1400, height: 900 },
+  })
   const page = await context.newPage()
   await page.addInitScript({ content: PROBE })
   await page.goto(startUrl)
@@ -80,23 +82,36 @@ const fmt = (ms: number) => `${ms.toFixed(1)} ms`
 
 const secret = randomBytes(8).toString('hex')
 const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
-const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
-const program = await startProgram()
-const peer = spawn('python3', ['-m', 'http.server', String(PEER_PORT), '--bind', '127.0.0.1', '--directory', path.join(root, 'web/dist')], {
-  stdio: 'ignore',
+const standin = await startStandin({
+  authPort: 18502,
+  apiPort: 18500,
+  testSecret: secret,
+  users: [user],
 })
+const program = await startProgram()
+const peer = spawn(
+  'python3',
+  ['-m', 'http.server', String(PEER_PORT), '--bind', '127.0.0.1', '--directory', path.join(root, 'web/dist')],
+  {
+    stdio: 'ignore',
+  },
+)
 await new Promise((resolve) => setTimeout(resolve, 800))
 const { browser, close } = await launchBrowser()
 try {
   const results: Record<string, Result[]> = { program: [], peer: [] }
   for (let round = 0; round < rounds; round++) {
     results.program.push(await measure(browser, program.startUrl, user))
-    results.peer.push(await measure(browser, `http://127.0.0.1:${PEER_PORT}/`, user))
+    results.peer.push(await measure(browser, `http://127.0.0.1:${PEER_PORT}/#key=00`, user))
   }
   const summary: Record<string, { opening: number[]; median: number; worst: number }> = {}
   for (const [name, list] of Object.entries(results)) {
     const all = list.flatMap((r) => r.times)
-    summary[name] = { opening: list.map((r) => r.opening), median: median(all), worst: Math.max(...all) }
+    summary[name] = {
+      opening: list.map((r) => r.opening),
+      median: median(all),
+      worst: Math.max(...all),
+    }
     console.log(
       `${name.padEnd(8)} slide requests on opening ${list.map((r) => r.opening).join(', ')} of 87; ` +
         `key to load over ${all.length} pages: median ${fmt(median(all))}, worst ${fmt(Math.max(...all))}`,

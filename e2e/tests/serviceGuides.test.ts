@@ -84,7 +84,9 @@ async function wholeContent(page: Page, content: string, width: number, file: st
     .evaluate((el) => el.getBoundingClientRect().height)
   await page.setViewportSize({ width, height: Math.min(8000, Math.ceil(height) + 500) })
   await page.waitForTimeout(300)
-  await activePanel(page).locator(content).screenshot({ path: path.join(shots, file) })
+  await activePanel(page)
+    .locator(content)
+    .screenshot({ path: path.join(shots, file) })
   await page.setViewportSize({ width, height: 900 })
 }
 
@@ -124,7 +126,9 @@ describe('the service guides', () => {
     const answers = await imageAnswers(page, [...pictures, ...slides, ...setup])
     const sizeOf = (a: Answer) => `${a.status} ${a.type} ${a.width}×${a.height}`
     const byName = Object.fromEntries(
-      answers.filter((a) => !a.url.includes('Lysbilde')).map((a) => [a.url.replace(/^.*\/([\w.-]+)$/, '$1'), sizeOf(a)]),
+      answers
+        .filter((a) => !a.url.includes('Lysbilde'))
+        .map((a) => [a.url.replace(/^.*\/([\w.-]+)$/, '$1'), sizeOf(a)]),
     )
     expect(byName).toMatchObject({
       'position.png': '200 image/png 1010×611',
@@ -157,7 +161,9 @@ describe('the service guides', () => {
     expect(await panel.locator('.gps-port h3').allTextContents()).toEqual(['Port A', 'Port C', 'Port B'])
     expect(await panel.locator('.gps-download-missing').allTextContents()).toEqual(['Ikke lagt inn', 'Ikke lagt inn'])
     await panel.locator('.gps-tab', { hasText: 'RX Config' }).click()
-    await expect.poll(() => panel.locator('.gps-missing code').textContent()).toBe('/images/pronav-v200s/setup/rx-config.png')
+    await expect
+      .poll(() => panel.locator('.gps-missing code').textContent())
+      .toBe('/images/pronav-v200s/setup/rx-config.png')
     expect(await panel.locator('.gps-fullscreen').isDisabled()).toBe(true)
     await panel.locator('button[title="Neste fane"]').click()
     await expect.poll(() => panel.locator('.gps-shot').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1010)
@@ -188,7 +194,11 @@ describe('the service guides', () => {
     await open(page, '/service/leksikon', 'Gremunds leksikon')
     expect(await page.title()).toBe('Gremunds leksikon – ZELMO Intern')
     const panel = activePanel(page)
-    const meta = () => panel.locator('.lx-meta').textContent().then((t) => t?.replace(/\s+/g, ' ').trim())
+    const meta = () =>
+      panel
+        .locator('.lx-meta')
+        .textContent()
+        .then((t) => t?.replace(/\s+/g, ' ').trim())
     expect(await meta()).toBe('87 sider • Side 1')
     await expect.poll(() => panel.locator('.lx-slide-loaded').count()).toBe(1)
     // Only the current slide and the thumbnails near view are loaded at the start.

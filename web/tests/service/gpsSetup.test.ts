@@ -62,9 +62,11 @@ describe('the set-up tabs', () => {
       'Fil',
       '',
     ])
-    expect([hasDownloadUrl({ url: '' }), hasDownloadUrl({ url: '#' }), hasDownloadUrl({ url: '/downloads/a.zip' })]).toEqual(
-      [false, false, true],
-    )
+    expect([
+      hasDownloadUrl({ url: '' }),
+      hasDownloadUrl({ url: '#' }),
+      hasDownloadUrl({ url: '/downloads/a.zip' }),
+    ]).toEqual([false, false, true])
   })
 })
 

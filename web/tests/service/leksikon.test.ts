@@ -15,7 +15,9 @@ function slideList(n: number): Record<string, string> {
     const j = (i * 7919) % (i + 1)
     ;[numbers[i], numbers[j]] = [numbers[j], numbers[i]]
   }
-  return Object.fromEntries(numbers.map((k) => [`/gen/gremunds-leksikon/Lysbilde${k}.PNG`, `/assets/Lysbilde${k}-h.PNG`]))
+  return Object.fromEntries(
+    numbers.map((k) => [`/gen/gremunds-leksikon/Lysbilde${k}.PNG`, `/assets/Lysbilde${k}-h.PNG`]),
+  )
 }
 
 function reader(active = { value: true }) {
@@ -146,7 +148,8 @@ describe('keys', () => {
 })
 
 /** The page with its own slide list in place of the build's. */
-const withSlides = (images: Record<string, string>) => defineComponent({ render: () => h(LeksikonView, { images: () => images }) })
+const withSlides = (images: Record<string, string>) =>
+  defineComponent({ render: () => h(LeksikonView, { images: () => images }) })
 
 describe('the page', () => {
   const pages: MountedPage[] = []
@@ -168,7 +171,9 @@ describe('the page', () => {
     const empty = mountPage(withSlides({}))
     pages.push(empty)
     await nextTick()
-    expect(empty.page.find('[role="alert"]').text()).toContain('Fant ingen bilder i src/assets/images/gremunds-leksikon.')
+    expect(empty.page.find('[role="alert"]').text()).toContain(
+      'Fant ingen bilder i src/assets/images/gremunds-leksikon.',
+    )
     expect(empty.page.find('.lx-toolbar').exists()).toBe(false)
   })
 

@@ -12,7 +12,12 @@ import {
 } from '@/features/service/wireColors'
 import ColorCodesView from '@/features/service/ColorCodesView.vue'
 import LeverReplacementView from '@/features/service/LeverReplacementView.vue'
-import { mountPage, tableRows } from '../products/mountPage'
+import type { DOMWrapper } from '@vue/test-utils'
+import { mountPage } from '../products/mountPage'
+
+/** The texts of a table's body cells below `root`, row by row. */
+const tableRows = (root: DOMWrapper<Element>) =>
+  root.findAll('tbody tr').map((row) => row.findAll('td').map((cell) => cell.text()))
 
 describe('a colour word', () => {
   it.each([
@@ -68,7 +73,11 @@ describe('the colour codes page', () => {
     expect(swatchTitles(11)).toEqual([])
     expect(rows[11].text()).toContain('–')
     expect(rows[11].text()).toContain('NC')
-    expect(tableRows(card).slice(1, 4).map((row) => row[1])).toEqual(['Blå / Hvit', 'Gul / Svart', 'Grønn / Svart'])
+    expect(
+      tableRows(card)
+        .slice(1, 4)
+        .map((row) => row[1]),
+    ).toEqual(['Blå / Hvit', 'Gul / Svart', 'Grønn / Svart'])
     // The other cards: one swatch a row and no tooltip.
     const others = page.findAll('article').slice(1)
     expect(others.every((c) => c.findAll('tbody tr').every((r) => r.findAll('.wire-swatch').length === 1))).toBe(true)
@@ -96,7 +105,15 @@ describe('the replacement guide', () => {
       false,
     )
     const dmqRows = tableRows(dmq)
-    expect(dmqRows.map((row) => row[2])).toEqual(['Rød', 'Svart', 'Blå / Hvit', 'Gul / Svart', 'Grønn / Svart', 'Hvit', 'Grønn'])
+    expect(dmqRows.map((row) => row[2])).toEqual([
+      'Rød',
+      'Svart',
+      'Blå / Hvit',
+      'Gul / Svart',
+      'Grønn / Svart',
+      'Hvit',
+      'Grønn',
+    ])
     expect(dmq.findAll('tbody tr')[2].findAll('td')[2].findAll('.wire-swatch')).toHaveLength(2)
     expect(dmqRows[2][3]).toBe('X-akse')
     expect(dmq.find('.lr-missing').text()).toBe('DMQ-bilde mangler')

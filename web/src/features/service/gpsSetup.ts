@@ -198,7 +198,12 @@ export function useSetupTabs(tabs: readonly SetupTab[] = setupTabs) {
   const imageMissing = ref(false)
   const lightboxOpen = ref(false)
 
-  const activeIndex = computed(() => Math.max(0, tabs.findIndex((t) => t.id === activeTabId.value)))
+  const activeIndex = computed(() =>
+    Math.max(
+      0,
+      tabs.findIndex((t) => t.id === activeTabId.value),
+    ),
+  )
   const activeTab = computed(() => tabs[activeIndex.value])
   const counter = computed(() => `${activeIndex.value + 1} / ${tabs.length}`)
   const isFirst = computed(() => activeIndex.value === 0)

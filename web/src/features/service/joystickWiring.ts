@@ -237,5 +237,7 @@ export const conversionCards: readonly ConversionCard[] = [
 
 /** The new wire's colours: `new_1` (and `new_2` when set), else `new`. */
 export function newWireColors(row: ConversionRow): string[] {
-  return row.code.new_1 !== undefined ? [row.code.new_1, ...(row.code.new_2 ? [row.code.new_2] : [])] : [row.code.new ?? '']
+  return row.code.new_1 !== undefined
+    ? [row.code.new_1, ...(row.code.new_2 ? [row.code.new_2] : [])]
+    : [row.code.new ?? '']
 }

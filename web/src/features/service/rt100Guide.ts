@@ -48,7 +48,14 @@ const usbTable = (id: string, maker: string, product: string): StepBlock => ({
 })
 
 /** The steps of a USB device: plug in, register, add as agent, save, connect, open the engineering tool. */
-function usbSteps(cable: string, registered: string, table: StepBlock, add: StepPart[], name: string, last: StepPart[]) {
+function usbSteps(
+  cable: string,
+  registered: string,
+  table: StepBlock,
+  add: StepPart[],
+  name: string,
+  last: StepPart[],
+) {
   return [
     { parts: [{ text: cable }] },
     { parts: [{ text: registered }], blocks: [table] },
@@ -94,7 +101,12 @@ export const rt100Cards: readonly GuideCard[] = [
         ],
       },
       {
-        parts: [...row('5. Device agent'), { chip: 'Fix', tone: 'red' }, { arrow: true }, { chip: 'New', tone: 'grey' }],
+        parts: [
+          ...row('5. Device agent'),
+          { chip: 'Fix', tone: 'red' },
+          { arrow: true },
+          { chip: 'New', tone: 'grey' },
+        ],
         blocks: [
           {
             table: {

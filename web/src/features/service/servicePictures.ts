@@ -6,7 +6,9 @@ const pictures = import.meta.glob<string>('@generated/service-pictures/assets/*.
   import: 'default',
 })
 
-const byName = new Map(Object.entries(pictures).map(([source, url]) => [source.slice(source.lastIndexOf('/') + 1), url]))
+const byName = new Map(
+  Object.entries(pictures).map(([source, url]) => [source.slice(source.lastIndexOf('/') + 1), url]),
+)
 
 export function servicePicture(file: string): string {
   return byName.get(file) ?? ''
