@@ -5,25 +5,15 @@
 import { mkdirSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
-import type { BrowserContext, Page } from 'playwright-core'
+import type { Page } from 'playwright-core'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
-import { createUser } from '../support/standin'
+import { activePanel, activeTab, openSignedIn } from '../support/session'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
 
-const activeTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
-const activePanel = (page: Page) => page.locator('[role="tabpanel"]:not([hidden])')
-
-async function signedIn(width = 1400): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, await createUser())
-  return { context, page }
-}
+const signedIn = (width = 1400) => openSignedIn(suite.browser, suite.program.startUrl, width)
 
 async function open(page: Page, route: string, tab: string): Promise<void> {
   await page.evaluate((hash) => (location.hash = hash), `#${route}`)
