@@ -43,14 +43,22 @@ if (datasheetOrigin !== undefined && !/^https:\/\/[^/\s]+\/*$/i.test(datasheetOr
 export default defineConfig({
   plugins: [vue(), generatedPublicFiles()],
   resolve: {
-    alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
+    alias: {
+      '@': fileURLToPath(new URL('./src', import.meta.url)),
+      // The generators' page assets (generators/README.md), imported like files of src/assets.
+      '@generated': generatedDir,
+    },
   },
+  // The lexicon's slides keep their upper-case ".PNG", which Vite does not take as an asset by itself.
+  assetsInclude: ['**/*.PNG'],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     // Scripts and styles are served from the program itself: no inline module preload polyfill script.
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 1500,
+    // Generated pictures stay files of their own below /assets/, however small.
+    assetsInlineLimit: (file) => (file.startsWith(generatedDir) ? false : undefined),
   },
   test: {
     environment: 'jsdom',

@@ -1,8 +1,8 @@
 // Sign-in helpers for tests that drive the page, and a watch that fails a test when the bearer token shows up
 // anywhere but in requests to the service.
-import type { Page } from 'playwright-core'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { expect } from 'vitest'
-import { SERVICE_ORIGINS, type TestUser } from './standin'
+import { createUser, SERVICE_ORIGINS, type TestUser } from './standin'
 
 /** Current route of the hash router, percent escapes decoded ("/login?redirect=/kart"). */
 export const routeOf = (page: Page) => decodeURIComponent(new URL(page.url()).hash.replace(/^#/, '')) || '/'
@@ -19,6 +19,24 @@ export async function signIn(page: Page, user: TestUser): Promise<void> {
   await fillSignIn(page, user)
   await expect.poll(() => routeOf(page), { timeout: 15_000 }).not.toMatch(/^\/login/)
 }
+
+/** A new user signed in on the program's start address, in a window `width` pixels wide. */
+export async function openSignedIn(
+  browser: Browser,
+  startUrl: string,
+  width = 1400,
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ viewport: { width, height: 900 } })
+  const page = await context.newPage()
+  await page.goto(startUrl)
+  await signIn(page, await createUser())
+  return { context, page }
+}
+
+/** The title of the workspace tab in front, and that tab's page. */
+export const activeTab = (page: Page) =>
+  page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
+export const activePanel = (page: Page) => page.locator('[role="tabpanel"]:not([hidden])')
 
 export interface TokenWatch {
   /** Fails when a token issued to this page reached the console, the host's seam or another origin. */

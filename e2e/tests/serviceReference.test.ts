@@ -4,30 +4,21 @@
 import { mkdirSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
-import type { BrowserContext, Page } from 'playwright-core'
+import type { Page } from 'playwright-core'
 import { overflowing } from '../support/layout'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { routeOf, signIn } from '../support/session'
-import { createUser } from '../support/standin'
+import { activePanel, activeTab, openSignedIn, routeOf } from '../support/session'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
 
 const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
-const activeTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
-const activePanel = (page: Page) => page.locator('[role="tabpanel"]:not([hidden])')
 const counter = async (page: Page) =>
   ((await activePanel(page).locator('.rt-counter').textContent()) ?? '').replace(/\s+/g, ' ').trim()
 const firstModel = (page: Page) => activePanel(page).locator('tbody tr.rt-row td').first().textContent()
 
-async function signedIn(width = 1400): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, await createUser())
-  return { context, page }
-}
+const signedIn = (width = 1400) => openSignedIn(suite.browser, suite.program.startUrl, width)
 
 /** True when the page itself is no wider than the window (wide tables scroll inside their card). */
 const fitsWindow = (page: Page) => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)

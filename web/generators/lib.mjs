@@ -45,10 +45,14 @@ export class Picture {
   fill(x0, y0, w, h, colour) {
     const left = Math.max(0, x0)
     const right = Math.min(this.width, x0 + w)
-    if (right <= left) return
-    for (let y = Math.max(0, y0); y < Math.min(this.height, y0 + h); y++) {
+    const top = Math.max(0, y0)
+    const bottom = Math.min(this.height, y0 + h)
+    if (right <= left || bottom <= top) return
+    // Whole rows are one run of pixels, painted at once.
+    const whole = left === 0 && right === this.width
+    for (let y = top; y < (whole ? top + 1 : bottom); y++) {
       const start = (y * this.width + left) * 3
-      const end = (y * this.width + right) * 3
+      const end = whole ? bottom * this.width * 3 : (y * this.width + right) * 3
       this.pixels.set(colour, start)
       for (let done = 3; start + done < end; done *= 2)
         this.pixels.copyWithin(start + done, start, Math.min(start + done, end - done))
@@ -68,8 +72,8 @@ export class Picture {
     }
   }
 
-  /** The picture as a PNG file (8-bit RGB, no time or text chunks). */
-  png() {
+  /** The picture as a PNG file (8-bit RGB, no time or text chunks), deflated at `level`. */
+  png(level = 9) {
     const rowBytes = this.width * 3
     const raw = Buffer.alloc((rowBytes + 1) * this.height)
     for (let y = 0; y < this.height; y++)
@@ -81,13 +85,13 @@ export class Picture {
     return Buffer.concat([
       Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
       chunk('IHDR', header),
-      chunk('IDAT', deflateSync(raw, { level: 9 })),
+      chunk('IDAT', deflateSync(raw, { level })),
       chunk('IEND', Buffer.alloc(0)),
     ])
   }
 }
 
-// Digits, a few signs and the capital letters the generators label with, 3 × 5 each.
+// Digits, a few signs and the capital letters (Norwegian ones included) the generators label with, 3 × 5 each.
 const FONT = {
   0: ['111', '101', '101', '101', '111'],
   1: ['010', '110', '010', '010', '111'],
@@ -117,6 +121,22 @@ const FONT = {
   S: ['111', '100', '111', '001', '111'],
   T: ['111', '010', '010', '010', '010'],
   Z: ['111', '001', '010', '100', '111'],
+  C: ['111', '100', '100', '100', '111'],
+  F: ['111', '100', '110', '100', '100'],
+  G: ['111', '100', '101', '101', '111'],
+  H: ['101', '101', '111', '101', '101'],
+  N: ['101', '111', '111', '111', '101'],
+  U: ['101', '101', '101', '101', '111'],
+  V: ['101', '101', '101', '101', '010'],
+  W: ['101', '101', '111', '111', '101'],
+  X: ['101', '101', '010', '101', '101'],
+  Y: ['101', '101', '010', '010', '010'],
+  Ø: ['011', '101', '111', '101', '110'],
+  Å: ['010', '000', '111', '101', '101'],
+  Æ: ['111', '110', '111', '110', '111'],
+  '[': ['110', '100', '100', '100', '110'],
+  ']': ['011', '001', '001', '001', '011'],
+  '×': ['000', '101', '010', '101', '000'],
 }
 
 /** A seeded random source (mulberry32): numbers in [0, 1), the same sequence for the same seed. */

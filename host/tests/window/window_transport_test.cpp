@@ -1291,5 +1291,63 @@ TEST(TicketWindow, APastedPictureJoinsTheComposer) {
     fs::remove_all(dir);
 }
 
+// The whole virtual display as a picture in $ZELMO_WINDOW_LOOK_DIR, when that is set: for looking at a page as the
+// window draws it.
+void look(const std::string& name) {
+    const char* dir = std::getenv("ZELMO_WINDOW_LOOK_DIR");
+    if (!dir) return;
+    pump_for(1s);  // the window paints what the page now holds
+    const std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+}
+
+// The lexicon and the GNSS guide in the window: the hashed ".PNG" slides and the set-up screenshots (SBAS through its
+// relative address) come from the program's own files as pictures of their size, End pages to the last slide, and
+// the fullscreen lies over the title bar. Inside a private test network (ctest window.service).
+TEST(ServiceWindow, TheLexiconAndTheSetupScreenshotsLoadFromTheProgramsFiles) {
+    if (!std::getenv("ZELMO_TESTNET")) GTEST_SKIP() << "runs inside a private test network (ctest window.service)";
+    auto dir = test_data_dir("service-guides");
+    fs::remove_all(dir);
+    window_under_test window(dir);
+    ASSERT_TRUE(open_signed_in(window, "#/service/leksikon"));
+    ASSERT_TRUE(window.wait_for("document.querySelector('.lx-slide-loaded') !== null", true, 90s));
+    EXPECT_EQ(window.eval(R"JS(
+        const img = document.querySelector('.lx-slide');
+        return [new URL(img.src).pathname.replace(/-[^-]+\.PNG$/, '.PNG'), img.naturalWidth, img.naturalHeight];)JS"),
+              json::parse(R"(["/assets/Lysbilde1.PNG", 1280, 720])"));
+
+    window.eval("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'End' })); return null;");
+    ASSERT_TRUE(
+        window.wait_for("document.querySelector('.lx-slide-loaded')?.alt ?? ''", "Gremunds leksikon – side 87", 15s));
+    EXPECT_EQ(window.eval("return document.querySelector('.lx-progress-text').textContent;"), "100 %");
+    look("lexicon");
+    window.eval("document.querySelector('button[title=\"Fullskjerm\"]').click(); return null;");
+    ASSERT_TRUE(window.wait_for(R"JS((() => {
+        const bar = document.querySelector('.app-titlebar').getBoundingClientRect();
+        return !!document.elementFromPoint(bar.left + bar.width / 2, bar.top + bar.height / 2)?.closest('.lx-fullscreen');
+      })())JS",
+                                true, 10s));
+    look("lexicon-fullscreen");
+    window.eval("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.lx-fullscreen') === null", true, 10s));
+
+    // The screenshots as the GNSS guide addresses them.
+    window.eval("location.hash = '#/service/gps/'; return null;");
+    ASSERT_TRUE(window.wait_for("document.querySelector('.gps-shot')?.naturalWidth ?? 0", 1010, 60s));
+    window.eval("document.querySelector('.gps-window').scrollIntoView(); return null;");
+    look("gps");
+    window.eval(R"JS(
+        window.__shots = null;
+        Promise.all(['/images/pronav-v200s/setup/port-a.png', '../../../images/pronav-v200s/setup/sbas.png'].map((src) => {
+          const img = new Image();
+          img.src = src;
+          return img.decode().then(() => [img.naturalWidth, img.naturalHeight], () => 'failed');
+        })).then((sizes) => (window.__shots = sizes));
+        return null;)JS");
+    ASSERT_TRUE(window.wait_for("window.__shots !== null", true, 15s));
+    EXPECT_EQ(window.eval("return window.__shots;"), json::parse("[[1010, 1188], [1010, 603]]"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmo::window

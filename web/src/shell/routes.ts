@@ -164,7 +164,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service/plc/rt100',
     name: 'service-plc-rt100',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/Rt100SetupView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'service' },
   },
   {
@@ -194,19 +194,19 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service/joystick-hendler/fargekoder',
     name: 'service-joystick-hendler-fargekoder',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/ColorCodesView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
     path: '/service/joystick-hendler/joystick-bytteguide',
     name: 'service-joystick-hendler-joystick-bytteguide',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/LeverReplacementView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
     path: '/service/gps/',
     name: 'service-gps',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/GpsSetupView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {
@@ -218,7 +218,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/service/leksikon',
     name: 'service-leksikon',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/service/LeksikonView.vue'),
     meta: { ...auth, title: 'Service elektro', pageType: 'menu' },
   },
   {

@@ -3,6 +3,11 @@ import type { MenuCard } from '@/shell/menus/menuCards'
 
 /** The trail of every sub-menu: back to the service area's top menu. */
 export const serviceBreadcrumbs = [{ label: 'Service og elektro', to: '/service' }]
+/** The trail of the joystick pages: under the joystick menu. */
+export const joystickBreadcrumbs = [
+  ...serviceBreadcrumbs,
+  { label: 'Joystick og hendler', to: '/service/joystick-hendler' },
+]
 
 export const serviceMenuCards: readonly MenuCard[] = [
   { title: 'PLC', description: 'Veiledning for oppsett av PLC', to: '/service/plc/', preset: 'cyan' },
