@@ -9,11 +9,10 @@ import { signIn } from '../support/session'
 import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
-const HEIGHT = 900
 const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
 
 async function openAs(user: TestUser, hash: string): Promise<Page> {
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: HEIGHT } })
+  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
   const page = await context.newPage()
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
@@ -30,12 +29,29 @@ const scrollToEnd = (element: Locator) =>
     box!.scrollTop = box!.scrollHeight
   })
 
-/** Whether the element lies wholly within the window. */
+/** Whether the element lies wholly within the visible part of its scrolling box. */
 const onScreen = (element: Locator) =>
-  element.evaluate((el, height) => {
-    const box = el.getBoundingClientRect()
-    return box.height > 0 && box.top >= 0 && box.bottom <= height
-  }, HEIGHT)
+  element.evaluate((el) => {
+    let box = el.parentElement!
+    while (getComputedStyle(box).overflowY !== 'auto') box = box.parentElement!
+    const row = el.getBoundingClientRect()
+    const view = box.getBoundingClientRect()
+    return row.height > 0 && row.top >= view.top && row.bottom <= view.bottom
+  })
+
+/**
+ * Scrolls the list to its end until `row` is on screen. Rows shown for the first time may be taller than their
+ * estimate and move the end, as a user scrolling down would find.
+ */
+async function atEnd(list: Locator, row: Locator): Promise<void> {
+  await expect
+    .poll(async () => {
+      await scrollToEnd(list)
+      await list.page().evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
+      return (await row.count()) === 1 && (await onScreen(row))
+    })
+    .toBe(true)
+}
 
 /** Presses Tab until `wanted` elements matching `selector` have had the focus; returns what `read` gives for each. */
 async function tabThrough(page: Page, selector: string, wanted: number, read: string): Promise<string[]> {
@@ -91,10 +107,8 @@ describe('the ticket board with many tickets', () => {
     expect(await changedMarks()).not.toContain(false)
 
     // Scrolled to the end, the last row is there and on screen, and the marks still hold.
-    await scrollToEnd(panel.locator('.board-table'))
     const last = panel.locator(`.board-row[aria-rowindex="${count + 1}"]`)
-    await expect.poll(() => last.count()).toBe(1)
-    await expect.poll(() => onScreen(last)).toBe(true)
+    await atEnd(panel.locator('.board-table'), last)
     expect(await changedMarks()).not.toContain(false)
 
     // Grouped by ship: both headings with their counts; the second group's last row comes into view at the end.
@@ -102,11 +116,10 @@ describe('the ticket board with many tickets', () => {
     await page.evaluate(() => document.querySelector('.workspace-tab-page:not([hidden])')!.scrollTo(0, 0))
     await expect.poll(() => panel.locator('.board-group h2').first().textContent()).toBe('Havørn')
     expect(await panel.locator('.board-group-count').first().textContent()).toBe('80')
-    await scrollToEnd(panel.locator('.board-groups'))
     const lastGroup = panel.locator('.board-group').last()
-    await expect.poll(() => lastGroup.locator('h2').textContent()).toBe('Polarlys')
+    await atEnd(panel.locator('.board-groups'), lastGroup.locator('.board-row[aria-rowindex="161"]'))
+    expect(await lastGroup.locator('h2').textContent()).toBe('Polarlys')
     expect(await lastGroup.locator('.board-group-count').textContent()).toBe('160')
-    await expect.poll(() => onScreen(lastGroup.locator('.board-row[aria-rowindex="161"]'))).toBe(true)
 
     // The keyboard walks 45 rows in order (well past the first rendered part), then Enter opens the focused one.
     await panel.getByLabel('Grupper etter').selectOption('none')
@@ -133,9 +146,7 @@ describe('the document library with many files', () => {
     expect(await page.locator('.file-row').count()).toBeLessThan(60)
 
     const lastRow = page.locator('.file-row', { hasText: `Loggfil ${more}` })
-    await scrollToEnd(page.locator('.file-rows-inner'))
-    await expect.poll(() => lastRow.count()).toBe(1)
-    await expect.poll(() => onScreen(lastRow)).toBe(true)
+    await atEnd(page.locator('.file-rows-inner'), lastRow)
     await lastRow.click()
     expect(await lastRow.getAttribute('aria-current')).toBe('true')
     await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe(`Loggfil ${more}`)

@@ -61,7 +61,10 @@ function scrollingAncestor(element: HTMLElement): HTMLElement | null {
 export interface WindowedListOptions {
   count: () => number
   keyOf: (index: number) => WindowKey
-  /** The height an entry not yet shown counts with, in pixels. */
+  /**
+   * The height an entry not yet shown counts with, in pixels: one figure (used until some entries have been shown,
+   * then their mean) or one per entry.
+   */
   estimate: number | ((index: number) => number)
   /** How far beyond the visible part entries are rendered, in pixels. */
   margin?: number
@@ -81,6 +84,7 @@ export function useWindowedList(options: WindowedListOptions) {
   const winTop = ref(0)
   const winBottom = ref(typeof window === 'undefined' ? 800 : window.innerHeight)
   const heights = new Map<string, number>()
+  let measuredSum = 0
   const measured = ref(0)
   const pinnedKey = ref<string | null>(null)
 
@@ -94,9 +98,11 @@ export function useWindowedList(options: WindowedListOptions) {
           pinned = i
           break
         }
+    // Unseen entries count with the mean of the seen ones once there are some, else with the given estimate.
     const estimate = options.estimate
+    const mean = heights.size ? measuredSum / heights.size : 0
     const heightOf = (i: number) =>
-      heights.get(String(options.keyOf(i))) ?? (typeof estimate === 'number' ? estimate : estimate(i))
+      heights.get(String(options.keyOf(i))) ?? (typeof estimate === 'number' ? mean || estimate : estimate(i))
     return planWindow(count, heightOf, winTop.value, winBottom.value, pinned)
   })
 
@@ -136,7 +142,9 @@ export function useWindowedList(options: WindowedListOptions) {
       const key = (child as HTMLElement).getAttribute(WINDOW_KEY)
       if (key === null) continue
       const height = (child as HTMLElement).offsetHeight
-      if (height > 0 && heights.get(key) !== height) {
+      const before = heights.get(key)
+      if (height > 0 && before !== height) {
+        measuredSum += height - (before ?? 0)
         heights.set(key, height)
         changed = true
       }
@@ -182,6 +190,7 @@ export function useWindowedList(options: WindowedListOptions) {
         if (next === width) return
         width = next
         heights.clear()
+        measuredSum = 0
         measured.value++
         update()
       })
