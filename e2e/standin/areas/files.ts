@@ -71,7 +71,8 @@ function moreRows(count: number) {
     id: MORE_ROWS_FROM + i + 1,
     name: `Loggfil ${i + 1}`,
     original_name: `logg-${i + 1}.txt`,
-    description: i % 4 === 0 ? `Driftslogg nummer ${i + 1} fra fartøyet, med en lengre beskrivelse over to linjer.` : '',
+    description:
+      i % 4 === 0 ? `Driftslogg nummer ${i + 1} fra fartøyet, med en lengre beskrivelse over to linjer.` : '',
     extension: 'txt',
     category: 'Tekst',
     uploaded_by_name: 'Kari Admin',

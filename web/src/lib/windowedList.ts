@@ -7,7 +7,8 @@ import { computed, onActivated, onBeforeUnmount, onMounted, onUpdated, ref, shal
 
 export type WindowKey = string | number
 
-export type WindowSlot = { key: string; index: number; gap?: undefined } | { key: string; gap: number; index?: undefined }
+export type WindowSlot =
+  { key: string; index: number; gap?: undefined } | { key: string; gap: number; index?: undefined }
 
 /**
  * The slots for a list of `count` entries with the given heights: the entries that overlap the span [top, bottom)
