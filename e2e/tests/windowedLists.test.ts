@@ -1,6 +1,7 @@
 // The long lists that render only the rows near the screen: the ticket board and the document library. A row
 // scrolled into view is there and visible, counts and group headings tell the whole list, the "changed" mark holds
-// on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one.
+// on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one,
+// which stays in the page while scrolled away.
 import { randomUUID } from 'node:crypto'
 import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
@@ -129,6 +130,10 @@ describe('the ticket board with many tickets', () => {
     const walked = await tabThrough(page, '.board-row', 45, 'aria-rowindex')
     expect(walked).toEqual(Array.from({ length: 45 }, (_, i) => String(i + 3)))
     const href = await page.evaluate(() => document.activeElement!.querySelector('a')!.getAttribute('href')!)
+    // Scrolled far away, the focused row stays in the page and keeps the focus.
+    await scrollToEnd(panel.locator('.board-table'))
+    await expect.poll(() => panel.locator(`.board-row[aria-rowindex="${count + 1}"]`).count()).toBe(1)
+    expect(await page.evaluate(() => document.activeElement!.getAttribute('aria-rowindex'))).toBe('47')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.evaluate(() => location.hash)).toBe(href)
     await page.context().close()
