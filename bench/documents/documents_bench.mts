@@ -21,8 +21,13 @@ const secret = randomBytes(8).toString("hex");
 const user = { email: "bench@zelmo.no", password: `pw-${secret}` };
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
-// Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded.
-const clickToFrame = (name: string) => `new Promise((resolve) => {
+// Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded. The list
+// renders only the rows near its visible part, so the row is first searched for.
+const clickToFrame = (name: string) => `new Promise(async (resolve) => {
+  const field = document.querySelector('.search-field')
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, ${JSON.stringify(name)})
+  field.dispatchEvent(new Event('input', { bubbles: true }))
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
   const row = [...document.querySelectorAll('.file-row')].find((r) => r.querySelector('.file-name')?.textContent === ${JSON.stringify(name)})
   const started = performance.now()
   const watch = () => {
@@ -75,6 +80,49 @@ function pandocMs(file: string): number {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
+// ZELMO_BENCH_BASE names a second build of the program (e.g. the main branch's): its keystroke rounds alternate with
+// this build's in the same run, so a loaded machine slows both alike.
+async function openLibrary(
+  browser: Awaited<ReturnType<typeof launchBrowser>>["browser"],
+  programPath?: string,
+) {
+  const program = await startProgram([], {}, programPath);
+  const context = await browser.newContext({
+    viewport: { width: 1400, height: 900 },
+  });
+  const page = await context.newPage();
+  page.setDefaultTimeout(600_000);
+  page.on(
+    "console",
+    (m) => m.type() === "error" && console.error("page:", m.text()),
+  );
+  await page.goto(program.startUrl);
+  await page.locator('input[name="username"]').fill(user.email);
+  await page.locator('input[name="password"]').fill(user.password);
+  await page
+    .locator(".login-view")
+    .getByRole("button", { name: "Logg inn" })
+    .click();
+  await page.evaluate(until("!location.hash.startsWith('#/login')"));
+  await page.evaluate("location.hash = '#/dokumenter/hr'");
+  await page.evaluate(
+    until(
+      `document.querySelector('.file-count')?.textContent === '${EXTRA_FILES + 12} filer'`,
+    ),
+  );
+  // Let the first file's preview settle before measuring.
+  await page.evaluate(
+    until("!document.querySelector('.preview-state[role=status]')"),
+  );
+  return {
+    page,
+    close: async () => {
+      await context.close();
+      await program.stop();
+    },
+  };
+}
+
 async function main() {
   process.env.ZELMO_STANDIN_FILES = String(EXTRA_FILES);
   const standin = await startStandin({
@@ -83,38 +131,11 @@ async function main() {
     testSecret: secret,
     users: [user],
   });
-  const program = await startProgram();
   const { browser, close } = await launchBrowser();
   const folder = mkdtempSync(path.join(tmpdir(), "documents-bench-"));
+  const base = process.env.ZELMO_BENCH_BASE;
   try {
-    const context = await browser.newContext({
-      viewport: { width: 1400, height: 900 },
-    });
-    const page = await context.newPage();
-    page.setDefaultTimeout(600_000);
-    page.on(
-      "console",
-      (m) => m.type() === "error" && console.error("page:", m.text()),
-    );
-    await page.goto(program.startUrl);
-    await page.locator('input[name="username"]').fill(user.email);
-    await page.locator('input[name="password"]').fill(user.password);
-    await page
-      .locator(".login-view")
-      .getByRole("button", { name: "Logg inn" })
-      .click();
-    await page.evaluate(until("!location.hash.startsWith('#/login')"));
-    await page.evaluate("location.hash = '#/dokumenter/hr'");
-    await page.evaluate(
-      until(
-        `document.querySelector('.file-count')?.textContent === '${EXTRA_FILES + 12} filer'`,
-      ),
-    );
-    // Let the first file's preview settle before measuring.
-    await page.evaluate(
-      until("!document.querySelector('.preview-state[role=status]')"),
-    );
-
+    const { page, close: closeLibrary } = await openLibrary(browser);
     const docx: number[] = [];
     for (let r = 0; r < rounds; r++) {
       docx.push((await page.evaluate(clickToFrame(LONG_NAME))) as number);
@@ -128,11 +149,27 @@ async function main() {
     for (let r = 0; r < rounds; r++) pandoc.push(pandocMs(file));
 
     const keys: number[] = [];
-    for (let r = 0; r < rounds; r++)
+    const baseKeys: number[] = [];
+    // With a base build to compare, only the alternating sessions below count.
+    for (let r = 0; r < (base ? 0 : rounds); r++)
       keys.push(
         ...((await page.evaluate(typeAndTime("rapport 19"))) as number[]),
       );
+    await closeLibrary();
+    // Then alternating sessions of both builds, a fresh program each.
+    if (base)
+      for (let r = 0; r < rounds; r++)
+        for (const [programPath, into] of (r % 2
+          ? [[base, baseKeys], [undefined, keys]]
+          : [[undefined, keys], [base, baseKeys]]) as Array<[string | undefined, number[]]>) {
+          const session = await openLibrary(browser, programPath);
+          into.push(
+            ...((await session.page.evaluate(typeAndTime("rapport 19"))) as number[]),
+          );
+          await session.close();
+        }
     keys.sort((a, b) => a - b);
+    baseKeys.sort((a, b) => a - b);
 
     const fmt = (list: number[]) => list.map((n) => n.toFixed(0)).join(", ");
     console.log(
@@ -142,16 +179,22 @@ async function main() {
       `docx click -> frame (ms), rounds in order (first loads the converter): ${fmt(docx)}`,
     );
     console.log(`pandoc docx -> html (ms): ${fmt(pandoc)}`);
-    const at = (q: number) =>
-      keys[Math.min(keys.length - 1, Math.floor(q * keys.length))].toFixed(1);
-    console.log(
-      `keystroke -> layout (ms) over ${keys.length} keys: median ${at(0.5)}, p90 ${at(0.9)}, max ${at(1)}`,
-    );
-    await context.close();
+    const at = (list: number[], q: number) =>
+      list[Math.min(list.length - 1, Math.floor(q * list.length))];
+    const line = (name: string, list: number[]) =>
+      console.log(
+        `${name}: keystroke -> layout (ms) over ${list.length} keys: median ${at(list, 0.5).toFixed(1)}, p90 ${at(list, 0.9).toFixed(1)}, max ${at(list, 1).toFixed(1)}`,
+      );
+    line("this build", keys);
+    if (base) {
+      line("base build", baseKeys);
+      console.log(
+        `ratio this/base (medians): ${(at(keys, 0.5) / at(baseKeys, 0.5)).toFixed(3)}`,
+      );
+    }
   } finally {
     rmSync(folder, { recursive: true, force: true });
     await close();
-    await program.stop();
     await standin.close();
   }
 }

@@ -8,7 +8,7 @@
 // Run with bench/ship-cache/run sync [rounds].
 import { randomBytes } from 'node:crypto'
 import { spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { startStandin } from '../../e2e/standin/server'
@@ -114,6 +114,36 @@ const plainSave = `async ({ ships, positions }) => {
   return saveMs
 }`
 
+// ZELMO_BENCH_BASE names a second build of the program (e.g. the main branch's): its syncs alternate with this
+// build's in the same run (each program with a data folder of its own), so a loaded machine slows both alike.
+async function openProgram(
+  browser: Awaited<ReturnType<typeof launchBrowser>>['browser'],
+  dataHome: string,
+  programPath?: string,
+) {
+  const program = await startProgram([], { XDG_DATA_HOME: dataHome }, programPath)
+  const context = await browser.newContext({
+    viewport: { width: 1400, height: 900 },
+  })
+  const page = await context.newPage()
+  page.setDefaultTimeout(600_000)
+  page.on('console', (m) => m.type() === 'error' && console.error('page:', m.text()))
+  await page.goto(program.startUrl)
+  await page.locator('input[name="username"]').fill(user.email)
+  await page.locator('input[name="password"]').fill(user.password)
+  await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
+  await page.waitForFunction("!location.hash.startsWith('#/login')")
+  await page.locator('.sync-button').waitFor()
+  return {
+    page,
+    pid: program.process.pid!,
+    close: async () => {
+      await context.close()
+      await program.stop()
+    },
+  }
+}
+
 async function main() {
   const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-bench-ships-'))
   const standin = await startStandin({
@@ -122,26 +152,25 @@ async function main() {
     testSecret: secret,
     users: [user],
   })
-  const program = await startProgram([], { XDG_DATA_HOME: dataHome })
   const { browser, close } = await launchBrowser()
+  const opened: Array<Awaited<ReturnType<typeof openProgram>>> = []
   try {
     await control('/ships', {
       email: user.email,
       ships: SHIPS,
       positions: SHIPS,
     })
-    const context = await browser.newContext({
-      viewport: { width: 1400, height: 900 },
-    })
-    const page = await context.newPage()
-    page.setDefaultTimeout(600_000)
-    page.on('console', (m) => m.type() === 'error' && console.error('page:', m.text()))
-    await page.goto(program.startUrl)
-    await page.locator('input[name="username"]').fill(user.email)
-    await page.locator('input[name="password"]').fill(user.password)
-    await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-    await page.waitForFunction("!location.hash.startsWith('#/login')")
-    await page.locator('.sync-button').waitFor()
+    mkdirSync(path.join(dataHome, 'this'))
+    const current = await openProgram(browser, path.join(dataHome, 'this'))
+    opened.push(current)
+    const { page, pid } = current
+    const basePath = process.env.ZELMO_BENCH_BASE
+    let base: typeof current | null = null
+    if (basePath) {
+      mkdirSync(path.join(dataHome, 'base'))
+      base = await openProgram(browser, path.join(dataHome, 'base'), basePath)
+      opened.push(base)
+    }
 
     // The same rows the page downloads, for the baseline.
     const minted = await fetch(`${API}/__test/token`, {
@@ -166,21 +195,30 @@ async function main() {
     const ships = await rows('/sync/general')
     const positions = await rows('/sync/positions')
 
-    const pid = program.process.pid!
     console.log(`${SHIPS.toLocaleString('en')} ships and ${SHIPS.toLocaleString('en')} positions, ${rounds} rounds`)
-    for (let round = 1; round <= rounds; round++) {
-      const watch = countWalSyncs(pid, path.join(dataHome, `strace-${round}.log`))
+    const totals = new Map<string, number[]>([
+      ['this build', []],
+      ['base build', []],
+    ])
+    const measure = async (name: string, session: typeof current, round: number) => {
+      const watch = countWalSyncs(session.pid, path.join(dataHome, `strace-${name.replace(' ', '-')}-${round}.log`))
       await watch.ready
-      const figures = (await page.evaluate(timeSync)) as {
+      const figures = (await session.page.evaluate(timeSync)) as {
         downloadMs: number
         saveMs: number
         text: string
       }
       const commits = await watch.stop()
+      totals.get(name)!.push(figures.downloadMs + figures.saveMs)
       console.log(
-        `  sync, one transaction: download ${figures.downloadMs.toFixed(0)} ms, save ${figures.saveMs.toFixed(0)} ms, ` +
+        `  ${name}, sync in one transaction: download ${figures.downloadMs.toFixed(0)} ms, save ${figures.saveMs.toFixed(0)} ms, ` +
           `total ${(figures.downloadMs + figures.saveMs).toFixed(0)} ms, wal fsyncs ${commits} (${figures.text})`,
       )
+    }
+    for (let round = 1; round <= rounds; round++) {
+      const order: Array<[string, typeof current]> = [['this build', current]]
+      if (base) order[round % 2 ? 'push' : 'unshift'](['base build', base])
+      for (const [name, session] of order) await measure(name, session, round)
       if (!withPlain) continue
       const plainWatch = countWalSyncs(pid, path.join(dataHome, `strace-plain-${round}.log`))
       await plainWatch.ready
@@ -188,10 +226,14 @@ async function main() {
       const plainCommits = await plainWatch.stop()
       console.log(`  baseline, one awaited upsert per row: save ${plainMs.toFixed(0)} ms, wal fsyncs ${plainCommits}`)
     }
-    await context.close()
+    const median = (list: number[]) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)]
+    if (base) {
+      const [a, b] = [median(totals.get('this build')!), median(totals.get('base build')!)]
+      console.log(`median total: this build ${a.toFixed(0)} ms, base build ${b.toFixed(0)} ms, ratio ${(a / b).toFixed(2)}`)
+    }
   } finally {
+    for (const session of opened) await session.close()
     await close()
-    await program.stop()
     await standin.close()
     rmSync(dataHome, { recursive: true, force: true })
   }

@@ -52,30 +52,29 @@ const standin = await startStandin({
   testSecret: secret,
   users: [user],
 });
-const program = await startProgram();
+// ZELMO_BENCH_BASE names a second build of the program (e.g. the main branch's) measured in the same run, its rounds
+// alternating with this build's, so a loaded machine slows both alike.
+const builds: Array<[string, string | undefined]> = [["this build", undefined]];
+if (process.env.ZELMO_BENCH_BASE)
+  builds.push(["base build", process.env.ZELMO_BENCH_BASE]);
 const { browser, close } = await launchBrowser();
-try {
-  await control("/tickets/seed", { count: COUNT });
-  const page = await (
-    await browser.newContext({ viewport: { width: 1400, height: 900 } })
-  ).newPage();
-  await page.goto(program.startUrl);
-  await page.locator('input[name="username"]').fill(user.email);
-  await page.locator('input[name="password"]').fill(user.password);
-  await page.getByRole("button", { name: "Logg inn" }).click();
-  await page.waitForFunction(() => !location.hash.startsWith("#/login"));
+const results = new Map(builds.map(([name]) => [name, { loads: [] as number[], keys: [] as number[] }]));
 
-  const loads: number[] = [];
-  const keys: number[] = [];
-  for (let round = 0; round < rounds; round++) {
-    await page.evaluate(() =>
-      localStorage.removeItem("zelmo:support:preferences:v1"),
-    );
+async function measureRound(programPath: string | undefined, into: { loads: number[]; keys: number[] }) {
+  const program = await startProgram([], {}, programPath);
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(program.startUrl);
+    await page.locator('input[name="username"]').fill(user.email);
+    await page.locator('input[name="password"]').fill(user.password);
+    await page.getByRole("button", { name: "Logg inn" }).click();
+    await page.waitForFunction(() => !location.hash.startsWith("#/login"));
+    await page.evaluate(() => localStorage.removeItem("zelmo:support:preferences:v1"));
     await page.evaluate(() => (location.hash = "#/hjem"));
     await page.reload();
     await page.waitForSelector(".workspace-tab-page");
-    const loadMs = (await page.evaluate(MEASURE_LOAD)) as number;
-    loads.push(loadMs);
+    into.loads.push((await page.evaluate(MEASURE_LOAD)) as number);
     for (const text of [
       "t",
       "th",
@@ -88,9 +87,21 @@ try {
       "thruster ",
       "thruster g",
     ]) {
-      keys.push((await page.evaluate(measureKey(text))) as number);
+      into.keys.push((await page.evaluate(measureKey(text))) as number);
     }
+  } finally {
+    await context.close();
+    await program.stop();
   }
+}
+
+try {
+  await control("/tickets/seed", { count: COUNT });
+  for (let round = 0; round < rounds; round++) {
+    const order = round % 2 ? [...builds].reverse() : builds;
+    for (const [name, programPath] of order) await measureRound(programPath, results.get(name)!);
+  }
+  const median = (list: number[]) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const stats = (list: number[]) => {
     const sorted = [...list].sort((a, b) => a - b);
     const q = (p: number) =>
@@ -100,10 +111,18 @@ try {
     return `median ${q(0.5)} ms, p95 ${q(0.95)} ms, max ${q(1)} ms`;
   };
   console.log(`board with ${COUNT} tickets in Chromium, ${rounds} rounds`);
-  console.log(`load to rows:       ${stats(loads)}`);
-  console.log(`keystroke to paint: ${stats(keys)} (budget 100 ms)`);
+  for (const [name] of builds) {
+    const { loads, keys } = results.get(name)!;
+    console.log(`${name}: load to rows:       ${stats(loads)}`);
+    console.log(`${name}: keystroke to paint: ${stats(keys)} (budget 100 ms)`);
+  }
+  if (builds.length === 2) {
+    const [a, b] = builds.map(([name]) => results.get(name)!);
+    console.log(
+      `ratio this/base (medians): load ${(median(a.loads) / median(b.loads)).toFixed(2)}, keystroke ${(median(a.keys) / median(b.keys)).toFixed(2)}`,
+    );
+  }
 } finally {
   await close();
-  await program.stop();
   await standin.close();
 }

@@ -349,6 +349,46 @@ TEST_F(sql_service_test, statements_bind_their_values_and_run_one_at_a_time) {
               "Ugyldig argument «query» for kommandoen plugin:sql|execute: fant tallet 5, ventet en tekst.");
 }
 
+TEST_F(sql_service_test, statements_sent_without_waiting_run_in_order_and_only_inside_their_transaction) {
+    ASSERT_TRUE(load().ok());
+    const json db = url;
+    const std::string insert = "INSERT INTO ship_general_cache (ship_id, data, synced_at) VALUES ($1, 'x', 1)";
+    auto in_transaction = [&](json id) {
+        return send("execute", {{"db", db}, {"query", insert}, {"values", {id}}, {"inTransaction", true}});
+    };
+    // All sent before the first reply: they run in the order sent, so the rows land inside the transaction, a failing
+    // one leaves it open for the rest, and those queued behind its end refuse to run on their own.
+    std::vector<std::future<result<json>>> replies;
+    replies.push_back(send("execute", {{"db", db}, {"query", "BEGIN IMMEDIATE"}}));
+    replies.push_back(in_transaction(1));
+    replies.push_back(in_transaction("ikke et tall"));
+    replies.push_back(in_transaction(2));
+    replies.push_back(send("execute", {{"db", db}, {"query", "ROLLBACK"}}));
+    replies.push_back(in_transaction(3));
+    std::vector<std::string> outcomes;
+    for (auto& reply : replies) {
+        ASSERT_EQ(reply.wait_for(20s), std::future_status::ready);
+        auto got = reply.get();
+        outcomes.push_back(got.ok() ? "ok" : got.error_message());
+    }
+    EXPECT_EQ(outcomes[0], "ok");
+    EXPECT_EQ(outcomes[1], "ok");
+    EXPECT_NE(outcomes[2], "ok");
+    EXPECT_EQ(outcomes[3], "ok");
+    EXPECT_EQ(outcomes[4], "ok");
+    EXPECT_EQ(outcomes[5],
+              "Transaksjonen er allerede avsluttet, så setningen ble ikke kjørt. Ingenting av den er lagret.");
+    EXPECT_EQ(call("select", {{"db", db}, {"query", "SELECT count(*) AS n FROM ship_general_cache"}}).value(),
+              (json::array({{{"n", 0}}})));
+
+    // Outside a transaction such a statement never runs; without the flag it runs as before.
+    EXPECT_FALSE(in_transaction(4).get().ok());
+    EXPECT_FALSE(call("execute", {{"db", db}, {"query", insert}, {"values", {5}}, {"inTransaction", "ja"}}).ok());
+    EXPECT_TRUE(call("execute", {{"db", db}, {"query", insert}, {"values", {5}}, {"inTransaction", false}}).ok());
+    EXPECT_EQ(call("select", {{"db", db}, {"query", "SELECT ship_id FROM ship_general_cache"}}).value(),
+              (json::array({{{"ship_id", 5}}})));
+}
+
 TEST_F(sql_service_test, statements_need_a_loaded_database_and_close_ends_it) {
     EXPECT_EQ(call("execute", {{"db", url}, {"query", "SELECT 1"}}).error_message(),
               "Databasen sqlite:zelmo-intern.db er ikke lastet.");

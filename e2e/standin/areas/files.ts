@@ -60,6 +60,28 @@ interface Behaviour {
   listDelayMs?: number
   /** Files whose bytes (and rendition) answer only after this many milliseconds, by id. */
   slowFiles?: Record<string, number>
+  /** This many more text files at the end of the list, without bytes (a long list for this user alone). */
+  moreRows?: number
+}
+
+const MORE_ROWS_FROM = 1_000_000
+
+function moreRows(count: number) {
+  return Array.from({ length: count }, (_, i) => ({
+    id: MORE_ROWS_FROM + i + 1,
+    name: `Loggfil ${i + 1}`,
+    original_name: `logg-${i + 1}.txt`,
+    description:
+      i % 4 === 0 ? `Driftslogg nummer ${i + 1} fra fartøyet, med en lengre beskrivelse over to linjer.` : '',
+    extension: 'txt',
+    category: 'Tekst',
+    uploaded_by_name: 'Kari Admin',
+    created_at: day(i),
+    updated_at: '',
+    size_bytes: 0,
+    download_url: `files/${MORE_ROWS_FROM + i + 1}/download`,
+    preview_url: '',
+  }))
 }
 
 const buffer = (bytes: Uint8Array | string) => Buffer.from(bytes)
@@ -290,7 +312,7 @@ export const filesArea: AreaFactory = ({ users }) => {
         const own = behaviour.get(user.id) ?? {}
         if (own.listDelayMs) await wait(own.listDelayMs)
         if (own.listFailure) throw new HttpError(own.listFailure.status, own.listFailure.message)
-        const list = (await files()).map(listed)
+        const list = [...(await files()).map(listed), ...moreRows(Math.min(own.moreRows ?? 0, 10_000))]
         const data = own.listShape === 'files' ? { files: list } : own.listShape === 'broken' ? { rows: list } : list
         return {
           status: 200,

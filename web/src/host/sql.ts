@@ -2,10 +2,17 @@
 // written $1, $2, … and take `values` in order; every call is one statement.
 import { invoke } from './seam'
 
+/** inTransaction: the statement belongs to a transaction this page opened; the host runs it only while it is open. */
+export interface StatementOptions {
+  inTransaction?: boolean
+}
+
 export interface QueryResult {
   rowsAffected: number
   lastInsertId: number
 }
+
+const marked = (options: StatementOptions) => (options.inTransaction ? { inTransaction: true } : {})
 
 export class Database {
   private constructor(readonly path: string) {}
@@ -16,12 +23,16 @@ export class Database {
     return new Database(loaded)
   }
 
-  execute(query: string, values: unknown[] = []): Promise<QueryResult> {
-    return invoke<QueryResult>('plugin:sql|execute', { db: this.path, query, values })
+  execute(query: string, values: unknown[] = [], options: StatementOptions = {}): Promise<QueryResult> {
+    return invoke<QueryResult>('plugin:sql|execute', { db: this.path, query, values, ...marked(options) })
   }
 
-  select<Row = Record<string, unknown>>(query: string, values: unknown[] = []): Promise<Row[]> {
-    return invoke<Row[]>('plugin:sql|select', { db: this.path, query, values })
+  select<Row = Record<string, unknown>>(
+    query: string,
+    values: unknown[] = [],
+    options: StatementOptions = {},
+  ): Promise<Row[]> {
+    return invoke<Row[]>('plugin:sql|select', { db: this.path, query, values, ...marked(options) })
   }
 
   close(): Promise<boolean> {

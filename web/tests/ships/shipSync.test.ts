@@ -170,6 +170,29 @@ describe('syncShipData', () => {
     },
   )
 
+  it('sends up to 8 statements ahead, all marked as inside the transaction, and a failure among them still rolls back', async () => {
+    const { sql, services } = setup({ success: true, data: ships(range(2000)) }, { success: true, data: ships([1]) })
+    const progress: string[] = []
+    await createShipSync(services)((p) => p.stage === 'general-save' && progress.push(`${p.current}`))
+    expect(sql.mostInFlight).toBe(8)
+    const queries = sql.queries()
+    expect(queries.map((q, i) => sql.marked[i] === !['BEGIN IMMEDIATE', 'COMMIT'].includes(q))).not.toContain(false)
+    // Progress still follows each upsert's reply, in order.
+    expect(progress).toEqual(['0', '0', ...range(20).map((n) => String(n * 100)), '2000'])
+
+    // The 3rd upsert fails: the save stops sending, the ones sent run inside the transaction, the rollback comes last.
+    sql.log.length = 0
+    sql.marked.length = 0
+    let upserts = 0
+    sql.failWhen = (query) =>
+      query.startsWith('INSERT INTO ship_general_cache') && ++upserts === 3 ? 'datatype mismatch' : undefined
+    await expect(createShipSync(services)()).rejects.toBe('datatype mismatch')
+    const sent = sql.queries()
+    expect(sent.at(-1)).toBe('ROLLBACK')
+    expect(sent.filter((q) => q.startsWith('INSERT INTO ship_general_cache')).length).toBeLessThanOrEqual(3 + 8)
+    expect(sent.some((q) => q.startsWith('INSERT INTO sync_metadata') || q === 'COMMIT')).toBe(false)
+  })
+
   it('runs one sync at a time: a second call shares the run and gets no progress; after it settles a new one starts', async () => {
     const { sql, services } = setup({ success: true, data: ships([1]) }, { success: true, data: [] })
     const sync = createShipSync(services)

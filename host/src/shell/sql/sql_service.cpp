@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "base/command_args.h"
 
 namespace zelmo::shell::sql {
@@ -40,7 +42,12 @@ struct statement_args {
     std::string db;
     std::string query;
     json values;
+    // The statement belongs to a transaction the page opened: it runs only while that transaction is still open.
+    bool in_transaction = false;
 };
+
+const std::string transaction_ended =
+    "Transaksjonen er allerede avsluttet, så setningen ble ikke kjørt. Ingenting av den er lagret.";
 
 result<statement_args> read_statement_args(const invoke_request& request) {
     command_args a(request.args, request.name);
@@ -52,6 +59,11 @@ result<statement_args> read_statement_args(const invoke_request& request) {
     if (auto it = request.args.find("values"); it != request.args.end() && !it->is_null()) {
         if (!it->is_array()) return fail(invalid_argument_text(request.name, "values", "ventet en liste med verdier"));
         out.values = *it;
+    }
+    if (auto it = request.args.find("inTransaction"); it != request.args.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            return fail(invalid_argument_text(request.name, "inTransaction", "ventet true eller false"));
+        out.in_transaction = it->get<bool>();
     }
     return out;
 }
@@ -145,6 +157,10 @@ void sql_service::run_statement(invoke_request& request, statement_fn statement)
     if (!connection) return request.reply(fail(not_loaded(args->db)));
     connection->post([args = std::move(*args), reply = std::move(request.reply), statement](sql_connection& c) {
         if (c.closing() || !c.is_open()) return reply(fail(not_loaded(args.db)));
+        // A page may send a transaction's statements without waiting for each reply. Should one fail in a way
+        // that made SQLite end the transaction (a full disk, an I/O error), the ones queued behind it must not run
+        // on their own outside it.
+        if (args.in_transaction && sqlite3_get_autocommit(c.handle())) return reply(fail(transaction_ended));
         reply((c.*statement)(args.query, args.values));
     });
 }

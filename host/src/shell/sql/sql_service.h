@@ -3,8 +3,9 @@
 //
 //   load    {db: "sqlite:NAME"}            -> "sqlite:NAME"  (opens or creates NAME in the data folder, applies
 //                                                            the migrations registered for that exact URL text)
-//   execute {db, query, values?}           -> {rowsAffected, lastInsertId}
-//   select  {db, query, values?}           -> [{column: value, …}, …]
+//   execute {db, query, values?, inTransaction?} -> {rowsAffected, lastInsertId}
+//   select  {db, query, values?, inTransaction?} -> [{column: value, …}, …]
+//           inTransaction true: fails without running unless a transaction is open on the connection
 //   close   {db?}                          -> true           (without db: every open database)
 //
 // NAME must be a plain file name of letters, digits, "-", "_" and "." ending in ".db". At most max_open_databases

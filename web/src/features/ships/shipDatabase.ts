@@ -3,14 +3,14 @@
 // The shell's SQL service runs one statement per call on one connection per file, so a transaction spans several
 // calls on that shared connection. The handle therefore has a gate: while a transaction is open, every other
 // statement on the handle waits until it has ended, so nothing joins the transaction or reads a half-written table.
-import { Database } from '@/host/sql'
+import { Database, type StatementOptions } from '@/host/sql'
 
 export const SHIP_DATABASE_URL = 'sqlite:zelmo-intern.db'
 
 /** What a statement sender needs: the two operations of the SQL service. */
 export interface SqlStatements {
-  execute(query: string, values?: unknown[]): Promise<unknown>
-  select<Row = Record<string, unknown>>(query: string, values?: unknown[]): Promise<Row[]>
+  execute(query: string, values?: unknown[], options?: StatementOptions): Promise<unknown>
+  select<Row = Record<string, unknown>>(query: string, values?: unknown[], options?: StatementOptions): Promise<Row[]>
 }
 
 /** The one database behind the page's ship cache. */
@@ -41,9 +41,11 @@ export class ShipDatabase implements SqlStatements {
     await this.pastGate()
     let release!: () => void
     this.openTransaction = new Promise<void>((resolve) => (release = resolve))
+    // The job may send statements without waiting for each reply: marked, none of them runs should the transaction
+    // have ended before its turn (SQLite ends it on some failures, such as a full disk).
     const inside: SqlStatements = {
-      execute: (query, values = []) => this.database.execute(query, values),
-      select: (query, values = []) => this.database.select(query, values),
+      execute: (query, values = []) => this.database.execute(query, values, { inTransaction: true }),
+      select: (query, values = []) => this.database.select(query, values, { inTransaction: true }),
     }
     try {
       await this.database.execute('BEGIN IMMEDIATE', [])

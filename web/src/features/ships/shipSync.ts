@@ -39,6 +39,11 @@ const METADATA_KEY: Record<ShipCacheTable, string> = {
 
 /** Rows per upsert statement; progress is reported after each statement, so every 100th row and at the last. */
 export const ROWS_PER_STATEMENT = 100
+/**
+ * Statements sent ahead of their replies while saving. The SQL service runs a database's statements one after
+ * another in the order sent, so the next ones wait there rather than behind a round trip each.
+ */
+export const STATEMENTS_IN_FLIGHT = 8
 
 /** done / total in whole percent, held within 0 to 100; 0 while the total is 0. */
 export function progressPercent(current: number, total: number): number {
@@ -67,7 +72,8 @@ export function uniqueByShipId(rows: readonly unknown[]): unknown[] {
 /**
  * Replaces one cache table inside the caller's open transaction: the rows de-duplicated by `ship_id`, the table
  * emptied, the rows upserted 100 per statement with bound values, then the table's `sync_metadata` row.
- * `onRows(done, all)` follows every statement.
+ * `onRows(done, all)` follows every upsert's reply, in order. A failed statement fails the save at once; those
+ * already sent run or refuse inside the transaction, which the caller then rolls back.
  */
 export async function saveShipCacheTable(
   statements: SqlStatements,
@@ -78,18 +84,32 @@ export async function saveShipCacheTable(
 ): Promise<void> {
   const savedAt = now()
   const unique = uniqueByShipId(rows)
-  await statements.execute(`DELETE FROM ${table}`, [])
+  // Replies awaited in the order sent, each with the row count to report once it is in (null: nothing to report).
+  const sent: Array<[Promise<unknown>, number | null]> = []
+  const send = (query: string, values: unknown[], done: number | null) => {
+    const reply = statements.execute(query, values)
+    reply.catch(() => undefined) // a later reply's failure surfaces when its turn comes, or never once one failed
+    sent.push([reply, done])
+  }
+  const settleFirst = async () => {
+    const [reply, done] = sent.shift()!
+    await reply
+    if (done !== null) onRows(done, unique.length)
+  }
+  send(`DELETE FROM ${table}`, [], null)
   for (let start = 0; start < unique.length; start += ROWS_PER_STATEMENT) {
     const chunk = unique.slice(start, start + ROWS_PER_STATEMENT)
     const values = chunk.flatMap((row) => [shipIdOf(row) ?? null, JSON.stringify(row), savedAt])
-    await statements.execute(upsertStatement(table, chunk.length), values)
-    onRows(start + chunk.length, unique.length)
+    send(upsertStatement(table, chunk.length), values, start + chunk.length)
+    while (sent.length >= STATEMENTS_IN_FLIGHT) await settleFirst()
   }
-  await statements.execute(
+  send(
     `INSERT INTO sync_metadata (sync_key, synced_at) VALUES ('${METADATA_KEY[table]}', $1) ` +
       'ON CONFLICT(sync_key) DO UPDATE SET synced_at = excluded.synced_at',
     [savedAt],
+    null,
   )
+  while (sent.length) await settleFirst()
 }
 
 interface SyncReply {

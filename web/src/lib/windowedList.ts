@@ -1,0 +1,216 @@
+// A windowed list: only the entries on screen (with a margin either side) are in the page; gaps of the right height
+// stand in for the rest, so the scroll bar and the positions stay as for the full list. A search keystroke over
+// thousands of entries then renders tens of rows, not thousands. Heights are measured as entries are shown; the
+// ones not yet seen count with an estimate. The entry holding the keyboard focus always stays in the page, so focus
+// never drops to the page's body when the list scrolls under it.
+import { computed, onActivated, onBeforeUnmount, onMounted, onUpdated, ref, shallowRef, watch } from 'vue'
+
+export type WindowKey = string | number
+
+export type WindowSlot =
+  { key: string; index: number; gap?: undefined } | { key: string; gap: number; index?: undefined }
+
+/**
+ * The slots for a list of `count` entries with the given heights: the entries that overlap the span [top, bottom)
+ * of the list's own coordinates, the `pinned` entry (-1 for none) wherever it is, and gaps for everything between.
+ */
+export function planWindow(
+  count: number,
+  heightOf: (index: number) => number,
+  top: number,
+  bottom: number,
+  pinned = -1,
+): WindowSlot[] {
+  const offsets = new Float64Array(count + 1)
+  for (let i = 0; i < count; i++) offsets[i + 1] = offsets[i] + heightOf(i)
+  // The first entry ending below `top` and the last one starting above `bottom`.
+  let first = 0
+  while (first < count && offsets[first + 1] <= top) first++
+  let last = first - 1
+  while (last + 1 < count && offsets[last + 1] < bottom) last++
+  const ranges: Array<[number, number]> = []
+  if (first <= last) ranges.push([first, last])
+  if (pinned >= 0 && pinned < count && !(pinned >= first && pinned <= last)) {
+    if (pinned === last + 1 && first <= last) ranges[0][1] = pinned
+    else if (pinned === first - 1 && first <= last) ranges[0][0] = pinned
+    else ranges.push([pinned, pinned])
+    ranges.sort((a, b) => a[0] - b[0])
+  }
+  const slots: WindowSlot[] = []
+  let next = 0
+  const gapUntil = (index: number) => {
+    if (index > next) slots.push({ key: `gap:${slots.length}`, gap: offsets[index] - offsets[next] })
+  }
+  for (const [start, end] of ranges) {
+    gapUntil(start)
+    for (let i = start; i <= end; i++) slots.push({ key: `entry:${i}`, index: i })
+    next = end + 1
+  }
+  gapUntil(count)
+  return slots
+}
+
+/** The nearest ancestor that scrolls vertically, or null for the page itself. */
+function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY
+    if (overflow === 'auto' || overflow === 'scroll') return node
+  }
+  return null
+}
+
+export interface WindowedListOptions {
+  count: () => number
+  keyOf: (index: number) => WindowKey
+  /**
+   * The height an entry not yet shown counts with, in pixels: one figure (used until some entries have been shown,
+   * then their mean) or one per entry.
+   */
+  estimate: number | ((index: number) => number)
+  /** How far beyond the visible part entries are rendered, in pixels. */
+  margin?: number
+}
+
+/** Marks an entry's element so its height can be measured and focus within it found: bind as `:[WINDOW_KEY]`. */
+export const WINDOW_KEY = 'data-window-key'
+
+/**
+ * The windowing of one list in a component. Bind `listEl` to the element whose top edge is the first entry's top and
+ * whose children are the entries (each marked with `WINDOW_KEY`) and the gaps; render `slots`.
+ */
+export function useWindowedList(options: WindowedListOptions) {
+  const margin = options.margin ?? 800
+  const listEl = shallowRef<HTMLElement | null>(null)
+  // Until the list's place is known (set once mounted, before the first paint): one screen from its top.
+  const winTop = ref(0)
+  const winBottom = ref(typeof window === 'undefined' ? 800 : window.innerHeight)
+  const heights = new Map<string, number>()
+  let measuredSum = 0
+  const measured = ref(0)
+  const pinnedKey = ref<string | null>(null)
+
+  const slots = computed(() => {
+    void measured.value
+    const count = options.count()
+    let pinned = -1
+    if (pinnedKey.value !== null)
+      for (let i = 0; i < count; i++)
+        if (String(options.keyOf(i)) === pinnedKey.value) {
+          pinned = i
+          break
+        }
+    // Unseen entries count with the mean of the seen ones once there are some, else with the given estimate.
+    const estimate = options.estimate
+    const mean = heights.size ? measuredSum / heights.size : 0
+    const heightOf = (i: number) =>
+      heights.get(String(options.keyOf(i))) ?? (typeof estimate === 'number' ? mean || estimate : estimate(i))
+    return planWindow(count, heightOf, winTop.value, winBottom.value, pinned)
+  })
+
+  let scroller: HTMLElement | null = null
+  let listening: EventTarget | null = null
+  let attached: HTMLElement | null = null
+  let resizeObserver: ResizeObserver | null = null
+  let width = 0
+
+  /** Moves the window when the visible part came within half a margin of its edge. */
+  function update(): void {
+    const list = listEl.value
+    if (!list || !list.isConnected || list.getClientRects().length === 0) return
+    const listTop = list.getBoundingClientRect().top
+    let viewTop = 0
+    let viewBottom = window.innerHeight
+    if (scroller) {
+      const box = scroller.getBoundingClientRect()
+      viewTop = Math.max(viewTop, box.top)
+      viewBottom = Math.min(viewBottom, box.bottom)
+    }
+    if (viewBottom <= viewTop) return
+    const top = viewTop - listTop
+    const bottom = viewBottom - listTop
+    if (top < winTop.value + margin / 2 || bottom > winBottom.value - margin / 2) {
+      winTop.value = Math.floor(top - margin)
+      winBottom.value = Math.ceil(bottom + margin)
+    }
+  }
+
+  /** Records the heights of the entries in the page; a change re-plans the window. */
+  function measure(): void {
+    const list = listEl.value
+    if (!list || list.getClientRects().length === 0) return
+    let changed = false
+    for (const child of list.children) {
+      const key = (child as HTMLElement).getAttribute(WINDOW_KEY)
+      if (key === null) continue
+      const height = (child as HTMLElement).offsetHeight
+      const before = heights.get(key)
+      if (height > 0 && before !== height) {
+        measuredSum += height - (before ?? 0)
+        heights.set(key, height)
+        changed = true
+      }
+    }
+    if (changed) measured.value++
+  }
+
+  function onFocusIn(event: FocusEvent): void {
+    const entry = (event.target as Element | null)?.closest?.(`[${WINDOW_KEY}]`)
+    pinnedKey.value = entry ? entry.getAttribute(WINDOW_KEY) : null
+  }
+
+  function onFocusOut(event: FocusEvent): void {
+    const next = event.relatedTarget as Node | null
+    if (!next || !listEl.value?.contains(next)) pinnedKey.value = null
+  }
+
+  function detach(): void {
+    listening?.removeEventListener('scroll', update)
+    window.removeEventListener('resize', update)
+    attached?.removeEventListener('focusin', onFocusIn)
+    attached?.removeEventListener('focusout', onFocusOut)
+    resizeObserver?.disconnect()
+    listening = null
+    attached = null
+    resizeObserver = null
+  }
+
+  function attach(list: HTMLElement): void {
+    if (attached === list) return
+    detach()
+    attached = list
+    scroller = scrollingAncestor(list)
+    listening = scroller ?? window
+    listening.addEventListener('scroll', update, { passive: true })
+    window.addEventListener('resize', update, { passive: true })
+    list.addEventListener('focusin', onFocusIn)
+    list.addEventListener('focusout', onFocusOut)
+    if (typeof ResizeObserver !== 'undefined') {
+      // A new width wraps text anew: the measured heights no longer hold.
+      resizeObserver = new ResizeObserver(([entry]) => {
+        const next = Math.round(entry.contentRect.width)
+        if (next === width) return
+        width = next
+        heights.clear()
+        measuredSum = 0
+        measured.value++
+        update()
+      })
+      resizeObserver.observe(list)
+    }
+    update()
+  }
+
+  watch(listEl, (list) => (list ? attach(list) : detach()))
+  onMounted(() => {
+    if (listEl.value) attach(listEl.value)
+    measure()
+  })
+  onUpdated(() => {
+    measure()
+    update()
+  })
+  onActivated(update)
+  onBeforeUnmount(detach)
+
+  return { listEl, slots, update, keyAttr: (index: number) => String(options.keyOf(index)) }
+}
