@@ -132,20 +132,32 @@ describe('changes and rights', () => {
   }
   it.each([
     ['no ship', { ship_id: null }, 'Velg et fartøy.'],
-    ['an uncertain ship without a name', { ship_uncertain: true, ship_id: null, ship_name: '  ' }, 'Skriv inn navnet på fartøyet.'],
+    [
+      'an uncertain ship without a name',
+      { ship_uncertain: true, ship_id: null, ship_name: '  ' },
+      'Skriv inn navnet på fartøyet.',
+    ],
     ['an uncertain ship with an id', { ship_uncertain: true }, 'Et usikkert fartøy kan ikke ha fartøy-ID.'],
     ['priority 5', { priority: 5 }, 'Prioriteten må være fra 1 til 4.'],
     ['an unknown product', { product_id: 99 }, 'Ukjent produkt.'],
     ['a title of 101 characters', { short_comment: 'x'.repeat(101) }, 'Feltet short_comment er for langt.'],
     ['a blank title', { short_comment: '   ' }, 'Den korte kommentaren kan ikke være tom.'],
-    ['hints of 501 characters', { ship_identification_info: 'x'.repeat(501) }, 'Feltet ship_identification_info er for langt.'],
+    [
+      'hints of 501 characters',
+      { ship_identification_info: 'x'.repeat(501) },
+      'Feltet ship_identification_info er for langt.',
+    ],
   ])('refuses a new ticket with %s', async (_label, changes, message) => {
     const reply = await call('', ola, send('POST', { ...draft, ...changes }))
     expect([reply.status, reply.body.message]).toEqual([400, message])
   })
 
   it('takes an uncertain ship by its name alone', async () => {
-    const reply = await call('', ola, send('POST', { ...draft, ship_uncertain: true, ship_id: null, ship_name: 'Ukjent' }))
+    const reply = await call(
+      '',
+      ola,
+      send('POST', { ...draft, ship_uncertain: true, ship_id: null, ship_name: 'Ukjent' }),
+    )
     expect(reply.status).toBe(200)
     const ticket = (await call(`/${reply.body.data.id}`, ola)).body.data
     expect([ticket.ship_id, ticket.ship_name]).toEqual([null, 'Ukjent'])

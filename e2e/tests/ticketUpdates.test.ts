@@ -10,7 +10,14 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { signIn } from '../support/session'
 import { buildDir } from '../support/program'
-import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf, type TestUser } from '../support/standin'
+import {
+  control,
+  createTicket,
+  createUser,
+  scriptTicketFault,
+  ticketChangesOf,
+  type TestUser,
+} from '../support/standin'
 import { solidPng } from '../support/pngFile'
 
 const suite = useProgramAndBrowser()
@@ -77,13 +84,17 @@ describe('the updates thread', () => {
     expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
     expect(await panel.locator('.mention-empty').textContent()).toContain('Ingen personer funnet.')
 
-    await panel.getByTestId('picture-picker').setInputFiles([
-      picture('kjoler.png', [200, 60, 40]),
-      { name: 'rapport.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') },
-    ])
+    await panel
+      .getByTestId('picture-picker')
+      .setInputFiles([
+        picture('kjoler.png', [200, 60, 40]),
+        { name: 'rapport.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4') },
+      ])
     await composer.focus()
     expect(await pastePicture(page)).toBe(true)
-    const pendingNames = await panel.locator('.pending img').evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt')))
+    const pendingNames = await panel
+      .locator('.pending img')
+      .evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt')))
     expect(pendingNames[0]).toBe('kjoler.png')
     expect(pendingNames[1]).toMatch(/^skjermbilde-\d+-1\.png$/)
     expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
@@ -162,12 +173,18 @@ describe('the updates thread', () => {
     await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
     await panel
       .getByTestId('picture-picker')
-      .setInputFiles([picture('en.png', [20, 120, 200]), picture('to.png', [40, 160, 60]), picture('tre.png', [90, 90, 90])])
+      .setInputFiles([
+        picture('en.png', [20, 120, 200]),
+        picture('to.png', [40, 160, 60]),
+        picture('tre.png', [90, 90, 90]),
+      ])
     await panel.getByRole('button', { name: 'Publiser' }).click()
 
     await expect
       .poll(() => panel.locator('.ticket-error').textContent(), { timeout: 15_000 })
-      .toContain('Oppdateringen ble publisert, men bildene «to.png», «tre.png» ble ikke lastet opp: Bildet er for stort.')
+      .toContain(
+        'Oppdateringen ble publisert, men bildene «to.png», «tre.png» ble ikke lastet opp: Bildet er for stort.',
+      )
     expect(await panel.locator('.update').count()).toBe(1)
     expect(await panel.locator('.update .thumb').count()).toBe(1)
     expect(await panel.locator('.pending img').evaluateAll((imgs) => imgs.map((i) => i.getAttribute('alt')))).toEqual([
@@ -215,7 +232,9 @@ describe('the creation form', () => {
     // The assignee chooser: search by e-mail, Escape closes it, then "Første ledige".
     await panel.locator('.assignee-button').click()
     const chooser = page.getByRole('dialog', { name: 'Velg ansvarlig' })
-    await expect.poll(() => chooser.getByPlaceholder('Søk etter bruker...').evaluate((el) => el === document.activeElement)).toBe(true)
+    await expect
+      .poll(() => chooser.getByPlaceholder('Søk etter bruker...').evaluate((el) => el === document.activeElement))
+      .toBe(true)
     await page.keyboard.type('kari.hansen@')
     await expect.poll(() => chooser.locator('.chooser-count').textContent()).toBe('1 brukere')
     await page.keyboard.press('Escape')
@@ -266,7 +285,13 @@ describe('the creation form', () => {
     await panel.getByLabel('Fartøynavn').fill('Ukjent tråler')
     await panel.getByRole('radio', { name: /Thruster/ }).click()
     await panel.getByLabel('Kort kommentar').fill('Tråleren mangler i listen')
-    await scriptTicketFault({ method: 'POST', path: '/support/tickets', status: 400, message: 'Ukjent produkt.', email: user.email })
+    await scriptTicketFault({
+      method: 'POST',
+      path: '/support/tickets',
+      status: 400,
+      message: 'Ukjent produkt.',
+      email: user.email,
+    })
     await panel.getByRole('button', { name: 'Opprett ticket' }).click()
     await expect.poll(() => panel.locator('.create-error').textContent()).toContain('Ukjent produkt.')
     expect(await panel.getByLabel('Kort kommentar').inputValue()).toBe('Tråleren mangler i listen')

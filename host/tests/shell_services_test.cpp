@@ -182,7 +182,9 @@ TEST(PreviewFiles, HoldsAppendsServesAndReleasesAFile) {
     auto served = store.find(path_of(url));
     ASSERT_TRUE(served);
     EXPECT_EQ(served->media_type, "application/pdf");
-    EXPECT_EQ(*served->bytes, std::string("%PDF-\0\xff" "1", 8));
+    EXPECT_EQ(*served->bytes, std::string("%PDF-\0\xff"
+                                          "1",
+                                          8));
 
     auto second = call(registry, "plugin:preview|hold", {{"base64", "aGVp"}, {"mimeType", "text/plain;charset=utf-8"}});
     ASSERT_TRUE(second);

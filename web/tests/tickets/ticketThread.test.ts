@@ -58,7 +58,10 @@ describe('pasted pictures', () => {
       { types: ['image/png'], getType: async (type: string) => new Blob(['p'], { type }) },
     ]
     const files = await clipboardPictures({ read: async () => items as unknown as ClipboardItems })
-    expect(files.map((file) => file.name.replace(/-\d+-/, '-T-'))).toEqual(['skjermbilde-T-1.jpg', 'skjermbilde-T-2.png'])
+    expect(files.map((file) => file.name.replace(/-\d+-/, '-T-'))).toEqual([
+      'skjermbilde-T-1.jpg',
+      'skjermbilde-T-2.png',
+    ])
     expect(await clipboardPictures(undefined)).toEqual([])
   })
 
@@ -210,7 +213,8 @@ describe('publishing with pictures', () => {
     const sent: Array<{ name: string; comment: string | null }> = []
     fetchMock.mockImplementation(async (input, init) => {
       const address = String(input)
-      if (address === `${TICKET_BASE}/4/comments` && init?.method === 'POST') return json({ success: true, data: { id: 50 } })
+      if (address === `${TICKET_BASE}/4/comments` && init?.method === 'POST')
+        return json({ success: true, data: { id: 50 } })
       if (address === `${TICKET_BASE}/4/images` && init?.method === 'POST') {
         uploads += 1
         const form = init.body as FormData
@@ -226,7 +230,9 @@ describe('publishing with pictures', () => {
   }
 
   const posts = (path: string) =>
-    fetchMock.mock.calls.filter(([address, init]) => String(address) === `${TICKET_BASE}/4${path}` && init?.method === 'POST')
+    fetchMock.mock.calls.filter(
+      ([address, init]) => String(address) === `${TICKET_BASE}/4${path}` && init?.method === 'POST',
+    )
 
   it('the second of three refused: one update, the first picture sent, the third not; a retry sends only what is missing', async () => {
     const sent = service([2])
@@ -261,7 +267,11 @@ describe('publishing with pictures', () => {
       ['3.png', '50'],
     ])
     expect(page.error.value).toBe('')
-    expect([thread.composer.pending.length, thread.composer.savedCommentId, thread.dirty.value]).toEqual([0, null, false])
+    expect([thread.composer.pending.length, thread.composer.savedCommentId, thread.dirty.value]).toEqual([
+      0,
+      null,
+      false,
+    ])
   })
 
   it('a refused update keeps the text and every picture and reloads nothing', async () => {
@@ -272,7 +282,11 @@ describe('publishing with pictures', () => {
     thread.addChosen([png('1.png'), png('2.png')])
     await thread.publish()
     expect(page.error.value).toBe('Ticketen er låst.')
-    expect([thread.composer.text, thread.composer.pending.length, thread.composer.savedCommentId]).toEqual(['Hei', 2, null])
+    expect([thread.composer.text, thread.composer.pending.length, thread.composer.savedCommentId]).toEqual([
+      'Hei',
+      2,
+      null,
+    ])
     expect(page.loadTicketPage).not.toHaveBeenCalled()
     expect(posts('/images')).toHaveLength(0)
   })

@@ -97,9 +97,7 @@ export function matchingShips(ships: readonly TicketShip[], search: string): rea
 export function matchingUsers(users: readonly TicketUser[], search: string): readonly TicketUser[] {
   const query = plainSearchQuery(search)
   const filled = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined)
-  return query
-    ? users.filter((user) => matchesPlainSearch(query, [filled(user.username), filled(user.email)]))
-    : users
+  return query ? users.filter((user) => matchesPlainSearch(query, [filled(user.username), filled(user.email)])) : users
 }
 
 /** True when everything a ticket needs is filled in. */

@@ -105,7 +105,9 @@ export function isOwnUpdate(comment: Pick<TicketComment, 'author_id'>, currentUs
 
 /** True when the update carries an edit time that differs from its creation time. */
 export function isEdited(comment: Pick<TicketComment, 'created_at' | 'updated_at'>): boolean {
-  return typeof comment.updated_at === 'string' && comment.updated_at !== '' && comment.updated_at !== comment.created_at
+  return (
+    typeof comment.updated_at === 'string' && comment.updated_at !== '' && comment.updated_at !== comment.created_at
+  )
 }
 
 /** The loaded pictures published with one update, in their loaded order. */

@@ -83,8 +83,7 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
   )
 
   function addPictures(files: readonly File[]): void {
-    for (const file of files)
-      composer.pending.push({ id: crypto.randomUUID(), file, url: URL.createObjectURL(file) })
+    for (const file of files) composer.pending.push({ id: crypto.randomUUID(), file, url: URL.createObjectURL(file) })
   }
 
   const addChosen = (files: Iterable<File>) => addPictures(imageFiles(files))
