@@ -271,9 +271,10 @@ TEST_F(WindowAbilities, ClipboardTakesTextFromAClick) {
     EXPECT_EQ(clipboard_text(), std::optional<std::string>("Kopiert fra siden ✓"));
 }
 
-// A picture on the clipboard pasted into a text area arrives as a file in the paste event.
-// Unfinished: WebKitGTK 2.50 gives the paste event no files for a picture on the GTK clipboard yet.
-TEST_F(WindowAbilities, DISABLED_PastedPicturesArriveAsFiles) {
+// A picture on the clipboard pasted into a text area reaches the page as a PNG: WebKitGTK 2.50 lists no files in the
+// paste event, so the page reads it through the asynchronous clipboard (the road the pages take when the event has
+// none; either road passes).
+TEST_F(WindowAbilities, APastedPictureReachesThePage) {
     GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 6);
     gdk_pixbuf_fill(picture, 0xff0000ff);
     gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), picture);

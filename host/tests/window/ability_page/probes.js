@@ -8,10 +8,21 @@ document.getElementById('copy').addEventListener('click', () => {
   )
 })
 
-document.getElementById('paste').addEventListener('paste', (event) => {
+// A pasted picture, as the pages take one: from the paste event's files, or, where the engine lists none there
+// (WebKitGTK 2.50), from the asynchronous clipboard.
+document.getElementById('paste').addEventListener('paste', async (event) => {
   const files = [...(event.clipboardData?.files ?? [])]
-  record.pasted = files.map((f) => ({ name: f.name, type: f.type, size: f.size }))
-  if (files.length) event.preventDefault()
+  if (files.length) {
+    event.preventDefault()
+    record.pasted = files.map((f) => ({ road: 'event', type: f.type, size: f.size }))
+    return
+  }
+  const pictures = []
+  for (const item of await navigator.clipboard.read()) {
+    const type = item.types.find((entry) => entry.startsWith('image/'))
+    if (type) pictures.push({ road: 'clipboard', type, size: (await item.getType(type)).size })
+  }
+  record.pasted = pictures
 })
 
 // A link with `download` to a blob or data address, clicked.
