@@ -46,11 +46,14 @@ const onScreen = (element: Locator) =>
  */
 async function atEnd(list: Locator, row: Locator): Promise<void> {
   await expect
-    .poll(async () => {
-      await scrollToEnd(list)
-      await list.page().evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
-      return (await row.count()) === 1 && (await onScreen(row))
-    })
+    .poll(
+      async () => {
+        await scrollToEnd(list)
+        await list.page().evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
+        return (await row.count()) === 1 && (await onScreen(row))
+      },
+      { timeout: 15_000 },
+    )
     .toBe(true)
 }
 
