@@ -83,7 +83,8 @@ test('after the start address a page on another loopback port receives no secret
     await page.evaluate((target) => (location.href = target), other.origin + '/')
     const second = await context.newPage()
     await second.goto(other.origin + '/')
-    await expect.poll(() => other.seen.filter((line) => line.startsWith('GET /done ')).length).toBe(2)
+    // Both pages got as far as their last request (a page may load more than once on a busy machine).
+    await expect.poll(() => other.seen.filter((line) => line.startsWith('GET /done ')).length).toBeGreaterThanOrEqual(2)
 
     expect(other.seen.some((line) => line.includes('/socket'))).toBe(true)
     expect(other.seen.filter((line) => line.includes(started.key))).toEqual([])

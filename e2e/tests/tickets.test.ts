@@ -174,8 +174,8 @@ describe('the ticket page', () => {
     await page.locator('[role="tab"]', { hasText: marker }).click()
     await activePanel(page).getByRole('button', { name: 'Åpne ticket igjen' }).click()
     await expect.poll(() => activePanel(page).locator('.status-pill').textContent()).toContain('Åpen')
-    expect(await activePanel(page).locator('.card h2', { hasText: 'Løsning' }).count()).toBe(0)
-    expect((await ticketChangesOf(other.email)).at(-1)?.body).toEqual({ status: 'OPEN' })
+    await expect.poll(() => activePanel(page).locator('.card h2', { hasText: 'Løsning' }).count()).toBe(0)
+    await expect.poll(async () => (await ticketChangesOf(other.email)).at(-1)?.body).toEqual({ status: 'OPEN' })
     await page.context().close()
   })
 

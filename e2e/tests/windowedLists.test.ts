@@ -21,14 +21,20 @@ async function openAs(user: TestUser, hash: string): Promise<Page> {
   return page
 }
 
-/** Scrolls the element's nearest scrolling box (the tab page, or the element itself) to its end. */
-const scrollToEnd = (element: Locator) =>
-  element.evaluate((el) => {
+/**
+ * Scrolls the element's nearest scrolling box (the tab page, or the element itself): to `'end'`, to `'top'`, or down
+ * by most of a screen (`'down'`).
+ */
+const scrollBox = (element: Locator, where: 'end' | 'top' | 'down') =>
+  element.evaluate((el, to) => {
     let box: Element | null = el
     while (box && !(getComputedStyle(box).overflowY === 'auto' && box.scrollHeight > box.clientHeight))
       box = box.parentElement
-    box!.scrollTop = box!.scrollHeight
-  })
+    if (to === 'end') box!.scrollTop = box!.scrollHeight
+    else if (to === 'top') box!.scrollTop = 0
+    else box!.scrollTop += Math.max(100, box!.clientHeight * 0.7)
+  }, where)
+const scrollToEnd = (element: Locator) => scrollBox(element, 'end')
 
 /** Whether the element lies wholly within the visible part of its scrolling box. */
 const onScreen = (element: Locator) =>
@@ -41,18 +47,20 @@ const onScreen = (element: Locator) =>
   })
 
 /**
- * Scrolls the list to its end until `row` is on screen. Rows shown for the first time may be taller than their
- * estimate and move the end, as a user scrolling down would find.
+ * Scrolls the list down, most of a screen at a time from the top, until `row` is on screen: rows shown for the first
+ * time may be taller or shorter than their estimate and move what lies below, as a user scrolling down would find.
  */
 async function atEnd(list: Locator, row: Locator): Promise<void> {
+  await scrollBox(list, 'top')
   await expect
     .poll(
       async () => {
-        await scrollToEnd(list)
+        if ((await row.count()) === 1 && (await onScreen(row))) return true
+        await scrollBox(list, 'down')
         await list.page().evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
         return (await row.count()) === 1 && (await onScreen(row))
       },
-      { timeout: 15_000 },
+      { timeout: 30_000, interval: 50 },
     )
     .toBe(true)
 }
