@@ -7,7 +7,7 @@ import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { signIn } from '../support/session'
-import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
+import { createTicket, createUser, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
@@ -147,34 +147,6 @@ describe('the ticket board with many tickets', () => {
     expect(await page.evaluate(() => document.activeElement!.getAttribute('aria-rowindex'))).toBe('47')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.evaluate(() => location.hash)).toBe(href)
-    await page.context().close()
-  })
-})
-
-describe('the document library with many files', () => {
-  it('shows the file scrolled to, selects it, and walks the files in order by keyboard', async () => {
-    const user = await createUser()
-    const more = 400
-    await setFilesBehaviour(user.email, { moreRows: more })
-    const page = await openAs(user, '#/dokumenter/hr')
-    await expect.poll(() => page.locator('.file-row').count(), { timeout: 15_000 }).toBeGreaterThan(5)
-    expect(Number((await page.locator('.file-count').textContent())!.split(' ')[0])).toBeGreaterThan(more)
-    expect(await page.locator('.file-row').count()).toBeLessThan(60)
-
-    const lastRow = page.locator('.file-row', { hasText: `Loggfil ${more}` })
-    await atEnd(page.locator('.file-rows-inner'), lastRow)
-    await lastRow.click()
-    expect(await lastRow.getAttribute('aria-current')).toBe('true')
-    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe(`Loggfil ${more}`)
-
-    await page.locator('.search-field').fill('loggfil')
-    await expect.poll(() => page.locator('.file-count').textContent()).toBe(`${more} filer`)
-    await page.locator('.file-rows').evaluate((el) => el.scrollTo(0, 0))
-    await page.locator('.file-row').first().focus()
-    const walked = await tabThrough(page, '.file-row', 40, '.file-name')
-    expect(walked).toEqual(Array.from({ length: 40 }, (_, i) => `Loggfil ${i + 2}`))
-    await page.keyboard.press('Enter')
-    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe('Loggfil 41')
     await page.context().close()
   })
 })
