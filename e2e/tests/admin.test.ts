@@ -9,7 +9,7 @@ import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { routeOf, signIn } from '../support/session'
+import { activeTab, routeOf, signIn } from '../support/session'
 import { DEFAULT_API_PORT, DEFAULT_AUTH_PORT, control, createUser, visitsOf, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
@@ -297,6 +297,8 @@ describe('a normal user', () => {
     })
     await page.evaluate((token) => localStorage.setItem('zelmo-auth-token', token), forged.token)
     await page.reload()
+    // The shell restores the last tab once it has mounted; a route set before that would be overtaken.
+    await expect.poll(() => activeTab(page), { timeout: 15_000 }).toBe('ZELMO Intern')
     const refused: string[] = []
     page.on('response', (reply) => {
       if (reply.url().includes('/admin/') && reply.status() === 403) refused.push(reply.url())
