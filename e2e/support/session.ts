@@ -20,16 +20,17 @@ export async function signIn(page: Page, user: TestUser): Promise<void> {
   await expect.poll(() => routeOf(page), { timeout: 15_000 }).not.toMatch(/^\/login/)
 }
 
-/** A new user signed in on the program's start address, in a window `width` pixels wide. */
+/** A user (a new one unless given) signed in on the program's start address, in a window `width` pixels wide. */
 export async function openSignedIn(
   browser: Browser,
   startUrl: string,
   width = 1400,
+  user?: TestUser,
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport: { width, height: 900 } })
   const page = await context.newPage()
   await page.goto(startUrl)
-  await signIn(page, await createUser())
+  await signIn(page, user ?? (await createUser()))
   return { context, page }
 }
 
@@ -37,6 +38,8 @@ export async function openSignedIn(
 export const activeTab = (page: Page) =>
   page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
 export const activePanel = (page: Page) => page.locator('[role="tabpanel"]:not([hidden])')
+/** The titles of all workspace tabs, in the tab bar's order. */
+export const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 
 export interface TokenWatch {
   /** Fails when a token issued to this page reached the console, the host's seam or another origin. */

@@ -37,6 +37,19 @@ export async function createUser(options: { admin?: boolean; tokenLifetimeSecond
   return user
 }
 
+/** The bearer token the sign-in service issues to a user: the shared stand-in's, or the one at `authBase`. */
+export async function serviceToken(
+  user: TestUser,
+  authBase = `http://127.0.0.1:${DEFAULT_AUTH_PORT}/api`,
+): Promise<string> {
+  const reply = await fetch(`${authBase}/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: user.email, password: user.password }),
+  })
+  return ((await reply.json()) as { token: string }).token
+}
+
 export const revokeSessions = (email: string) => control('/revoke', { email })
 
 export interface RecordedVisit {

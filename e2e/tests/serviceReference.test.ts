@@ -8,12 +8,11 @@ import type { Page } from 'playwright-core'
 import { overflowing } from '../support/layout'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, activeTab, openSignedIn, routeOf } from '../support/session'
+import { activePanel, activeTab, openSignedIn, routeOf, tabTitles } from '../support/session'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
 
-const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 const counter = async (page: Page) =>
   ((await activePanel(page).locator('.rt-counter').textContent()) ?? '').replace(/\s+/g, ' ').trim()
 const firstModel = (page: Page) => activePanel(page).locator('tbody tr.rt-row td').first().textContent()

@@ -2,6 +2,7 @@
 // enforces (with a status that does not sign the page out), the activity it writes and the uploads it refuses.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { startStandin, type RunningStandin } from '../standin/server'
+import { serviceToken } from '../support/standin'
 
 const SECRET = 'test-secret'
 let standin: RunningStandin
@@ -19,14 +20,7 @@ async function call(path: string, token: string, init: RequestInit = {}) {
 }
 const send = (method: string, body: unknown): RequestInit => ({ method, body: JSON.stringify(body) })
 
-async function signIn(email: string, password: string): Promise<string> {
-  const reply = await fetch(`${standin.authBase}/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  })
-  return ((await reply.json()) as { token: string }).token
-}
+const signIn = (email: string, password: string) => serviceToken({ email, password }, standin.authBase)
 
 beforeAll(async () => {
   standin = await startStandin({

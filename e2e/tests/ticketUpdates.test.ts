@@ -8,7 +8,7 @@ import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
+import { activePanel, openSignedIn, tabTitles } from '../support/session'
 import { buildDir } from '../support/program'
 import {
   control,
@@ -22,17 +22,10 @@ import { solidPng } from '../support/pngFile'
 
 const suite = useProgramAndBrowser()
 
-const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
-const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
 const shots = path.join(buildDir, 'e2e-screenshots')
 
-async function openAs(user: TestUser, width = 1400, height = 900): Promise<Page> {
-  const context = await suite.browser.newContext({ viewport: { width, height } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  return page
-}
+const openAs = async (user: TestUser, width = 1400): Promise<Page> =>
+  (await openSignedIn(suite.browser, suite.program.startUrl, width, user)).page
 
 async function openTicket(page: Page, id: number): Promise<void> {
   await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
@@ -167,7 +160,7 @@ describe('the updates thread', () => {
       message: 'Bildet er for stort.',
       email: user.email,
     })
-    const page = await openAs(user, 500, 900)
+    const page = await openAs(user, 500)
     await openTicket(page, id)
     const panel = activePanel(page)
     await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
@@ -275,7 +268,7 @@ describe('the creation form', () => {
 
   it('asks before a changed form closes, and a refused creation keeps the input', async () => {
     const user = await createUser()
-    const page = await openAs(user, 500, 900)
+    const page = await openAs(user, 500)
     await page.evaluate(() => (location.hash = '#/support/new'))
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)

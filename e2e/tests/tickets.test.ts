@@ -8,7 +8,7 @@ import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
+import { activePanel, openSignedIn, tabTitles } from '../support/session'
 import { buildDir } from '../support/program'
 import {
   control,
@@ -21,20 +21,13 @@ import {
 
 const suite = useProgramAndBrowser()
 
-const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
-const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
 const resultsLine = (page: Page) => activePanel(page).locator('.board-results [aria-live]').textContent()
 const cardOf = (panel: Locator, heading: string) =>
   panel.locator('.card', { has: panel.page().locator('h2', { hasText: new RegExp(`^${heading}$`) }) })
 const activityLines = (page: Page) => activePanel(page).locator('.activity li p').allTextContents()
 
-async function openAs(user: TestUser, width = 1400, height = 900): Promise<Page> {
-  const context = await suite.browser.newContext({ viewport: { width, height } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  return page
-}
+const openAs = async (user: TestUser, width = 1400): Promise<Page> =>
+  (await openSignedIn(suite.browser, suite.program.startUrl, width, user)).page
 
 async function openBoard(page: Page): Promise<void> {
   await page.evaluate(() => (location.hash = '#/support'))
@@ -219,7 +212,7 @@ describe('how the pages look', () => {
     const shots = path.join(buildDir, 'e2e-screenshots')
     mkdirSync(shots, { recursive: true })
     for (const width of [1400, 500]) {
-      const page = await openAs(user, width, 900)
+      const page = await openAs(user, width)
       const errors: string[] = []
       page.on('pageerror', (e) => errors.push(String(e)))
       await openBoard(page)

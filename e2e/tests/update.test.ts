@@ -11,7 +11,7 @@ import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
 import { seamCall } from '../support/seam'
 import { routeOf, signIn } from '../support/session'
-import { createUser, DEFAULT_API_PORT, DEFAULT_AUTH_PORT, type TestUser } from '../support/standin'
+import { createUser, DEFAULT_API_PORT, serviceToken, type TestUser } from '../support/standin'
 import { otherKey, sign, updateBuild, updateBuildProblem, writeNewVersion } from '../support/updateBuild'
 
 const buildProblem = updateBuildProblem()
@@ -66,15 +66,6 @@ class UpdateScene {
     await this.program?.stop()
     rmSync(this.folder, { recursive: true, force: true })
   }
-}
-
-async function serviceToken(user: TestUser): Promise<string> {
-  const reply = await fetch(`http://127.0.0.1:${DEFAULT_AUTH_PORT}/api/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(user),
-  })
-  return ((await reply.json()) as { token: string }).token
 }
 
 /** Publishes 1.9.0 with the installer and a signature file, as the release page sends it. */

@@ -6,11 +6,10 @@ import { randomUUID } from 'node:crypto'
 import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
+import { activePanel, signIn } from '../support/session'
 import { createTicket, createUser, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
-const activePanel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
 
 async function openAs(user: TestUser, hash: string): Promise<Page> {
   const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })

@@ -1,12 +1,11 @@
 import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
+import { signIn, tabTitles } from '../support/session'
 import { createUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 
-const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 const activeTitle = (page: Page) =>
   page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
 
