@@ -10,20 +10,11 @@ import type { Page } from 'playwright-core'
 import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, routeOf, signIn } from '../support/session'
-import { DEFAULT_API_PORT, DEFAULT_AUTH_PORT, control, createUser, visitsOf, type TestUser } from '../support/standin'
+import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
 const API = `http://127.0.0.1:${DEFAULT_API_PORT}/api`
-
-async function tokenOf(user: TestUser): Promise<string> {
-  const reply = await fetch(`http://127.0.0.1:${DEFAULT_AUTH_PORT}/api/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: user.email, password: user.password }),
-  })
-  return ((await reply.json()) as { token: string }).token
-}
 
 async function openAs(user: TestUser, route: string, width = 1400): Promise<Page> {
   const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
@@ -65,7 +56,7 @@ describe('user administration', () => {
     expect(await row.locator('.badge').first().textContent()).toBe('Venter')
     expect(await row.textContent()).toContain('Ingen rolle')
     // The new account signs in.
-    expect(await tokenOf({ email, password: 'hemmelig-1' })).toMatch(/\./)
+    expect(await serviceToken({ email, password: 'hemmelig-1' })).toMatch(/\./)
 
     await page.getByRole('button', { name: 'Rediger Nina Nyansatt' }).click()
     await page.getByLabel('Rolle').fill('montør')
@@ -260,7 +251,7 @@ describe('a normal user', () => {
     }
     await page.context().close()
 
-    const auth = { Authorization: `Bearer ${await tokenOf(user)}`, 'Content-Type': 'application/json' }
+    const auth = { Authorization: `Bearer ${await serviceToken(user)}`, 'Content-Type': 'application/json' }
     const calls: [string, string, unknown?][] = [
       ['GET', '/v3/admin/users'],
       ['POST', '/v3/admin/users', { username: 'x', email: 'x@y.no', password: 'p' }],

@@ -5,6 +5,7 @@ process.env.TZ = 'Europe/Oslo'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { startStandin, type RunningStandin } from '../standin/server'
 import { dashboardOf } from '../standin/areas/adminAnalytics'
+import { serviceToken } from '../support/standin'
 
 let standin: RunningStandin
 let api: string
@@ -20,14 +21,7 @@ async function call(path: string, token: string, method = 'GET', body?: unknown)
   return { status: reply.status, body: text ? JSON.parse(text) : null }
 }
 
-async function signIn(email: string, password: string): Promise<string> {
-  const reply = await fetch(`${standin.authBase}/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  })
-  return ((await reply.json()) as { token: string }).token
-}
+const signIn = (email: string, password: string) => serviceToken({ email, password }, standin.authBase)
 
 beforeAll(async () => {
   standin = await startStandin({
