@@ -63,24 +63,20 @@ describe('the ticket lists', () => {
 })
 
 describe('changes and rights', () => {
+  // A ticket as the creation form sends it.
+  const draft = {
+    ship_id: 12,
+    ship_name: 'Havørn',
+    ship_uncertain: false,
+    ship_identification_info: null,
+    product_id: 1,
+    priority: 2,
+    assigned_user_id: null,
+    short_comment: 'Lekkasje',
+    summary: '',
+  }
   it("refuses a non-creator's description change with 409 and a message, takes the rest, and logs each change", async () => {
-    const { id } = (
-      await call(
-        '',
-        ola,
-        send('POST', {
-          ship_id: 12,
-          ship_name: 'Havørn',
-          ship_uncertain: false,
-          ship_identification_info: null,
-          product_id: 1,
-          priority: 2,
-          assigned_user_id: null,
-          short_comment: 'Lekkasje',
-          summary: '',
-        }),
-      )
-    ).body.data
+    const { id } = (await call('', ola, send('POST', draft))).body.data
     const refused = await call(`/${id}`, kari, send('PATCH', { summary: 'Min tekst' }))
     expect([refused.status, refused.body.message]).toEqual([
       409,
@@ -113,17 +109,6 @@ describe('changes and rights', () => {
     expect([ticket.resolution_summary, ticket.status, ticket.product_id]).toEqual([null, 'OPEN', 3])
   })
 
-  const draft = {
-    ship_id: 12,
-    ship_name: 'Havørn',
-    ship_uncertain: false,
-    ship_identification_info: null,
-    product_id: 1,
-    priority: 2,
-    assigned_user_id: null,
-    short_comment: 'Lekkasje',
-    summary: '',
-  }
   it.each([
     ['no ship', { ship_id: null }, 'Velg et fartøy.'],
     [
