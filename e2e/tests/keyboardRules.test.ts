@@ -11,7 +11,7 @@ const suite = useProgramAndBrowser()
 
 const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 const focusedTile = (page: Page) =>
-  page.evaluate(() => [...document.querySelectorAll('.file-tile')].indexOf(document.activeElement as Element))
+  page.evaluate(() => Array.from(document.querySelectorAll('.file-tile')).indexOf(document.activeElement as Element))
 // Where an element is against the visible part of the page: above, below or in view.
 const placeOf = (page: Page, selector: string) =>
   page.locator(selector).evaluate((element) => {
