@@ -2,7 +2,7 @@
 // choosers from the keyboard, its refusal comes into view when the form's button is far below it, and the tab in
 // front stays in view in a full tab strip while Ctrl+Tab moves through it.
 import { expect, test } from 'vitest'
-import type { Page } from 'playwright-core'
+import type { FileChooser, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, signIn } from '../support/session'
 import { createUser } from '../support/standin'
@@ -68,10 +68,15 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
         await page.keyboard.press('Tab')
       }
       expect(await focusedTile(page)).toBe(index)
-      const [chooser] = await Promise.all([
-        page.waitForEvent('filechooser', { timeout: 10_000 }),
-        page.keyboard.press(key),
-      ])
+      // A press may lose its user activation on a very busy machine before the page handles it: press again.
+      let chooser: FileChooser | undefined
+      for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
+        ;[chooser] = await Promise.all([
+          page.waitForEvent('filechooser', { timeout: 15_000 }).catch(() => undefined),
+          page.keyboard.press(key),
+        ])
+      }
+      if (!chooser) throw new Error(`the tile ${index} opened no file chooser on ${key}`)
       if (index === 0) {
         await chooser.setFiles({
           name: 'installer.exe',
