@@ -12,6 +12,8 @@ if [ -x "$ROOT/e2e/node_modules/.bin/tsx" ]; then
     (exec 3<>/dev/tcp/127.0.0.1/18502) 2>/dev/null && break
     sleep 0.1
   done
+else
+  echo "with_standin.sh: no e2e/node_modules/.bin/tsx (run npm ci in e2e): running without the stand-in" >&2
 fi
 status=0
 ZELMO_STANDIN_RUNNING=1 "$@" || status=$?
