@@ -44,12 +44,13 @@ const measureDashboard = (start: string, end: string) => `(async () => {
   const before = root.querySelector('[data-testid="log-range"]')?.textContent
   root.querySelector('.filters button[type="submit"]').click()
   const period = ${JSON.stringify(`${start} – ${end}`)}
+  // Looked for at the start of every frame: the first frame that finds the dashboard paints it, and a task queued
+  // then runs once that frame is painted (waiting for one more frame would add a whole frame to the figure).
   await new Promise((resolve) => {
-    const check = () => root.querySelector('[data-testid="analytics-period"]')?.textContent === period && !root.querySelector('[role="status"]')
-      ? resolve() : requestAnimationFrame(check)
-    check()
+    const shown = () => root.querySelector('[data-testid="analytics-period"]')?.textContent === period && !root.querySelector('[role="status"]')
+    const check = () => (shown() ? setTimeout(resolve, 0) : requestAnimationFrame(check))
+    requestAnimationFrame(check)
   })
-  await ${PAINTED}
   const done = performance.now()
   const entry = performance.getEntriesByType('resource').filter((e) => e.name.includes('/admin/analytics/dashboard')).pop()
   return { reply: entry.responseEnd - entry.startTime, page: done - entry.responseEnd, bytes: entry.encodedBodySize, before }

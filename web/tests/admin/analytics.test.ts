@@ -8,7 +8,10 @@ import {
   addDays,
   analyticsQuery,
   chartAreaPath,
+  chartDotsPath,
+  chartLinePath,
   chartPoints,
+  chartSeries,
   createAnalyticsLoader,
   formatCount,
   formatDuration,
@@ -116,6 +119,23 @@ describe('the chart', () => {
     expect(empty.max).toBe(1)
     expect(empty.points.every((p) => p.y === 210)).toBe(true)
     expect(chartPoints('2025-12-31 – 2026-12-31', [], 'visits').points).toHaveLength(366)
+  })
+
+  it("makes each metric's series once per dashboard, the same as drawn alone, with line and dots through it", () => {
+    const daily = [
+      { date: '2026-03-28', visits: 4, users: 2, duration: '90' },
+      { date: '2026-03-30', visits: 8, users: 1 },
+    ]
+    const period = '2026-03-28 – 2026-03-30'
+    const series = chartSeries(period, daily)
+    for (const metric of ['visits', 'users', 'duration'] as const) {
+      expect(series(metric)).toEqual(chartPoints(period, daily, metric))
+      expect(series(metric)).toBe(series(metric))
+    }
+    const { points } = series('users')
+    expect(chartLinePath(points)).toBe('M 40 35 L 490 210 L 940 122.5')
+    expect(chartDotsPath(points.slice(0, 1))).toBe('M 37 35 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0')
+    expect(chartDotsPath([])).toBe('')
   })
 
   it('sums hours over weekdays and takes the first row of each heat cell', () => {

@@ -110,25 +110,54 @@ export interface ChartPoint {
   y: number
 }
 
-/** One point per day of the period "first – last" (at most 366), days without a row at 0. */
-export function chartPoints(period: string, daily: AnalyticsDashboard['daily'], metric: ChartMetric) {
+export interface ChartSeries {
+  points: ChartPoint[]
+  max: number
+}
+
+/** The days of the period "first – last" (at most 366), stepped on local calendar days. */
+function periodDays(period: string): string[] {
   const [first, last] = period.split(' – ')
+  const days: string[] = []
+  if (first && last) {
+    for (let day = first; day <= last && days.length < 366; day = addDays(day, 1)) days.push(day)
+  }
+  return days
+}
+
+function seriesOf(days: readonly string[], daily: AnalyticsDashboard['daily'], metric: ChartMetric): ChartSeries {
   const byDate = new Map<string, number>()
   for (const row of daily) if (!byDate.has(row.date)) byDate.set(row.date, toNumber(row[metric]))
-  const days: { date: string; value: number }[] = []
-  if (first && last) {
-    for (let day = first; day <= last && days.length < 366; day = addDays(day, 1)) {
-      days.push({ date: day, value: byDate.get(day) ?? 0 })
-    }
-  }
-  const max = Math.max(1, ...days.map((d) => d.value))
+  const values = days.map((day) => byDate.get(day) ?? 0)
+  let max = 1
+  for (const value of values) if (value > max) max = value
   const n = days.length
-  const points: ChartPoint[] = days.map((d, i) => ({
-    ...d,
+  const points = days.map((date, i) => ({
+    date,
+    value: values[i],
     x: 40 + (i * 900) / Math.max(1, n - 1),
-    y: 210 - (d.value / max) * 175,
+    y: 210 - (values[i] / max) * 175,
   }))
   return { points, max }
+}
+
+/** One point per day of the period "first – last" (at most 366), days without a row at 0. */
+export function chartPoints(period: string, daily: AnalyticsDashboard['daily'], metric: ChartMetric): ChartSeries {
+  return seriesOf(periodDays(period), daily, metric)
+}
+
+/**
+ * The series of every metric of one dashboard, each made on its first use and kept: a switch of metric draws from
+ * what is made already.
+ */
+export function chartSeries(period: string, daily: AnalyticsDashboard['daily']): (metric: ChartMetric) => ChartSeries {
+  const days = periodDays(period)
+  const made = new Map<ChartMetric, ChartSeries>()
+  return (metric) => {
+    let series = made.get(metric)
+    if (!series) made.set(metric, (series = seriesOf(days, daily, metric)))
+    return series
+  }
 }
 
 /** The outline of the filled area under the points, closed on the base line. */
@@ -137,6 +166,16 @@ export function chartAreaPath(points: readonly ChartPoint[]): string {
   const line = points.map((p) => `L ${p.x} ${p.y}`).join(' ')
   const endX = points.length === 1 ? 40 : 940
   return `M 40 210 ${line} L ${endX} 210 Z`
+}
+
+/** The line through the points. */
+export function chartLinePath(points: readonly ChartPoint[]): string {
+  return points.map((p, i) => `${i ? 'L' : 'M'} ${p.x} ${p.y}`).join(' ')
+}
+
+/** A dot of radius 3 on every point, all in one outline: one element to redraw instead of one per day. */
+export function chartDotsPath(points: readonly ChartPoint[]): string {
+  return points.map((p) => `M ${p.x - 3} ${p.y} a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0`).join(' ')
 }
 
 /** Visits per hour 0–23, summed over the weekdays. */
