@@ -43,7 +43,11 @@ std::string compress(const std::string& plain) {
     std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
     std::size_t size = out.size();
     const int quality = plain.size() > large_file_bytes ? large_file_quality : brotli_quality;
-    if (!BrotliEncoderCompress(quality, brotli_window_bits, BROTLI_MODE_GENERIC, plain.size(),
+    // A window no larger than the file loses nothing, and for a small file brotli then sets up small tables
+    // rather than clearing tens of megabytes for each one.
+    int window_bits = BROTLI_MIN_WINDOW_BITS;
+    while (window_bits < brotli_window_bits && (std::size_t{1} << window_bits) < plain.size() + 16) ++window_bits;
+    if (!BrotliEncoderCompress(quality, window_bits, BROTLI_MODE_GENERIC, plain.size(),
                                reinterpret_cast<const uint8_t*>(plain.data()), &size,
                                reinterpret_cast<uint8_t*>(out.data()))) {
         throw std::runtime_error("brotli compression failed");
