@@ -22,6 +22,10 @@ namespace {
 
 constexpr int brotli_quality = 9;
 constexpr int brotli_window_bits = 22;
+// Large files (the 3D model, about 50 MB of text) take brotli's middle quality: ten times faster there than 9, at
+// about the same size.
+constexpr std::size_t large_file_bytes = 8 * 1024 * 1024;
+constexpr int large_file_quality = 5;
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -38,7 +42,12 @@ bool write_if_changed(const fs::path& p, const std::string& content) {
 std::string compress(const std::string& plain) {
     std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
     std::size_t size = out.size();
-    if (!BrotliEncoderCompress(brotli_quality, brotli_window_bits, BROTLI_MODE_GENERIC, plain.size(),
+    const int quality = plain.size() > large_file_bytes ? large_file_quality : brotli_quality;
+    // A window no larger than the file loses nothing, and for a small file brotli then sets up small tables
+    // rather than clearing tens of megabytes for each one.
+    int window_bits = BROTLI_MIN_WINDOW_BITS;
+    while (window_bits < brotli_window_bits && (std::size_t{1} << window_bits) < plain.size() + 16) ++window_bits;
+    if (!BrotliEncoderCompress(quality, window_bits, BROTLI_MODE_GENERIC, plain.size(),
                                reinterpret_cast<const uint8_t*>(plain.data()), &size,
                                reinterpret_cast<uint8_t*>(out.data()))) {
         throw std::runtime_error("brotli compression failed");

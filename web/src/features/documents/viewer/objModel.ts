@@ -13,6 +13,7 @@ import {
   Object3D,
   Points,
   PointsMaterial,
+  Sphere,
   Vector3,
   type Material,
   type PerspectiveCamera,
@@ -129,8 +130,9 @@ export function fitCamera(
   controls.update()
 }
 
-// The parse may run in a worker: the tree crosses over as plain data (its objects in order, with their names and
-// geometry buffers) and is built again on this side with the loader's kinds of objects.
+// The parse may run in a worker: the tree crosses over as plain data (its objects in order, with their names, their
+// geometry buffers and bounds) and is built again on this side with the loader's kinds of objects. The bounds are
+// worked out over there, so this side touches no vertex: the buffers go to the GPU as they came.
 
 type ObjectKind = 'mesh' | 'lines' | 'points'
 
@@ -138,6 +140,9 @@ export interface ParsedObject {
   kind: ObjectKind
   name: string
   attributes: Record<string, { array: Float32Array; itemSize: number }>
+  /** Bounding box (min x, y, z, max x, y, z) and bounding sphere (centre x, y, z, radius) of the geometry. */
+  box: number[]
+  sphere: number[]
 }
 
 /** The parsed tree as plain data, and the buffers to hand over without copying. */
@@ -161,18 +166,30 @@ export function treeToData(tree: Group): { objects: ParsedObject[]; transfer: Ar
       attributes[name] = { array, itemSize: attribute.itemSize }
       transfer.push(array.buffer as ArrayBuffer)
     }
-    objects.push({ kind, name: child.name, attributes })
+    geometry.computeBoundingBox()
+    geometry.computeBoundingSphere()
+    const { min, max } = geometry.boundingBox!
+    const { center, radius } = geometry.boundingSphere!
+    objects.push({
+      kind,
+      name: child.name,
+      attributes,
+      box: [min.x, min.y, min.z, max.x, max.y, max.z],
+      sphere: [center.x, center.y, center.z, radius],
+    })
   }
   return { objects, transfer }
 }
 
-/** The tree that `treeToData` described, built again. */
+/** The tree that `treeToData` described, built again around the same buffers, bounds included. */
 export function treeFromData(objects: ParsedObject[]): Group {
   const tree = new Group()
-  for (const { kind, name, attributes } of objects) {
+  for (const { kind, name, attributes, box, sphere } of objects) {
     const geometry = new BufferGeometry()
     for (const [key, { array, itemSize }] of Object.entries(attributes))
       geometry.setAttribute(key, new BufferAttribute(array, itemSize))
+    geometry.boundingBox = new Box3(new Vector3().fromArray(box), new Vector3().fromArray(box, 3))
+    geometry.boundingSphere = new Sphere(new Vector3().fromArray(sphere), sphere[3])
     const vertexColors = 'color' in attributes
     const object =
       kind === 'lines'
