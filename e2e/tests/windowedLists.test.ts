@@ -58,7 +58,7 @@ async function atEnd(list: Locator, selector: string, text = ''): Promise<void> 
       }
       box.scrollTop = 0
       const deadline = performance.now() + 45_000
-      for (let atBottom = 0; atBottom < 10 && performance.now() < deadline; ) {
+      for (let atBottom = 0; atBottom < 10 && performance.now() < deadline;) {
         await frames()
         if (shown()) return 'shown'
         atBottom = box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ? atBottom + 1 : 0
