@@ -133,8 +133,6 @@ describe('the document library', () => {
     expect(await frame.locator('h1').textContent()).toBe('Personalhåndbok for ZELMO')
     expect(await frame.locator('tr').count()).toBe(3)
     await expect.poll(() => frame.locator('img').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(64)
-    // Converted off the page's thread: the conversion worker ran (it falls back to the page only when it cannot).
-    expect(page.workers().map((worker) => worker.url())).toContainEqual(expect.stringContaining('docxConvert.worker'))
     await context.close()
   })
 

@@ -7,7 +7,7 @@ import {
   DOCX_TOO_LARGE,
   DOCX_UNPACKED_LIMIT,
 } from '@/features/documents/docxPreview'
-import { convertDocx } from '@/features/documents/docxConvert'
+import { convertDocx } from '@/features/documents/docxTools'
 import { handbookDocx, HOSTILE_OUTSIDE_ADDRESSES, hostileDocx } from '../../generators/sampleDocuments.mjs'
 
 const arrayBufferOf = (bytes: Uint8Array) => bytes.slice().buffer as ArrayBuffer

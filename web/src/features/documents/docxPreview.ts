@@ -68,7 +68,7 @@ export function docxPageText(sanitizedBody: string): string {
 
 let tools: Promise<typeof import('./docxTools')> | null = null
 
-/** The sanitiser (and the fallback converter), loaded once; a failed load is tried again next time. */
+/** The converter and sanitiser, loaded once; a failed load is tried again next time. */
 function loadDocxTools(): Promise<typeof import('./docxTools')> {
   tools ??= import('./docxTools').catch((failure: unknown) => {
     tools = null
@@ -77,61 +77,9 @@ function loadDocxTools(): Promise<typeof import('./docxTools')> {
   return tools
 }
 
-type WorkerReply = { id: number; html: string } | { id: number; error: string }
-
-// The conversion worker: started on the first conversion and kept, so the converter is loaded and warmed up once.
-// If it cannot run (its script refused, say), the conversions waiting on it and all later ones run on this thread.
-let worker: Worker | null = null
-let workerFailed = typeof Worker === 'undefined'
-let nextId = 1
-const waiting = new Map<number, { bytes: ArrayBuffer; resolve: (html: string) => void; reject: (e: Error) => void }>()
-
-function conversionWorker(): Worker | null {
-  if (worker || workerFailed) return worker
-  try {
-    worker = new Worker(new URL('./docxConvert.worker.ts', import.meta.url), { type: 'module' })
-  } catch {
-    workerFailed = true
-    return null
-  }
-  worker.onmessage = (event: MessageEvent<WorkerReply>) => {
-    const job = waiting.get(event.data.id)
-    waiting.delete(event.data.id)
-    if (!job) return
-    if ('error' in event.data) job.reject(new Error(event.data.error))
-    else job.resolve(event.data.html)
-  }
-  worker.onerror = (event) => {
-    event.preventDefault()
-    worker?.terminate()
-    worker = null
-    workerFailed = true
-    for (const job of waiting.values()) void convertOnPage(job.bytes).then(job.resolve, job.reject)
-    waiting.clear()
-  }
-  return worker
-}
-
-async function convertOnPage(bytes: ArrayBuffer): Promise<string> {
-  return (await loadDocxTools()).convertDocxHere(bytes)
-}
-
-/** The document's body as HTML, converted in the worker where there is one. */
-function convertDocx(bytes: ArrayBuffer): Promise<string> {
-  const running = conversionWorker()
-  if (!running) return convertOnPage(bytes)
-  return new Promise((resolve, reject) => {
-    const id = nextId++
-    // A copy goes to the worker: the bytes stay here in case the conversion must move to this thread.
-    waiting.set(id, { bytes, resolve, reject })
-    running.postMessage({ id, bytes: bytes.slice(0) })
-  })
-}
-
 /** A DOCX file's bytes as the text of a complete HTML page. */
 export async function buildDocxPreviewPage(bytes: ArrayBuffer): Promise<string> {
   checkDocxSize(bytes)
-  // The sanitiser loads while the worker converts.
-  const [{ sanitizeDocxHtml }, html] = await Promise.all([loadDocxTools(), convertDocx(bytes)])
-  return docxPageText(sanitizeDocxHtml(html))
+  const { convertDocx, sanitizeDocxHtml } = await loadDocxTools()
+  return docxPageText(sanitizeDocxHtml(await convertDocx(bytes)))
 }
