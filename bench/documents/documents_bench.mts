@@ -1,6 +1,6 @@
 // The document library in Chromium with 2,000 extra files and a 200-page Word document:
-//   docx click -> frame   from the click on the document's row to the load of the frame showing the converted page
-//                         (the first round also loads the converter's chunk)
+//   docx click -> frame   from the click on the document's row to the load of the frame showing the converted page:
+//                         the first view in a fresh page (loads the converter), and the same document shown again
 //   pandoc                pandoc's docx-to-HTML conversion of the same file, as the peer (process start included)
 //   keystroke -> layout   from a keystroke in the search field until the list is filtered, redrawn and laid out
 // Run with bench/documents/run [rounds]; it starts the stand-in, the program in serve mode and Chromium.
@@ -21,8 +21,9 @@ const secret = randomBytes(8).toString("hex");
 const user = { email: "bench@zelmo.no", password: `pw-${secret}` };
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
-// Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded. The list
-// renders only the rows near its visible part, so the row is first searched for.
+// Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded, and of those
+// the ones from the frame's appearance to its load (parsing the page). The list renders only the rows near its
+// visible part, so the row is first searched for.
 const clickToFrame = (name: string) => `new Promise(async (resolve) => {
   const field = document.querySelector('.search-field')
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, ${JSON.stringify(name)})
@@ -33,7 +34,8 @@ const clickToFrame = (name: string) => `new Promise(async (resolve) => {
   const watch = () => {
     const frame = document.querySelector('iframe.preview-frame[srcdoc]')
     if (!frame) return requestAnimationFrame(watch)
-    frame.addEventListener('load', () => resolve(performance.now() - started), { once: true })
+    const shown = performance.now()
+    frame.addEventListener('load', () => resolve([performance.now() - started, performance.now() - shown]), { once: true })
   }
   row.click()
   requestAnimationFrame(watch)
@@ -135,13 +137,21 @@ async function main() {
   const folder = mkdtempSync(path.join(tmpdir(), "documents-bench-"));
   const base = process.env.ZELMO_BENCH_BASE;
   try {
-    const { page, close: closeLibrary } = await openLibrary(browser);
+    // Each round a fresh program and page: the first view converts (and loads the converter); the document shown
+    // again after another file comes from the page's store of converted documents.
     const docx: number[] = [];
+    const frameParse: number[] = [];
+    const again: number[] = [];
     for (let r = 0; r < rounds; r++) {
-      docx.push((await page.evaluate(clickToFrame(LONG_NAME))) as number);
-      // Another file in between, so the next click converts afresh.
-      await page.evaluate(clickToFrame("Personalhåndbok"));
+      const session = await openLibrary(browser);
+      const [total, parse] = (await session.page.evaluate(clickToFrame(LONG_NAME))) as number[];
+      docx.push(total);
+      frameParse.push(parse);
+      await session.page.evaluate(clickToFrame("Personalhåndbok"));
+      again.push(((await session.page.evaluate(clickToFrame(LONG_NAME))) as number[])[0]);
+      await session.close();
     }
+    const { page, close: closeLibrary } = await openLibrary(browser);
 
     const file = path.join(folder, "vedlikeholdsmanual.docx");
     writeFileSync(file, await longDocx(200));
@@ -175,9 +185,9 @@ async function main() {
     console.log(
       `library: ${EXTRA_FILES + 12} files; goals: docx click -> frame < 1500 ms, keystroke -> layout < 16.7 ms`,
     );
-    console.log(
-      `docx click -> frame (ms), rounds in order (first loads the converter): ${fmt(docx)}`,
-    );
+    console.log(`docx click -> frame, first view (ms): ${fmt(docx)}`);
+    console.log(`  of which the frame's parse, appearance -> load (ms): ${fmt(frameParse)}`);
+    console.log(`docx click -> frame, shown again after another file (ms): ${fmt(again)}`);
     console.log(`pandoc docx -> html (ms): ${fmt(pandoc)}`);
     const at = (list: number[], q: number) =>
       list[Math.min(list.length - 1, Math.floor(q * list.length))];

@@ -3,65 +3,71 @@
 // on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one,
 // which stays in the page while scrolled away.
 import { randomUUID } from 'node:crypto'
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, signIn } from '../support/session'
-import { createTicket, createUser, type TestUser } from '../support/standin'
+import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
+// Long walks through long lists, on a machine that may be busy (or throttled, below): room for both.
+vi.setConfig({ testTimeout: 240_000, expect: { poll: { timeout: 30_000 } } })
 
 async function openAs(user: TestUser, hash: string): Promise<Page> {
   const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
   const page = await context.newPage()
+  // ZELMO_CPU_THROTTLE=6 runs the page that many times slower (Chromium's CPU throttling), as on a loaded machine.
+  const rate = Number(process.env.ZELMO_CPU_THROTTLE ?? 0)
+  if (rate > 1) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate })
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
   await page.evaluate((to) => (location.hash = to), hash)
   return page
 }
 
-/**
- * Scrolls the element's nearest scrolling box (the tab page, or the element itself): to `'end'`, to `'top'`, or down
- * by most of a screen (`'down'`).
- */
-const scrollBox = (element: Locator, where: 'end' | 'top' | 'down') =>
-  element.evaluate((el, to) => {
+/** Scrolls the element's nearest scrolling box (the tab page, or the element itself) to its end. */
+const scrollToEnd = (element: Locator) =>
+  element.evaluate((el) => {
     let box: Element | null = el
     while (box && !(getComputedStyle(box).overflowY === 'auto' && box.scrollHeight > box.clientHeight))
       box = box.parentElement
-    if (to === 'end') box!.scrollTop = box!.scrollHeight
-    else if (to === 'top') box!.scrollTop = 0
-    else box!.scrollTop += Math.max(100, box!.clientHeight * 0.7)
-  }, where)
-const scrollToEnd = (element: Locator) => scrollBox(element, 'end')
-
-/** Whether the element lies wholly within the visible part of its scrolling box. */
-const onScreen = (element: Locator) =>
-  element.evaluate((el) => {
-    let box = el.parentElement!
-    while (getComputedStyle(box).overflowY !== 'auto') box = box.parentElement!
-    const row = el.getBoundingClientRect()
-    const view = box.getBoundingClientRect()
-    return row.height > 0 && row.top >= view.top && row.bottom <= view.bottom
+    box!.scrollTop = box!.scrollHeight
   })
 
 /**
- * Scrolls the list down, most of a screen at a time from the top, until `row` is on screen: rows shown for the first
- * time may be taller or shorter than their estimate and move what lies below, as a user scrolling down would find.
+ * Scrolls the list down from the top, most of a screen at a time, until an element matching `selector` (and holding
+ * `text`) is wholly on screen: rows shown for the first time may be taller or shorter than their estimate and move what
+ * lies below, as a user scrolling down would find. The steps run in the page, two frames apart, so a busy machine
+ * slows each step by its frames only, not by round trips to the test.
  */
-async function atEnd(list: Locator, row: Locator): Promise<void> {
-  await scrollBox(list, 'top')
-  await expect
-    .poll(
-      async () => {
-        if ((await row.count()) === 1 && (await onScreen(row))) return true
-        await scrollBox(list, 'down')
-        await list.page().evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
-        return (await row.count()) === 1 && (await onScreen(row))
-      },
-      { timeout: 30_000, interval: 50 },
-    )
-    .toBe(true)
+async function atEnd(list: Locator, selector: string, text = ''): Promise<void> {
+  const outcome = await list.evaluate(
+    async (el, [sel, wanted]) => {
+      let box: HTMLElement | null = el as HTMLElement
+      while (box && !(getComputedStyle(box).overflowY === 'auto' && box.scrollHeight > box.clientHeight))
+        box = box.parentElement
+      if (!box) return 'no scrolling box'
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
+      const shown = () => {
+        const view = box.getBoundingClientRect()
+        return Array.from(el.querySelectorAll(sel)).some((row) => {
+          const at = row.getBoundingClientRect()
+          return row.textContent!.includes(wanted) && at.height > 0 && at.top >= view.top && at.bottom <= view.bottom
+        })
+      }
+      box.scrollTop = 0
+      const deadline = performance.now() + 45_000
+      for (let atBottom = 0; atBottom < 10 && performance.now() < deadline;) {
+        await frames()
+        if (shown()) return 'shown'
+        atBottom = box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ? atBottom + 1 : 0
+        box.scrollTop += Math.max(100, box.clientHeight * 0.7)
+      }
+      return `not shown at ${box.scrollTop} of ${box.scrollHeight}; rows ${Array.from(el.querySelectorAll(sel)).at(-1)?.textContent}`
+    },
+    [selector, text] as const,
+  )
+  expect(outcome).toBe('shown')
 }
 
 /** Presses Tab until `wanted` elements matching `selector` have had the focus; returns what `read` gives for each. */
@@ -118,8 +124,7 @@ describe('the ticket board with many tickets', () => {
     expect(await changedMarks()).not.toContain(false)
 
     // Scrolled to the end, the last row is there and on screen, and the marks still hold.
-    const last = panel.locator(`.board-row[aria-rowindex="${count + 1}"]`)
-    await atEnd(panel.locator('.board-table'), last)
+    await atEnd(panel.locator('.board-table'), `.board-row[aria-rowindex="${count + 1}"]`)
     expect(await changedMarks()).not.toContain(false)
 
     // Grouped by ship: both headings with their counts; the second group's last row comes into view at the end.
@@ -128,14 +133,15 @@ describe('the ticket board with many tickets', () => {
     await expect.poll(() => panel.locator('.board-group h2').first().textContent()).toBe('Havørn')
     expect(await panel.locator('.board-group-count').first().textContent()).toBe('80')
     const lastGroup = panel.locator('.board-group').last()
-    await atEnd(panel.locator('.board-groups'), lastGroup.locator('.board-row[aria-rowindex="161"]'))
+    await atEnd(panel.locator('.board-groups'), '.board-row[aria-rowindex="161"]')
     expect(await lastGroup.locator('h2').textContent()).toBe('Polarlys')
     expect(await lastGroup.locator('.board-group-count').textContent()).toBe('160')
 
     // The keyboard walks 45 rows in order (well past the first rendered part), then Enter opens the focused one.
     await panel.getByLabel('Grupper etter').selectOption('none')
     await page.evaluate(() => document.querySelector('.workspace-tab-page:not([hidden])')!.scrollTo(0, 0))
-    await expect.poll(() => panel.locator('.board-row').count()).toBeGreaterThan(10)
+    // The window follows the scroll at the next frame: wait for the first row before focusing it.
+    await expect.poll(() => panel.locator('.board-row').first().getAttribute('aria-rowindex')).toBe('2')
     await panel.locator('.board-row').first().focus()
     const walked = await tabThrough(page, '.board-row', 45, 'aria-rowindex')
     expect(walked).toEqual(Array.from({ length: 45 }, (_, i) => String(i + 3)))
@@ -146,6 +152,35 @@ describe('the ticket board with many tickets', () => {
     expect(await page.evaluate(() => document.activeElement!.getAttribute('aria-rowindex'))).toBe('47')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.evaluate(() => location.hash)).toBe(href)
+    await page.context().close()
+  })
+})
+
+describe('the document library with many files', () => {
+  it('shows the file scrolled to, selects it, and walks the files in order by keyboard', async () => {
+    const user = await createUser()
+    const more = 400
+    await setFilesBehaviour(user.email, { moreRows: more })
+    const page = await openAs(user, '#/dokumenter/hr')
+    await expect.poll(() => page.locator('.file-row').count()).toBeGreaterThan(5)
+    expect(Number((await page.locator('.file-count').textContent())!.split(' ')[0])).toBeGreaterThan(more)
+    expect(await page.locator('.file-row').count()).toBeLessThan(60)
+
+    await atEnd(page.locator('.file-rows-inner'), '.file-row', `Loggfil ${more}`)
+    const lastRow = page.locator('.file-row', { hasText: `Loggfil ${more}` })
+    await lastRow.click()
+    await expect.poll(() => lastRow.getAttribute('aria-current')).toBe('true')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe(`Loggfil ${more}`)
+
+    await page.locator('.search-field').fill('loggfil')
+    await expect.poll(() => page.locator('.file-count').textContent()).toBe(`${more} filer`)
+    await page.locator('.file-rows').evaluate((el) => el.scrollTo(0, 0))
+    await expect.poll(() => page.locator('.file-row .file-name').first().textContent()).toBe('Loggfil 1')
+    await page.locator('.file-row').first().focus()
+    const walked = await tabThrough(page, '.file-row', 40, '.file-name')
+    expect(walked).toEqual(Array.from({ length: 40 }, (_, i) => `Loggfil ${i + 2}`))
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe('Loggfil 41')
     await page.context().close()
   })
 })

@@ -156,6 +156,9 @@ export function useWindowedList(options: WindowedListOptions) {
   function onFocusIn(event: FocusEvent): void {
     const entry = (event.target as Element | null)?.closest?.(`[${WINDOW_KEY}]`)
     pinnedKey.value = entry ? entry.getAttribute(WINDOW_KEY) : null
+    // Focus scrolls the entry into view at once, but the scroll event waits for the next frame: on a busy machine
+    // several Tab presses can come first. Moving the window now keeps the next entries in the page for them.
+    update()
   }
 
   function onFocusOut(event: FocusEvent): void {
@@ -185,14 +188,19 @@ export function useWindowedList(options: WindowedListOptions) {
     list.addEventListener('focusin', onFocusIn)
     list.addEventListener('focusout', onFocusOut)
     if (typeof ResizeObserver !== 'undefined') {
-      // A new width wraps text anew: the measured heights no longer hold.
+      // A new width wraps text anew: the measured heights no longer hold. A width of 0 is the list hidden (a tab in
+      // the background): its heights stay, and showing it again moves the window to where it is scrolled now.
       resizeObserver = new ResizeObserver(([entry]) => {
         const next = Math.round(entry.contentRect.width)
-        if (next === width) return
-        width = next
-        heights.clear()
-        measuredSum = 0
-        measured.value++
+        if (next === 0) return
+        if (next !== width) {
+          if (width !== 0) {
+            heights.clear()
+            measuredSum = 0
+            measured.value++
+          }
+          width = next
+        }
         update()
       })
       resizeObserver.observe(list)

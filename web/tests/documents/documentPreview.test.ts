@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   canPreview,
   createDocumentPreview,
+  DOCX_PAGES_KEPT,
   previewMimeType,
   type PreviewServices,
 } from '@/features/documents/documentPreview'
@@ -189,6 +190,45 @@ describe('the preview state', () => {
     await first
     expect(fake.revoked).toEqual(['zelmo://localhost/__preview/1'])
     expect(preview.objectUrl.value).toBe('')
+  })
+
+  it('shows a converted Word document again without fetching or converting, until its version changes', async () => {
+    const fake = fakeServices()
+    const preview = createDocumentPreview(fake.services)
+    const show = async (file: LibraryFile) => {
+      const before = [fake.requests.length, fake.conversions.length]
+      const load = preview.selectFile(file)
+      if (fake.requests.length > before[0]) {
+        fake.requests.at(-1)!.answer()
+        await settle()
+        fake.conversions.at(-1)!.finish(`<p>${file.name} ${file.updated_at ?? ''}</p>`)
+      }
+      await load
+      expect(preview.loading.value).toBe(false)
+      return [fake.requests.length - before[0], fake.conversions.length - before[1], preview.htmlPage.value]
+    }
+    const first = { ...docx(1), updated_at: '2026-03-01' }
+    expect(await show(first)).toEqual([1, 1, '<p>D1 2026-03-01</p>'])
+    expect(await show(pdf(2))).toEqual([1, 0, ''])
+    expect(await show(first)).toEqual([0, 0, '<p>D1 2026-03-01</p>'])
+    // Replaced: a new date, or the same date with another size.
+    expect(await show({ ...first, updated_at: '2026-03-02' })).toEqual([1, 1, '<p>D1 2026-03-02</p>'])
+    expect(await show({ ...first, updated_at: '2026-03-02', size_bytes: 9 })).toEqual([1, 1, '<p>D1 2026-03-02</p>'])
+
+    // Only the most recently shown ones are kept: the first of a longer run converts again, the last does not.
+    const many = Array.from({ length: DOCX_PAGES_KEPT + 1 }, (_, i) => docx(10 + i))
+    for (const file of many) await show(file)
+    expect((await show(many[0])).slice(0, 2)).toEqual([1, 1])
+    expect((await show(many.at(-1)!)).slice(0, 2)).toEqual([0, 0])
+
+    // A failed conversion is not kept.
+    const broken = docx(30)
+    const load = preview.selectFile(broken)
+    fake.requests.at(-1)!.answer()
+    await settle()
+    fake.conversions.at(-1)!.fail(new Error('Ødelagt fil'))
+    await load
+    expect((await show(broken)).slice(0, 2)).toEqual([1, 1])
   })
 
   it('a file it cannot preview is selected without a request', async () => {

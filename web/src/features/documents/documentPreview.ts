@@ -35,6 +35,14 @@ function acceptOf(mime: string): string {
   return mime.split(';')[0]
 }
 
+/** How many converted Word pages are kept, the most recently shown first out last. */
+export const DOCX_PAGES_KEPT = 4
+
+/** A file's version as far as the list tells it: a replaced file has a new date or size, or another address. */
+function versionKey(file: LibraryFile): string {
+  return JSON.stringify([file.id, file.download_url, file.updated_at || file.created_at, file.size_bytes])
+}
+
 export interface PreviewServices {
   fetchBytes(url: string, accept: string, signal: AbortSignal): Promise<ArrayBuffer>
   buildDocxPage(bytes: ArrayBuffer): Promise<string>
@@ -51,6 +59,8 @@ export function createDocumentPreview(services: PreviewServices) {
   const objectUrl = ref('')
   let generation = 0
   let running: AbortController | null = null
+  // Converting a long Word document takes seconds: a file shown again comes from here, unless its version changed.
+  const docxPages = new Map<string, string>()
 
   function resetPreview(): void {
     generation += 1
@@ -79,10 +89,21 @@ export function createDocumentPreview(services: PreviewServices) {
     const current = () => generation === mine
     try {
       const mime = previewMimeType(file)
+      const isDocx = !file.preview_url && normalizeExtension(file.extension) === 'docx'
+      const key = versionKey(file)
+      const kept = isDocx ? docxPages.get(key) : undefined
+      if (kept !== undefined) {
+        docxPages.delete(key)
+        docxPages.set(key, kept)
+        htmlPage.value = kept
+        return
+      }
       const bytes = await services.fetchBytes(file.preview_url || file.download_url || '', acceptOf(mime), abort.signal)
       if (!current()) return
-      if (!file.preview_url && normalizeExtension(file.extension) === 'docx') {
+      if (isDocx) {
         const page = await services.buildDocxPage(bytes)
+        docxPages.set(key, page)
+        if (docxPages.size > DOCX_PAGES_KEPT) docxPages.delete(docxPages.keys().next().value!)
         if (!current()) return
         htmlPage.value = page
       } else {

@@ -16,6 +16,8 @@ const PAGE_STYLE = [
   'img{max-width:100%;height:auto}',
   'a{color:#075985}',
   '@media (max-width:600px){body{padding:16px}}',
+  // A long document: what lies outside the frame's view is laid out and drawn only when scrolled to.
+  'body>*{content-visibility:auto;contain-intrinsic-size:auto 3em}',
 ].join('')
 
 /**
