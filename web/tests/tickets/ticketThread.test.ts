@@ -174,7 +174,7 @@ describe('picture addresses and fetching', () => {
           reject: (failure) => (done(), reject(failure)),
         })
       })
-    /** Lets the running fetches end, newest first; the n-th of `fail` is refused. */
+    /** Lets the running fetches end, newest first; those named in `fail` are refused. */
     const settle = async (fail: string[] = []) => {
       for (const name of [...waiting.keys()].reverse()) {
         const entry = waiting.get(name)!
@@ -190,30 +190,37 @@ describe('picture addresses and fetching', () => {
     Array.from({ length: count }, (_, n) => ({ id: n + 1, url: `/p/${n + 1}`, created_at: '' }))
 
   it.each([
-    [1, 5, 1],
-    [4, 10, 4],
-    [undefined, 14, 6],
-    [6, 3, 3],
-  ])('at most %s fetches at once over %i pictures (%i seen), kept in list order though they end newest first, a failure losing only its own', async (atOnce, count, most) => {
-    const fetch = gatedFetch()
-    const warn = vi.fn()
-    let n = 0
-    const loading = fetchPictures(listed(count), {
-      fetchBlob: fetch.fetchBlob,
-      makeUrl: () => `blob:${++n}`,
-      warn,
-      atOnce,
-    })
-    while (fetch.waiting.size > 0) await fetch.settle(['2'])
-    const { kept, made, abandoned } = await loading
-    expect(fetch.state.most).toBe(most)
-    expect(fetch.state.started).toHaveLength(count)
-    expect(kept.map((p) => p.id)).toEqual(listed(count).map((p) => p.id).filter((id) => id !== 2))
-    expect(made).toHaveLength(count - 1)
-    expect(new Set(kept.map((p) => p.url)).size).toBe(count - 1)
-    expect(abandoned).toBe(false)
-    expect(warn).toHaveBeenCalledWith('Kunne ikke hente bilde 2:', expect.any(Error))
-  })
+    { label: 'one', atOnce: 1, count: 5, most: 1 },
+    { label: 'four', atOnce: 4, count: 10, most: 4 },
+    { label: 'the default six', atOnce: undefined, count: 14, most: 6 },
+    { label: 'six', atOnce: 6, count: 3, most: 3 },
+  ])(
+    '$label at once over $count pictures: $most running at most, list order kept though they end newest first, a failure losing only its own',
+    async ({ atOnce, count, most }) => {
+      const fetch = gatedFetch()
+      const warn = vi.fn()
+      let n = 0
+      const loading = fetchPictures(listed(count), {
+        fetchBlob: fetch.fetchBlob,
+        makeUrl: () => `blob:${++n}`,
+        warn,
+        atOnce,
+      })
+      while (fetch.waiting.size > 0) await fetch.settle(['2'])
+      const { kept, made, abandoned } = await loading
+      expect(fetch.state.most).toBe(most)
+      expect(fetch.state.started).toHaveLength(count)
+      expect(kept.map((p) => p.id)).toEqual(
+        listed(count)
+          .map((p) => p.id)
+          .filter((id) => id !== 2),
+      )
+      expect(made).toHaveLength(count - 1)
+      expect(new Set(kept.map((p) => p.url)).size).toBe(count - 1)
+      expect(abandoned).toBe(false)
+      expect(warn).toHaveBeenCalledWith('Kunne ikke hente bilde 2:', expect.any(Error))
+    },
+  )
 
   it('takes over a held picture from the same source unfetched, and fetches one whose source changed', async () => {
     const fetched: string[] = []
