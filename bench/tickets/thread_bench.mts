@@ -63,8 +63,24 @@ await withSignedInPage({ route: '/support', ready: '.board-results' }, async ({ 
   for (let round = 0; round < rounds; round++) {
     const start = Date.now()
     await page.reload()
+    await page.evaluate(until(`document.querySelectorAll('${panel} .pictures-card .grid img').length >= 60`))
+    const drawn = (await page.evaluate('performance.now()')) as number
     await page.evaluate(until(decoded(`${panel} .pictures-card .grid img`, 60)))
     reload.push(Date.now() - start)
+    // Where the reload's time went: until the first picture was asked for, the span of the picture fetches, one
+    // picture's fetch on average (the service's serving and the page's reading of the bytes), then drawing and decoding.
+    const split = (await page.evaluate(`(() => {
+      const files = performance.getEntriesByType('resource').filter((entry) => /\\/images\\/\\d+\\/file$/.test(entry.name))
+      const first = Math.min(...files.map((entry) => entry.startTime))
+      const last = Math.max(...files.map((entry) => entry.responseEnd))
+      const mean = files.reduce((sum, entry) => sum + entry.duration, 0) / files.length
+      return { count: files.length, first, span: last - first, mean, shown: performance.now() }
+    })()`)) as { count: number; first: number; span: number; mean: number; shown: number }
+    console.error(
+      `reload round ${round + 1}: ${reload.at(-1)} ms; ${split.count} picture fetches from ${split.first.toFixed(0)} ms ` +
+        `over ${split.span.toFixed(0)} ms (${split.mean.toFixed(0)} ms each on average), drawn at ${drawn.toFixed(0)} ms, ` +
+        `all decoded by ${split.shown.toFixed(0)} ms`,
+    )
   }
 
   await control(secret, '/tickets/ships', { count: 5000 })

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { shallowRef } from 'vue'
+import { shallowRef, watch } from 'vue'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
@@ -156,6 +156,113 @@ describe('picture addresses and fetching', () => {
     expect(kept).toEqual([{ id: 1, api_url: '/a/1', url: 'blob:1', created_at: '' }])
     expect(abandoned).toBe(false)
     expect(warn.mock.calls.map((call) => call[0])).toEqual(['Bilde 2 mangler URL.', 'Kunne ikke hente bilde 3:'])
+  })
+
+  /** A fetch whose replies are let out by hand, recording how many run at once. */
+  function gatedFetch() {
+    const waiting = new Map<string, { resolve: (blob: Blob) => void; reject: (failure: Error) => void }>()
+    const state = { running: 0, most: 0, started: [] as string[] }
+    const fetchBlob = (address: string) =>
+      new Promise<Blob>((resolve, reject) => {
+        const name = address.slice(address.lastIndexOf('/') + 1)
+        state.started.push(name)
+        state.running += 1
+        state.most = Math.max(state.most, state.running)
+        const done = () => (state.running -= 1)
+        waiting.set(name, {
+          resolve: (blob) => (done(), resolve(blob)),
+          reject: (failure) => (done(), reject(failure)),
+        })
+      })
+    /** Lets the running fetches end, newest first; those named in `fail` are refused. */
+    const settle = async (fail: string[] = []) => {
+      for (const name of [...waiting.keys()].reverse()) {
+        const entry = waiting.get(name)!
+        waiting.delete(name)
+        if (fail.includes(name)) entry.reject(new Error('HTTP 500'))
+        else entry.resolve(new Blob([name]))
+      }
+      await new Promise((resolve) => setTimeout(resolve, 0))
+    }
+    return { fetchBlob, settle, state, waiting }
+  }
+  const listed = (count: number): TicketImage[] =>
+    Array.from({ length: count }, (_, n) => ({ id: n + 1, url: `/p/${n + 1}`, created_at: '' }))
+
+  it.each([
+    { label: 'one', atOnce: 1, count: 5, most: 1 },
+    { label: 'four', atOnce: 4, count: 10, most: 4 },
+    { label: 'the default six', atOnce: undefined, count: 14, most: 6 },
+    { label: 'six', atOnce: 6, count: 3, most: 3 },
+  ])(
+    '$label at once over $count pictures: $most running at most, list order kept though they end newest first, a failure losing only its own',
+    async ({ atOnce, count, most }) => {
+      const fetch = gatedFetch()
+      const warn = vi.fn()
+      let n = 0
+      const loading = fetchPictures(listed(count), {
+        fetchBlob: fetch.fetchBlob,
+        makeUrl: () => `blob:${++n}`,
+        warn,
+        atOnce,
+      })
+      while (fetch.waiting.size > 0) await fetch.settle(['2'])
+      const { kept, made, abandoned } = await loading
+      expect(fetch.state.most).toBe(most)
+      expect(fetch.state.started).toHaveLength(count)
+      expect(kept.map((p) => p.id)).toEqual(
+        listed(count)
+          .map((p) => p.id)
+          .filter((id) => id !== 2),
+      )
+      expect(made).toHaveLength(count - 1)
+      expect(new Set(kept.map((p) => p.url)).size).toBe(count - 1)
+      expect(abandoned).toBe(false)
+      expect(warn).toHaveBeenCalledWith('Kunne ikke hente bilde 2:', expect.any(Error))
+    },
+  )
+
+  it('takes over a held picture from the same source unfetched, and fetches one whose source changed', async () => {
+    const fetched: string[] = []
+    let n = 0
+    const held = new Map([
+      ['1', { source: '/p/1', url: 'blob:held-1' }],
+      ['2', { source: '/old/2', url: 'blob:held-2' }],
+    ])
+    const { kept, made } = await fetchPictures(listed(3), {
+      fetchBlob: async (address) => (fetched.push(address), new Blob(['x'])),
+      makeUrl: () => `blob:new-${++n}`,
+      warn: vi.fn(),
+      held,
+    })
+    expect(fetched).toEqual([`${API_BASE_V3}/p/2`, `${API_BASE_V3}/p/3`])
+    expect(kept.map((p) => [p.id, p.url, p.api_url])).toEqual([
+      [1, 'blob:held-1', '/p/1'],
+      [2, 'blob:new-1', '/p/2'],
+      [3, 'blob:new-2', '/p/3'],
+    ])
+    expect(made).toEqual(['blob:new-1', 'blob:new-2'])
+  })
+
+  it('superseded mid-way: starts no further fetch, lets the running ones end and hands back what it made', async () => {
+    const fetch = gatedFetch()
+    let current = true
+    let n = 0
+    const loading = fetchPictures(listed(10), {
+      fetchBlob: fetch.fetchBlob,
+      makeUrl: () => `blob:${++n}`,
+      warn: vi.fn(),
+      current: () => current,
+      atOnce: 3,
+    })
+    await fetch.settle()
+    expect(fetch.state.started).toEqual(['1', '2', '3', '4', '5', '6'])
+    current = false
+    await fetch.settle()
+    const { made, abandoned } = await loading
+    expect(fetch.state.started).toHaveLength(6)
+    expect(abandoned).toBe(true)
+    expect([...made].sort()).toEqual(['blob:1', 'blob:2', 'blob:3', 'blob:4', 'blob:5', 'blob:6'])
   })
 })
 
@@ -328,5 +435,100 @@ describe('publishing with pictures', () => {
     thread.dispose()
     expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:test/2')
     expect(thread.pictures.value).toEqual([])
+  })
+
+  /** The service's picture list (ids listed by the test) and the picture files, each fetch counted by id. */
+  function pictureService(gates: Record<number, Promise<void>> = {}) {
+    const state = { listed: [] as number[], fetches: new Map<number, number>(), failList: false }
+    fetchMock.mockImplementation(async (input, init) => {
+      const address = String(input)
+      if (address === `${TICKET_BASE}/4/images` && init?.method !== 'POST') {
+        if (state.failList) return json({ success: false, message: 'Nede.' }, 500)
+        return json({ success: true, data: state.listed.map((id) => ({ id, url: `/p/${id}`, created_at: '' })) })
+      }
+      const picture = /\/p\/(\d+)$/.exec(address)
+      if (picture) {
+        const id = Number(picture[1])
+        state.fetches.set(id, (state.fetches.get(id) ?? 0) + 1)
+        await gates[id]
+        return new Response(new Blob([`bilde ${id}`]))
+      }
+      if (address === `${TICKET_BASE}/4/comments`) return json({ success: true, data: { id: 50 } })
+      return json({ success: true, data: [] })
+    })
+    return state
+  }
+  const shown = (thread: ReturnType<typeof useTicketThread>) => thread.pictures.value.map((p) => [p.id, p.url])
+  const revoked = () => vi.mocked(URL.revokeObjectURL).mock.calls.map(([url]) => url)
+
+  it('a reload keeps the pictures already shown unfetched and releases only those gone; a failed list empties it', async () => {
+    const service = pictureService()
+    const thread = useTicketThread(pageOf())
+    service.listed = [1, 2]
+    await thread.loadTicketImages(4)
+    expect(shown(thread)).toEqual([
+      [1, 'blob:test/1'],
+      [2, 'blob:test/2'],
+    ])
+    service.listed = [2, 3]
+    await thread.loadTicketImages(4)
+    expect(shown(thread)).toEqual([
+      [2, 'blob:test/2'],
+      [3, 'blob:test/3'],
+    ])
+    expect(Object.fromEntries(service.fetches)).toEqual({ 1: 1, 2: 1, 3: 1 })
+    expect(revoked()).toEqual(['blob:test/1'])
+    service.failList = true
+    await thread.loadTicketImages(4)
+    expect(shown(thread)).toEqual([])
+    expect(revoked()).toEqual(['blob:test/1', 'blob:test/2', 'blob:test/3'])
+  })
+
+  it('a reload superseded mid-way never shows its list and frees only what it fetched, not the pictures still shown', async () => {
+    let release!: () => void
+    const service = pictureService({ 2: new Promise<void>((resolve) => (release = resolve)) })
+    const thread = useTicketThread(pageOf())
+    const seen: number[][] = []
+    watch(thread.pictures, (list) => seen.push(list.map((p) => p.id)), { flush: 'sync' })
+    service.listed = [1]
+    await thread.loadTicketImages(4)
+    service.listed = [1, 2, 5]
+    const stale = thread.loadTicketImages(4)
+    await vi.waitFor(() => expect(service.fetches.get(2)).toBe(1))
+    service.listed = [1, 3]
+    await thread.loadTicketImages(4)
+    release()
+    await stale
+    expect(seen).toEqual([[1], [1, 3]])
+    expect(shown(thread).map(([id]) => id)).toEqual([1, 3])
+    expect(thread.pictures.value[0].url).toBe('blob:test/1')
+    // Four addresses were made (1, then 2 and 5 by the stale load, then 3): the stale load's two are freed, no other.
+    const made = vi.mocked(URL.createObjectURL).mock.results.map((result) => result.value as string)
+    const showing = shown(thread).map(([, url]) => url)
+    expect(made).toHaveLength(4)
+    expect(revoked().sort()).toEqual(made.filter((url) => !showing.includes(url)).sort())
+    expect(Object.fromEntries(service.fetches)).toEqual({ 1: 1, 2: 1, 3: 1, 5: 1 })
+  })
+
+  it('a publish fetches each picture of the ticket once, though the page reloads after the thread', async () => {
+    const service = pictureService()
+    const page = pageOf()
+    const thread = useTicketThread(page)
+    const hook = page.onPageLoad.mock.calls[0][0] as { load: (id: number) => Promise<void> }
+    page.loadTicketPage.mockImplementation(async () => {
+      page.error.value = ''
+      await hook.load(4)
+    })
+    service.listed = [1, 2]
+    await page.loadTicketPage()
+    fetchMock.mockClear()
+    service.fetches.clear()
+    thread.composer.text = 'To nye bilder'
+    thread.addChosen([png('3.png'), png('4.png')])
+    service.listed = [1, 2, 3, 4]
+    await thread.publish()
+    expect(page.error.value).toBe('')
+    expect(Object.fromEntries(service.fetches)).toEqual({ 3: 1, 4: 1 })
+    expect(thread.pictures.value.map((p) => p.id)).toEqual([1, 2, 3, 4])
   })
 })

@@ -1,5 +1,5 @@
 // The updates thread's rules: its order, whose update is one's own, the pictures of an update, the names of pasted
-// pictures, the picture addresses, and the one-at-a-time upload and fetch of pictures.
+// pictures, the picture addresses, the one-at-a-time upload and the few-at-a-time fetch of pictures.
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { errorText } from '@/lib/errorText'
 import type { TicketComment, TicketImage } from './ticketTypes'
@@ -138,6 +138,15 @@ export function partlyPublishedText(unsent: readonly string[], failure: unknown)
   return `Oppdateringen ble publisert, men ${unsent.length === 1 ? 'bildet' : 'bildene'} ${names} ble ikke lastet opp: ${reason} Trykk «Publiser» for å prøve igjen.`
 }
 
+/** A picture already shown: the source it was fetched from and its local address. */
+export interface HeldPicture {
+  source: string
+  url: string
+}
+
+/** How many pictures are fetched at once. */
+export const PICTURE_FETCHES_AT_ONCE = 6
+
 export interface PictureFetcher {
   /** The picture's bytes from an address (through the signed-in fetch). */
   fetchBlob: (address: string) => Promise<Blob>
@@ -145,38 +154,66 @@ export interface PictureFetcher {
   makeUrl: (blob: Blob) => string
   /** A failure or a skipped picture, for the developer console. */
   warn: (...parts: unknown[]) => void
-  /** True while this load is still the newest; checked after each fetch. */
+  /** True while this load is still the newest; checked before each fetch starts. */
   current?: () => boolean
+  /** Pictures already shown, by picture id: one listed again from the same source keeps its address unfetched. */
+  held?: ReadonlyMap<string, HeldPicture>
+  /** Fetches running at once; PICTURE_FETCHES_AT_ONCE unless given. */
+  atOnce?: number
 }
 
 /**
- * Fetches the listed pictures one at a time; each kept record has `api_url` set to its source and `url` to a local
- * address. A picture without an address or whose fetch fails is skipped with a console line. When the load is no
- * longer current, it stops and hands back what it made so far as `abandoned`.
+ * Fetches the listed pictures a few at a time; each kept record has `api_url` set to its source and `url` to a
+ * local address, in list order whatever order the fetches end in. A picture held from the same source is taken over
+ * without a fetch. A picture without an address or whose fetch fails is skipped with a console line. `made` lists the
+ * addresses this call created (never the held ones). When the load is no longer current, no further fetch starts;
+ * the fetches under way are let finish and the result comes back `abandoned`, for the caller to release `made`.
  */
 export async function fetchPictures(
   list: readonly TicketImage[],
   fetcher: PictureFetcher,
-): Promise<{ kept: TicketImage[]; abandoned: boolean }> {
-  const kept: TicketImage[] = []
-  for (const picture of list) {
-    if (fetcher.current && !fetcher.current()) return { kept, abandoned: true }
-    const source = [picture?.api_url, picture?.url].find((value) => typeof value === 'string' && value !== '')
-    if (!source) {
-      fetcher.warn(`Bilde ${picture?.id} mangler URL.`)
-      continue
+): Promise<{ kept: TicketImage[]; made: string[]; abandoned: boolean }> {
+  const slots: Array<TicketImage | undefined> = new Array(list.length)
+  const made: string[] = []
+  const stale = () => fetcher.current !== undefined && !fetcher.current()
+  let next = 0
+  let abandoned = false
+
+  async function worker(): Promise<void> {
+    while (next < list.length) {
+      if (stale()) {
+        abandoned = true
+        return
+      }
+      const index = next++
+      const picture = list[index]
+      const source = [picture?.api_url, picture?.url].find((value) => typeof value === 'string' && value !== '')
+      if (!source) {
+        fetcher.warn(`Bilde ${picture?.id} mangler URL.`)
+        continue
+      }
+      const held = fetcher.held?.get(String(picture.id))
+      if (held && held.source === source) {
+        slots[index] = { ...picture, api_url: source, url: held.url }
+        continue
+      }
+      let blob: Blob
+      try {
+        blob = await fetcher.fetchBlob(pictureAddress(source))
+      } catch (failure) {
+        fetcher.warn(`Kunne ikke hente bilde ${picture.id}:`, failure)
+        continue
+      }
+      const url = fetcher.makeUrl(blob)
+      made.push(url)
+      slots[index] = { ...picture, api_url: source, url }
     }
-    let blob: Blob
-    try {
-      blob = await fetcher.fetchBlob(pictureAddress(source))
-    } catch (failure) {
-      fetcher.warn(`Kunne ikke hente bilde ${picture.id}:`, failure)
-      continue
-    }
-    kept.push({ ...picture, api_url: source, url: fetcher.makeUrl(blob) })
   }
-  if (fetcher.current && !fetcher.current()) return { kept, abandoned: true }
-  return { kept, abandoned: false }
+
+  const workers = Math.max(1, Math.min(Math.floor(fetcher.atOnce ?? PICTURE_FETCHES_AT_ONCE) || 1, list.length))
+  await Promise.all(Array.from({ length: workers }, worker))
+  const kept = slots.filter((picture): picture is TicketImage => picture !== undefined)
+  return { kept, made, abandoned: abandoned || stale() }
 }
 
 /** The next index of the lightbox over `count` pictures, wrapping both ways. */

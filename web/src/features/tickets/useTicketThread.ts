@@ -19,6 +19,7 @@ import {
   uploadInOrder,
   wrapIndex,
   type ClipboardLike,
+  type HeldPicture,
   type PendingImage,
 } from './ticketThread'
 import { routeTicketId } from './useTicketPage'
@@ -233,28 +234,41 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     pictures.value = []
   }
 
+  /**
+   * Replaces the loaded pictures with the ticket's list. Pictures already shown are kept by id and not fetched again;
+   * the rest are fetched a few at a time. What is shown stays until the new list replaces it in one step, and the
+   * addresses no longer shown are released then. Only the newest load writes: a superseded one releases what it made.
+   */
   async function loadTicketImages(id: number): Promise<void> {
     const generation = ++imagesGeneration
     const current = () => generation === imagesGeneration
-    releasePictures()
     let list: TicketImage[]
     try {
       const reply = await client.pageJson<TicketImage[]>(`/support/tickets/${id}/images`)
       list = Array.isArray(reply) ? reply : []
     } catch (failure) {
       console.warn('Kunne ikke hente ticketbilder:', failure)
+      if (current()) releasePictures()
       return
     }
-    const { kept, abandoned } = await fetchPictures(list, {
+    if (!current()) return
+    const held = new Map<string, HeldPicture>()
+    for (const picture of pictures.value)
+      if (blobUrl(picture.url) && typeof picture.api_url === 'string')
+        held.set(String(picture.id), { source: picture.api_url, url: picture.url })
+    const { kept, made, abandoned } = await fetchPictures(list, {
       fetchBlob: client.fetchBlob,
       makeUrl: (blob) => URL.createObjectURL(blob),
       warn: (...parts) => console.warn(...parts),
       current,
+      held,
     })
     if (abandoned || !current()) {
-      releaseUrls(kept)
+      for (const url of made) URL.revokeObjectURL(url)
       return
     }
+    const shown = new Set(kept.map((picture) => picture.url))
+    releaseUrls(pictures.value.filter((picture) => !shown.has(picture.url)))
     pictures.value = kept
     if (lightbox.index >= kept.length) lightbox.index = 0
     if (kept.length === 0) lightbox.open = false
