@@ -1,43 +1,8 @@
-// A stand-in for the map page in the fleet map's tests: reading rules that follow the page's, and a Leaflet
-// that only records where markers, lines and the view went.
+// The map page's state for the fleet map tools' tests, with a Leaflet that only records where markers, lines and
+// the view went.
 import { vi } from 'vitest'
-import type {
-  FleetMapContext,
-  LatLng,
-  LeafletApi,
-  MapReaders,
-  MapShipEntry,
-  MapShipRow,
-  MapYardRow,
-} from '@/features/ships/fleetMap/mapContext'
-
-const number = (value: unknown): number | null => {
-  if (typeof value === 'number') return Number.isFinite(value) ? value : null
-  const n = Number.parseFloat(value === null || value === undefined ? '' : String(value))
-  return Number.isFinite(n) ? n : null
-}
-
-export const readers: MapReaders = {
-  toFiniteNumber: number,
-  shipLatLng(row) {
-    const lat = number(row.latitude)
-    const lng = number(row.longitude)
-    return lat !== null && lng !== null && Math.abs(lat) <= 90 && Math.abs(lng) <= 180 ? { lat, lng } : null
-  },
-  yardLatLng(yard) {
-    const lat = number(yard.latitude)
-    const lng = number(yard.longitude)
-    return lat !== null && lng !== null ? { lat, lng } : null
-  },
-  shipHeading: (row) => number(row.trueHeading) ?? number(row.courseOverGround) ?? 0,
-  parseMsgTime(text) {
-    if (typeof text !== 'string' || text === '') return null
-    const date = new Date(text.includes('T') ? text : text.replace(' ', 'T'))
-    return Number.isNaN(date.getTime()) ? null : date
-  },
-  formatAge: (msgtime) => (msgtime ? '5 min siden' : ''),
-  shipIcon: (heading, stale, focused) => ({ heading, stale, focused }) as never,
-}
+import { createFleetMapState, indexEntry, type ShipMarkerEntry } from '@/features/ships/fleetMap/fleetMapState'
+import type { ShipPosition, YardPosition } from '@/features/ships/fleetMap/fleetPositions'
 
 export class FakeMarker {
   removed = false
@@ -65,19 +30,28 @@ export class FakeMarker {
   }
 }
 
-export function fakeMap() {
+export interface FakeStateOptions {
+  ownRows?: ShipPosition[]
+  yards?: YardPosition[]
+  showYards?: boolean
+  entries?: ShipMarkerEntry[]
+}
+
+export function fakeState(options: FakeStateOptions = {}) {
+  const frames = { request: vi.fn(() => 1), cancel: vi.fn() }
+  const state = createFleetMapState(frames)
   const markers: FakeMarker[] = []
   const lines: { vertices: unknown[]; options: unknown; removed: boolean }[] = []
-  const L = {
-    marker: (latlng: unknown, options: { icon?: unknown }) => {
-      const marker = new FakeMarker(latlng, options)
+  state.L = {
+    marker: (latlng: unknown, markerOptions: { icon?: unknown }) => {
+      const marker = new FakeMarker(latlng, markerOptions)
       markers.push(marker)
       return marker
     },
-    polyline: (vertices: unknown[], options: unknown) => {
+    polyline: (vertices: unknown[], lineOptions: unknown) => {
       const line = {
         vertices,
-        options,
+        options: lineOptions,
         removed: false,
         addTo: () => line,
         remove: () => ((line.removed = true), line),
@@ -86,34 +60,16 @@ export function fakeMap() {
       lines.push(line)
       return line
     },
-    divIcon: (options: Record<string, unknown>) => options,
-  } as unknown as LeafletApi
+    divIcon: (iconOptions: Record<string, unknown>) => iconOptions,
+  } as never
   const map = { flyTo: vi.fn(), panTo: vi.fn(), fitBounds: vi.fn() }
-  return { L, map, markers, lines }
-}
-
-export interface FakeContextOptions {
-  ships?: MapShipRow[]
-  yards?: MapYardRow[]
-  showShips?: boolean
-  showYards?: boolean
-  entries?: MapShipEntry[]
-}
-
-export function fakeContext(options: FakeContextOptions = {}) {
-  const drawn = fakeMap()
-  const context: FleetMapContext = {
-    leaflet: () => drawn.L,
-    map: () => drawn.map as never,
-    readers,
-    visibleShips: () => options.ships ?? [],
-    yards: () => options.yards ?? [],
-    showShips: () => options.showShips ?? true,
-    showYards: () => options.showYards ?? false,
-    shipEntries: () => options.entries ?? [],
-    revision: () => 0,
+  state.map.value = map as never
+  state.ownRows = options.ownRows ?? []
+  state.yards = options.yards ?? []
+  state.showYards.value = options.showYards ?? false
+  for (const entry of options.entries ?? []) {
+    state.entries.push(entry)
+    indexEntry(state, entry)
   }
-  return { context, ...drawn }
+  return { state, map, markers, lines, frames }
 }
-
-export const at = (lat: number, lng: number): LatLng => ({ lat, lng })

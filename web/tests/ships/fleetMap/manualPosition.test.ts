@@ -11,13 +11,14 @@ import {
   positionFormTexts,
   useManualPosition,
 } from '@/features/ships/fleetMap/manualPosition'
-import type { MapShipEntry } from '@/features/ships/fleetMap/mapContext'
-import { FakeMarker, fakeContext, readers } from './fakeMap'
+import type { ShipMarkerEntry } from '@/features/ships/fleetMap/fleetMapState'
+import { FakeMarker, fakeState } from './fakeMap'
 
 vi.mock('@/shell/service/authFetch', () => ({ authFetch: vi.fn() }))
 const fetchMock = vi.mocked(authFetch)
 
 const ship = { mmsi: 257000001, name: 'Østbris' }
+const iconHtml = (entry: ShipMarkerEntry) => ((entry.marker as unknown as FakeMarker).icon as { html: string }).html
 
 describe('manual position checks', () => {
   it.each([
@@ -58,12 +59,12 @@ describe('manual position checks', () => {
   it('fills the form from the ship: shortest coordinates, heading and the local time', () => {
     const now = new Date(2026, 0, 2, 3, 4, 5)
     expect(localTimestamp(now)).toBe('2026-01-02 03:04:05')
-    expect(positionFormTexts({ latitude: '64.10', longitude: 11, courseOverGround: 12.5 }, readers, now)).toEqual({
+    expect(positionFormTexts({ latitude: '64.10', longitude: 11, courseOverGround: 12.5 }, now)).toEqual({
       coordinates: '64.1, 11',
       heading: '12.5',
       time: '2026-01-02 03:04:05',
     })
-    expect(positionFormTexts({}, readers, now)).toMatchObject({ coordinates: '', heading: '0' })
+    expect(positionFormTexts({}, now)).toMatchObject({ coordinates: '', heading: '0' })
   })
 })
 
@@ -79,17 +80,16 @@ describe('saving a manual position', () => {
       trueHeading: 10,
       msgtime: '2025-01-01 00:00:00',
     }
-    const entry: MapShipEntry = {
+    const entry: ShipMarkerEntry = {
       ship: row,
       marker: new FakeMarker([60, 5], { icon: 'old' }) as never,
       label: new FakeMarker([60, 5]) as never,
       animationFrame: 42,
     }
-    const cancel = vi.spyOn(globalThis, 'cancelAnimationFrame').mockImplementation(() => {})
-    const { context } = fakeContext({ entries: [entry] })
-    const position = useManualPosition(context)
+    const { state, frames } = fakeState({ entries: [entry] })
+    const position = useManualPosition(state)
     position.openPositionForm(row)
-    return { row, entry, position, cancel }
+    return { row, entry, position, cancel: frames.cancel, state }
   }
 
   it('sends the position, updates the row and moves the arrow at once as a fresh green arrow', async () => {
@@ -111,9 +111,10 @@ describe('saving a manual position', () => {
     expect(row.msgtime).toBe('2025-01-01 00:00:00')
     expect(cancel).toHaveBeenCalledWith(42)
     expect(entry.animationFrame).toBeNull()
-    expect((entry.marker as unknown as FakeMarker).latlng).toEqual({ lat: 64.5, lng: 11.25 })
-    expect((entry.label as unknown as FakeMarker).latlng).toEqual({ lat: 64.5, lng: 11.25 })
-    expect((entry.marker as unknown as FakeMarker).icon).toEqual({ heading: 10, stale: false, focused: false })
+    expect((entry.marker as unknown as FakeMarker).latlng).toEqual([64.5, 11.25])
+    expect((entry.label as unknown as FakeMarker).latlng).toEqual([64.5, 11.25])
+    expect((entry.marker as unknown as FakeMarker).icon).toMatchObject({ className: 'zelmo-ship-marker' })
+    expect(iconHtml(entry)).toMatch(/rotate\(10deg\).*#00e9a3/)
     expect(position.form).toMatchObject({ open: false, coordinates: '', heading: '', time: '', saving: false })
   })
 
@@ -123,7 +124,7 @@ describe('saving a manual position', () => {
     Object.assign(position.form, { coordinates: '64, 11', heading: 90, time: '2026-08-06 07:45:00' })
     await position.saveManualPosition()
     expect(row).toMatchObject({ trueHeading: 90, msgtime: '2026-08-06 07:45:00' })
-    expect((entry.marker as unknown as FakeMarker).icon).toEqual({ heading: 90, stale: false, focused: false })
+    expect(iconHtml(entry)).toMatch(/rotate\(90deg\).*#00e9a3/)
   })
 
   it.each([

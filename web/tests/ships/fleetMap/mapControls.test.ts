@@ -5,7 +5,7 @@ import { panelDetails, type ShipPanelView } from '@/features/ships/fleetMap/ship
 import { clampMenuPosition, useShipContextMenu } from '@/features/ships/fleetMap/useShipContextMenu'
 import { handleMapEscape } from '@/features/ships/fleetMap/mapEscape'
 import type { ShipInfo } from '@/features/ships/shipInfo'
-import { fakeContext, readers } from './fakeMap'
+import { fakeState } from './fakeMap'
 
 const names = (rows: { name?: unknown }[]) => rows.map((row) => row.name)
 
@@ -53,8 +53,8 @@ describe('map search', () => {
 
   it('flies to a chosen ship at zoom 12 and empties the text; a ship without position leaves the list open', () => {
     const rows = [{ name: 'Østbris', latitude: 63.4, longitude: 10.4 }, { name: 'Østvind' }]
-    const { context, map } = fakeContext({ ships: rows })
-    const search = useMapSearch(context)
+    const { state, map } = fakeState({ ownRows: rows })
+    const search = useMapSearch(state)
     search.searchText.value = 'øst'
     expect(search.suggestionsShown.value).toBe(true)
     search.chooseShip(rows[1])
@@ -80,7 +80,7 @@ describe('ship panel details', () => {
     ['0', 'Lekter'],
     [7, '7'],
   ])('hull %j shows %s', (hull, shown) => {
-    expect(value(panelDetails({}, info({ hull: hull as never }), readers), 'Skrog')).toBe(shown)
+    expect(value(panelDetails({}, info({ hull: hull as never })), 'Skrog')).toBe(shown)
   })
 
   it.each([
@@ -93,12 +93,12 @@ describe('ship panel details', () => {
     ['[{"produkt":', []],
     ['{"produkt":"X"}', []],
   ])('po_array %j gives the badges %j', (poArray, products) => {
-    expect(panelDetails({}, info({ po_array: poArray }), readers).products).toEqual(products)
+    expect(panelDetails({}, info({ po_array: poArray })).products).toEqual(products)
   })
 
   it('reads course and speed from the live row and the rest from the record, empties as "–" and "Nei"', () => {
     const row = { speedOverGround: 12.345, courseOverGround: '181.6', mmsi: 257000001, imo: null, call_sign: 'LM1' }
-    const view = panelDetails(row, null, readers)
+    const view = panelDetails(row, null)
     expect(Object.fromEntries(view.details.map((d) => [d.label, d.value]))).toEqual({
       Rederi: '–',
       Verft: '–',
@@ -114,7 +114,7 @@ describe('ship panel details', () => {
       IMO: '–',
       Kallesignal: 'LM1',
     })
-    expect(value(panelDetails({}, null, readers), 'Kurs')).toBe('–')
+    expect(value(panelDetails({}, null), 'Kurs')).toBe('–')
     const full = panelDetails(
       {},
       info({
@@ -125,7 +125,6 @@ describe('ship panel details', () => {
         ship_length: 24.5,
         ship_width: 0,
       }),
-      readers,
     )
     expect([value(full, 'Verft'), value(full, 'Byggenummer'), value(full, 'Dimensjoner')]).toEqual([
       'Nordverft',

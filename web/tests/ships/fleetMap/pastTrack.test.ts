@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { nextTick, ref } from 'vue'
+import { nextTick } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import {
   PLAYBACK_SPEEDS,
@@ -11,7 +11,7 @@ import {
 } from '@/features/ships/fleetMap/pastTrack'
 import { usePastTrack } from '@/features/ships/fleetMap/usePastTrack'
 import { useShipPanel } from '@/features/ships/fleetMap/useShipPanel'
-import { fakeContext } from './fakeMap'
+import { fakeState } from './fakeMap'
 
 vi.mock('@/shell/service/authFetch', () => ({ authFetch: vi.fn() }))
 const fetchMock = vi.mocked(authFetch)
@@ -78,8 +78,8 @@ describe('past track', () => {
   afterEach(() => vi.useRealTimers())
 
   function trackOf(ship: Record<string, unknown> = { mmsi: 257000001 }) {
-    const drawn = fakeContext()
-    const track = usePastTrack(drawn.context, { ship: () => ship, trackMode: () => true })
+    const drawn = fakeState()
+    const track = usePastTrack(drawn.state, { ship: () => ship, trackMode: () => true })
     return { ...drawn, track }
   }
 
@@ -181,8 +181,8 @@ describe('late replies', () => {
   const shipB = { ship_id: 2, mmsi: 257000002, name: 'B' }
 
   it('drops a ship record that arrives after another ship was chosen or the panel closed', async () => {
-    const { context } = fakeContext()
-    const panel = useShipPanel(context)
+    const { state } = fakeState()
+    const panel = useShipPanel(state)
     const first = heldReply()
     const second = heldReply()
     fetchMock.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise)
@@ -204,8 +204,8 @@ describe('late replies', () => {
   })
 
   it('drops a past track that arrives after the panel closed, the ship changed or a newer load started', async () => {
-    const { context, lines } = fakeContext()
-    const panel = useShipPanel(context)
+    const { state, lines } = fakeState()
+    const panel = useShipPanel(state)
     fetchMock.mockImplementation(async () => reply({ success: true, data: { ship_id: 1 } }))
     await panel.openShipPanel(shipA)
 
@@ -244,10 +244,8 @@ describe('late replies', () => {
   })
 
   it('clears the track when a poll gives the selected ship another MMSI', async () => {
-    const { context } = fakeContext()
-    const revision = ref(0)
-    context.revision = () => revision.value
-    const panel = useShipPanel(context)
+    const { state } = fakeState()
+    const panel = useShipPanel(state)
     const ship = { ...shipA }
     fetchMock.mockResolvedValueOnce(reply({ success: true, data: { ship_id: 1 } }))
     await panel.openShipPanel(ship)
@@ -255,11 +253,11 @@ describe('late replies', () => {
     panel.toggleTrackMode()
     await vi.waitFor(() => expect(panel.track.points.value).toHaveLength(3))
     ship.name = 'Nytt navn'
-    revision.value++
+    state.rowsVersion.value++
     await nextTick()
     expect(panel.track.points.value).toHaveLength(3)
     ship.mmsi = 257000009
-    revision.value++
+    state.rowsVersion.value++
     await nextTick()
     expect(panel.track.points.value).toEqual([])
   })

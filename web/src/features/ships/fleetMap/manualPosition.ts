@@ -1,10 +1,13 @@
 // The form that gives a ship a position by hand: coordinates, an optional heading and an optional time, sent to
 // the service and shown on the map at once. The checks run in a fixed order and stop at the first message.
-import { reactive } from 'vue'
+import { markRaw, reactive } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3, requireBase } from '@/shell/service/baseUrls'
 import { usableMessage } from '@/shell/service/envelope'
-import { fieldText, type FleetMapContext, type MapReaders, type MapShipRow } from './mapContext'
+import { shipHeading, shipLatLng, type ShipPosition } from './fleetPositions'
+import { entryOfMmsi, type FleetMapState } from './fleetMapState'
+import { fieldText } from './mapContext'
+import { shipIcon } from './shipIcons'
 
 export const BAD_FORMAT = 'Ugyldig format. Eksempel: 64.84739, 11.26992'
 export const DECIMAL_COMMA = 'Bruk punktum som desimaltegn. Eksempel: 64.84739, 11.26992'
@@ -31,11 +34,11 @@ export interface PositionFormTexts {
 }
 
 /** The form's first texts for a ship: its position ("lat, lng"), its heading and the present local time. */
-export function positionFormTexts(ship: MapShipRow, readers: MapReaders, now: Date = new Date()): PositionFormTexts {
-  const at = readers.shipLatLng(ship)
+export function positionFormTexts(ship: ShipPosition, now: Date = new Date()): PositionFormTexts {
+  const at = shipLatLng(ship)
   return {
     coordinates: at ? `${at.lat}, ${at.lng}` : '',
-    heading: String(readers.shipHeading(ship)),
+    heading: String(shipHeading(ship)),
     time: localTimestamp(now),
   }
 }
@@ -57,7 +60,7 @@ export function checkManualPosition(
   coordinates: string,
   heading: unknown,
   time: string,
-  ship: MapShipRow | null,
+  ship: ShipPosition | null,
 ): PositionCheck {
   const parts = coordinates
     .trim()
@@ -93,7 +96,7 @@ export function checkManualPosition(
 }
 
 /** The row takes the saved position; heading and time only when they were given. */
-export function applyManualPosition(row: MapShipRow, position: ManualPosition): void {
+export function applyManualPosition(row: ShipPosition, position: ManualPosition): void {
   row.latitude = position.latitude
   row.longitude = position.longitude
   row.lat_lon = `${position.latitude},${position.longitude}`
@@ -102,16 +105,15 @@ export function applyManualPosition(row: MapShipRow, position: ManualPosition): 
 }
 
 /** Moves the drawn arrow of the ship with this MMSI to the row's new place at once, as a fresh green arrow. */
-export function placeShipArrow(context: FleetMapContext, row: MapShipRow, heading: number | null): void {
-  const mmsi = fieldText(row.mmsi)
-  const entry = context.shipEntries().find((candidate) => fieldText(candidate.ship.mmsi) === mmsi)
-  const at = context.readers.shipLatLng(row)
-  if (!entry || !at) return
-  if (entry.animationFrame !== null) cancelAnimationFrame(entry.animationFrame)
+export function placeShipArrow(state: FleetMapState, row: ShipPosition, heading: number | null): void {
+  const entry = entryOfMmsi(state, row.mmsi)
+  const at = shipLatLng(row)
+  if (!entry || !at || !state.L) return
+  if (entry.animationFrame !== null) state.frames.cancel(entry.animationFrame)
   entry.animationFrame = null
-  entry.marker.setLatLng(at)
-  entry.label?.setLatLng(at)
-  entry.marker.setIcon(context.readers.shipIcon(heading ?? context.readers.shipHeading(row), false, false))
+  entry.marker.setLatLng([at.lat, at.lng])
+  entry.label?.setLatLng([at.lat, at.lng])
+  entry.marker.setIcon(shipIcon(state.L, heading ?? shipHeading(row), false, false))
 }
 
 async function sendManualPosition(position: ManualPosition): Promise<void> {
@@ -131,10 +133,10 @@ async function sendManualPosition(position: ManualPosition): Promise<void> {
   }
 }
 
-export function useManualPosition(context: FleetMapContext, hooks: { onSaved?: (row: MapShipRow) => void } = {}) {
+export function useManualPosition(state: FleetMapState) {
   const form = reactive({
     open: false,
-    ship: null as MapShipRow | null,
+    ship: null as ShipPosition | null,
     coordinates: '',
     heading: '' as string | number,
     time: '',
@@ -142,8 +144,8 @@ export function useManualPosition(context: FleetMapContext, hooks: { onSaved?: (
     saving: false,
   })
 
-  function openPositionForm(ship: MapShipRow): void {
-    Object.assign(form, positionFormTexts(ship, context.readers), { ship, error: '', open: true })
+  function openPositionForm(ship: ShipPosition): void {
+    Object.assign(form, positionFormTexts(ship), { ship: markRaw(ship), error: '', open: true })
   }
 
   function closePositionForm(): void {
@@ -157,14 +159,14 @@ export function useManualPosition(context: FleetMapContext, hooks: { onSaved?: (
       form.error = check.message
       return
     }
-    const row = form.ship as MapShipRow
+    const row = form.ship as ShipPosition
     form.saving = true
     form.error = ''
     try {
       await sendManualPosition(check.position)
       applyManualPosition(row, check.position)
-      placeShipArrow(context, row, check.position.trueHeading)
-      hooks.onSaved?.(row)
+      placeShipArrow(state, row, check.position.trueHeading)
+      state.rowsVersion.value++
       Object.assign(form, { open: false, coordinates: '', heading: '', time: '' })
     } catch (failure) {
       form.error = (failure instanceof Error && failure.message) || NETWORK_FAILED

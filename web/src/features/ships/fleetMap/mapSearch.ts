@@ -1,20 +1,21 @@
 // The map's search box: the whole typed text is one folded pattern (blanks included, found anywhere in a name),
 // giving at most 12 ships of the shown list and at most 12 yards, each only while its markers are shown.
 import { foldedSearchPattern } from '@/lib/foldedSearch'
-import { fieldText, type MapShipRow, type MapYardRow } from './mapContext'
+import type { ShipPosition, YardPosition } from './fleetPositions'
+import { fieldText } from './mapContext'
 
 export const MAX_SUGGESTIONS = 12
 
 export interface MapSearchSources {
-  ships: readonly MapShipRow[]
-  yards: readonly MapYardRow[]
+  ships: readonly ShipPosition[]
+  yards: readonly YardPosition[]
   showShips: boolean
   showYards: boolean
 }
 
 export interface MapSearchSuggestions {
-  ships: MapShipRow[]
-  yards: MapYardRow[]
+  ships: ShipPosition[]
+  yards: YardPosition[]
 }
 
 function firstMatches<T>(rows: readonly T[], name: (row: T) => string, pattern: RegExp): T[] {

@@ -70,7 +70,7 @@ const POINT_TIME = new Intl.DateTimeFormat('nb-NO', {
   minute: '2-digit',
 })
 
-/** A point's time as "06.08.26, 07:45", or "–" when there is none. */
-export function trackPointTime(time: Date | null): string {
-  return time ? POINT_TIME.format(time) : '–'
+/** A point's time (milliseconds) as "06.08.26, 07:45", or "–" when there is none. */
+export function trackPointTime(time: number | null): string {
+  return time === null ? '–' : POINT_TIME.format(time)
 }

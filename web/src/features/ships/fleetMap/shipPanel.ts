@@ -1,7 +1,8 @@
 // The side panel's details of one ship: what the live map row gives (course, speed, destination, identities)
 // and what the ship's record (`ShipInfo`) adds. Every empty value shows as "–" unless a row says otherwise.
 import { hullTypeName, orderItemProduct, parseOrderItems, type ShipInfo } from '../shipInfo'
-import { fieldText, type MapReaders, type MapShipRow } from './mapContext'
+import { toFiniteNumber, type ShipPosition } from './fleetPositions'
+import { fieldText } from './mapContext'
 
 export const EMPTY = '–'
 
@@ -39,9 +40,9 @@ export function panelProducts(poArray: unknown): string[] {
     .filter((product): product is string => product !== null)
 }
 
-export function panelDetails(row: MapShipRow, info: ShipInfo | null, readers: MapReaders): ShipPanelView {
-  const course = readers.toFiniteNumber(row.courseOverGround)
-  const speed = readers.toFiniteNumber(row.speedOverGround)
+export function panelDetails(row: ShipPosition, info: ShipInfo | null): ShipPanelView {
+  const course = toFiniteNumber(row.courseOverGround)
+  const speed = toFiniteNumber(row.speedOverGround)
   const dimension = (value: unknown) => orEmpty(fieldText(value))
   const details: PanelDetail[] = [
     { label: 'Rederi', value: orEmpty(fieldText(info?.ship_owner)) },

@@ -1,38 +1,38 @@
-// The search box's state: the text, its suggestions, and the flight to a chosen ship or yard (which empties the
-// text and so closes the list; a suggestion without a position does nothing).
-import { computed, ref } from 'vue'
-import { flyTo, type FleetMapContext, type MapShipRow, type MapYardRow } from './mapContext'
+// The search box's suggestions and the flight to a chosen ship or yard, which empties the text (the page's
+// `searchText`) and so closes the list; a suggestion without a position does nothing.
+import { computed } from 'vue'
+import { shipLatLng, yardLatLng, type ShipPosition, type YardPosition } from './fleetPositions'
+import { currentVisibleShips, type FleetMapState } from './fleetMapState'
+import { flyTo } from './mapContext'
 import { mapSearchSuggestions } from './mapSearch'
 
-export function useMapSearch(context: FleetMapContext) {
-  const searchText = ref('')
+export function useMapSearch(state: FleetMapState) {
+  const { searchText } = state
 
   const suggestions = computed(() => {
-    context.revision()
+    void state.rowsVersion.value
     return mapSearchSuggestions(searchText.value, {
-      ships: context.visibleShips(),
-      yards: context.yards(),
-      showShips: context.showShips(),
-      showYards: context.showYards(),
+      ships: currentVisibleShips(state),
+      yards: state.yards,
+      showShips: state.showShips.value,
+      showYards: state.showYards.value,
     })
   })
   const suggestionsShown = computed(
     () => searchText.value.trim() !== '' && (suggestions.value.ships.length > 0 || suggestions.value.yards.length > 0),
   )
 
-  function chooseShip(ship: MapShipRow): void {
-    const point = context.readers.shipLatLng(ship)
-    if (point && flyTo(context, point)) searchText.value = ''
+  function chooseShip(ship: ShipPosition): void {
+    const point = shipLatLng(ship)
+    if (point && flyTo(state, point)) searchText.value = ''
   }
 
-  function chooseYard(yard: MapYardRow): void {
-    const point = context.readers.yardLatLng(yard)
-    if (point && flyTo(context, point)) searchText.value = ''
+  function chooseYard(yard: YardPosition): void {
+    const point = yardLatLng(yard)
+    if (point && flyTo(state, point)) searchText.value = ''
   }
 
-  function clearSearch(): void {
-    searchText.value = ''
-  }
-
-  return { searchText, suggestions, suggestionsShown, chooseShip, chooseYard, clearSearch }
+  return { searchText, suggestions, suggestionsShown, chooseShip, chooseYard }
 }
+
+export type MapSearch = ReturnType<typeof useMapSearch>

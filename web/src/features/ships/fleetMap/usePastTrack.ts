@@ -2,11 +2,13 @@
 // and played back by an arrow that steps from point to point. A reply that arrives after the panel closed, the
 // ship changed or a newer load started is dropped, so one ship's track never shows under another.
 import { computed, ref, shallowRef } from 'vue'
-import type { Marker, Polyline } from 'leaflet'
+import type * as Leaflet from 'leaflet'
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V1, requireBase } from '@/shell/service/baseUrls'
-import { arrowSvg } from './arrowIcon'
-import { fieldText, type FleetMapContext, type LeafletApi, type MapShipRow } from './mapContext'
+import { arrowSvg } from './shipIcons'
+import { toFiniteNumber, type ShipPosition } from './fleetPositions'
+import type { FleetMapState } from './fleetMapState'
+import { fieldText } from './mapContext'
 import {
   START_SPAN_INDEX,
   START_SPEED,
@@ -21,22 +23,22 @@ export const TRACK_COLOUR = '#ff9e35'
 export const TRACK_FAILED = 'Kunne ikke hente historisk rute.'
 
 /** The playback arrow: the ship arrow at 14 × 22 px in the track's orange. */
-export function trackIcon(L: LeafletApi, heading: number) {
+export function trackIcon(L: typeof Leaflet, heading: number): Leaflet.DivIcon {
   return L.divIcon({
     className: 'zelmo-track-marker',
     iconSize: [14, 22],
     iconAnchor: [7, 11],
-    html: arrowSvg({ width: 14, height: 22, fill: TRACK_COLOUR }, heading),
+    html: arrowSvg(heading, { width: 14, height: 22, fill: TRACK_COLOUR }),
   })
 }
 
 export interface TrackSelection {
   /** The panel's ship, or null while the panel is closed. */
-  ship(): MapShipRow | null
+  ship(): ShipPosition | null
   trackMode(): boolean
 }
 
-export function usePastTrack(context: FleetMapContext, selection: TrackSelection) {
+export function usePastTrack(state: FleetMapState, selection: TrackSelection) {
   const spanIndex = ref(START_SPAN_INDEX)
   const speed = ref(START_SPEED)
   const points = shallowRef<PastTrackPoint[]>([])
@@ -44,11 +46,18 @@ export function usePastTrack(context: FleetMapContext, selection: TrackSelection
   const playing = ref(false)
   const loading = ref(false)
   const error = ref('')
-  let line: Polyline | null = null
-  let arrow: Marker | null = null
+  let line: Leaflet.Polyline | null = null
+  let arrow: Leaflet.Marker | null = null
   let timer: ReturnType<typeof setInterval> | null = null
   /** Raised by every load and every clear; a reply of an older value is dropped. */
   let generation = 0
+
+  state.hooks.deactivated.add(() => pause())
+  state.hooks.unmounting.add(() => {
+    generation++
+    pause()
+    removeLayers()
+  })
 
   const spanHours = computed(() => TRACK_SPANS_HOURS[spanIndex.value])
   const currentPoint = computed(() => points.value[index.value] ?? null)
@@ -71,19 +80,18 @@ export function usePastTrack(context: FleetMapContext, selection: TrackSelection
   }
 
   function pointLatLng(point: PastTrackPoint): [number, number] | null {
-    const lat = context.readers.toFiniteNumber(point.latitude)
-    const lng = context.readers.toFiniteNumber(point.longitude)
+    const lat = toFiniteNumber(point.latitude)
+    const lng = toFiniteNumber(point.longitude)
     return lat === null || lng === null ? null : [lat, lng]
   }
 
   function showTrackPoint(): void {
-    const map = context.map()
-    const L = context.leaflet()
+    const map = state.map.value
+    const L = state.L
     const point = points.value[index.value]
     if (!map || !L || !point) return
     const at = pointLatLng(point)
     if (!at) return
-    const { toFiniteNumber } = context.readers
     const heading = toFiniteNumber(point.trueHeading) ?? toFiniteNumber(point.courseOverGround) ?? 0
     const icon = trackIcon(L, heading)
     if (arrow) arrow.setLatLng(at).setIcon(icon)
@@ -92,8 +100,8 @@ export function usePastTrack(context: FleetMapContext, selection: TrackSelection
   }
 
   function drawPastTrack(): void {
-    const map = context.map()
-    const L = context.leaflet()
+    const map = state.map.value
+    const L = state.L
     if (!map || !L || points.value.length === 0) return
     removeLayers()
     const vertices = points.value.map(pointLatLng).filter((at): at is [number, number] => at !== null)

@@ -2,7 +2,8 @@
 // by any entry. "Kopier MMSI" hands the number to the clipboard and, where the clipboard refuses, shows it in a
 // prompt for copying by hand.
 import { ref, shallowRef } from 'vue'
-import { fieldText, type MapShipRow } from './mapContext'
+import type { ShipPosition } from './fleetPositions'
+import { fieldText } from './mapContext'
 
 export const MENU_WIDTH_ROOM = 220
 export const MENU_HEIGHT_ROOM = 300
@@ -30,10 +31,10 @@ export function useShipContextMenu(
   clipboard: () => ClipboardSeam | null = pageClipboard,
   prompt: (message: string, text: string) => void = (message, text) => void window.prompt(message, text),
 ) {
-  const menuShip = shallowRef<MapShipRow | null>(null)
+  const menuShip = shallowRef<ShipPosition | null>(null)
   const menuPosition = ref<MenuPosition>({ x: 0, y: 0 })
 
-  function openContextMenu(ship: MapShipRow, pointerX: number, pointerY: number): void {
+  function openContextMenu(ship: ShipPosition, pointerX: number, pointerY: number): void {
     menuShip.value = ship
     menuPosition.value = clampMenuPosition(pointerX, pointerY, window.innerWidth, window.innerHeight)
   }

@@ -4,47 +4,49 @@
 import { computed, ref, shallowRef, watch } from 'vue'
 import { segment, shipApiJson } from '../shipClient'
 import type { ShipInfo } from '../shipInfo'
-import { fieldText, type FleetMapContext, type MapShipRow } from './mapContext'
+import { formatAge, type ShipPosition } from './fleetPositions'
+import type { FleetMapState } from './fleetMapState'
+import { fieldText } from './mapContext'
 import { panelDetails } from './shipPanel'
 import { usePastTrack } from './usePastTrack'
 
 export const NO_SHIP_INFO = 'Serveren returnerte ingen skipsinformasjon.'
 
-export function useShipPanel(context: FleetMapContext, hooks: { onClose?: () => void } = {}) {
-  const selectedShip = shallowRef<MapShipRow | null>(null)
+export function useShipPanel(state: FleetMapState, hooks: { onClose?: () => void } = {}) {
+  const selectedShip = shallowRef<ShipPosition | null>(null)
   const shipInfo = shallowRef<ShipInfo | null>(null)
   const panelOpen = ref(false)
   const trackMode = ref(false)
   /** Raised by every open and close; a record fetched under an older value is dropped. */
   let infoGeneration = 0
 
-  const track = usePastTrack(context, {
+  const track = usePastTrack(state, {
     ship: () => (panelOpen.value ? selectedShip.value : null),
     trackMode: () => trackMode.value,
   })
 
   const view = computed(() => {
-    context.revision()
+    void state.rowsVersion.value
     const ship = selectedShip.value
     if (!ship) return null
     const name = fieldText(ship.name)
     return {
       name: name || 'Uten navn',
       pictureAlt: `Bilde av ${name || 'skip'}`,
-      age: context.readers.formatAge(ship.msgtime) || '–',
+      age: formatAge(ship.msgtime) || '–',
       mmsi: fieldText(ship.mmsi),
       shipId: fieldText(ship.ship_id),
-      ...panelDetails(ship, shipInfo.value, context.readers),
+      ...panelDetails(ship, shipInfo.value),
     }
   })
   const selectedMmsi = computed(() => {
-    context.revision()
+    void state.rowsVersion.value
     return fieldText(selectedShip.value?.mmsi)
   })
 
   watch(selectedMmsi, () => track.clearPastTrack())
 
-  async function openShipPanel(ship: MapShipRow): Promise<void> {
+  async function openShipPanel(ship: ShipPosition): Promise<void> {
     const wanted = ++infoGeneration
     selectedShip.value = ship
     shipInfo.value = null
@@ -72,6 +74,8 @@ export function useShipPanel(context: FleetMapContext, hooks: { onClose?: () => 
     hooks.onClose?.()
     track.clearPastTrack()
   }
+
+  state.hooks.closePanel.add(closeShipPanel)
 
   function toggleTrackMode(): void {
     if (trackMode.value) {
