@@ -337,7 +337,11 @@ function fleetOf(email: string): UserFleet {
 
 const sameMmsi = (row: Record<string, unknown>, mmsi: unknown) => String(row.mmsi) === String(mmsi)
 
-function applyFleetStep(fleet: UserFleet, step: FleetStep, now: number): Record<string, unknown>[] | 'http' | 'envelope' {
+function applyFleetStep(
+  fleet: UserFleet,
+  step: FleetStep,
+  now: number,
+): Record<string, unknown>[] | 'http' | 'envelope' {
   if (step.fail) return step.fail
   if (step.move) {
     const { mmsi, latitude, longitude, msgtime } = step.move

@@ -22,11 +22,26 @@ import { arrowSvg, shipLabelHtml, shipTooltipHtml } from '@/features/ships/fleet
 
 describe('reading positions', () => {
   it.each([
-    [{ latitude: 63.4, longitude: 10.4 }, { lat: 63.4, lng: 10.4 }],
-    [{ latitude: '63.4', longitude: '10.4abc' }, { lat: 63.4, lng: 10.4 }],
-    [{ latitude: 95, longitude: 10, lat_lon: '64.5, 11.25' }, { lat: 64.5, lng: 11.25 }],
-    [{ latitude: null, lat_lon: ' 64.5 ,11.25 ' }, { lat: 64.5, lng: 11.25 }],
-    [{ latitude: 90, longitude: -180 }, { lat: 90, lng: -180 }],
+    [
+      { latitude: 63.4, longitude: 10.4 },
+      { lat: 63.4, lng: 10.4 },
+    ],
+    [
+      { latitude: '63.4', longitude: '10.4abc' },
+      { lat: 63.4, lng: 10.4 },
+    ],
+    [
+      { latitude: 95, longitude: 10, lat_lon: '64.5, 11.25' },
+      { lat: 64.5, lng: 11.25 },
+    ],
+    [
+      { latitude: null, lat_lon: ' 64.5 ,11.25 ' },
+      { lat: 64.5, lng: 11.25 },
+    ],
+    [
+      { latitude: 90, longitude: -180 },
+      { lat: 90, lng: -180 },
+    ],
     [{ latitude: 95, longitude: 10 }, null],
     [{ lat_lon: '91,10' }, null],
     [{ lat_lon: '64.5' }, null],
@@ -37,8 +52,14 @@ describe('reading positions', () => {
   })
 
   it.each([
-    [{ latitude: 95, longitude: 200 }, { lat: 95, lng: 200 }],
-    [{ latitude: 60, location: '1,2' }, { lat: 1, lng: 2 }],
+    [
+      { latitude: 95, longitude: 200 },
+      { lat: 95, lng: 200 },
+    ],
+    [
+      { latitude: 60, location: '1,2' },
+      { lat: 1, lng: 2 },
+    ],
     [{ location: 'x,2' }, null],
   ])('yardLatLng(%j) is %j, without a range test', (yard, expected) => {
     expect(yardLatLng(yard)).toEqual(expected)

@@ -126,6 +126,12 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
       zIndexOffset: focused ? 1000 : 0,
     })
     const entry: ShipMarkerEntry = { ship: ship as ShipPosition, marker, label: null, animationFrame: null }
+    // Markers are in the keyboard order: the arrow is named by its ship.
+    marker.on('add', () =>
+      marker
+        .getElement()
+        ?.setAttribute('aria-label', typeof ship.name === 'string' && ship.name ? ship.name : 'Ukjent skip'),
+    )
     if (!focused) {
       marker.bindTooltip(shipTooltipHtml(ship.name, formatAge(ship.msgtime)), {
         direction: 'top',
@@ -225,6 +231,7 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
   function redrawMarkers(): void {
     const map = state.map.value
     if (!map) return
+    const started = performance.now()
     for (const entry of state.entries) {
       if (entry.animationFrame !== null) state.frames.cancel(entry.animationFrame)
       entry.animationFrame = null
@@ -249,6 +256,8 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
       }
     }
     updateShipLabels()
+    // Seen in the browser's performance timeline (and read by the map's benchmark).
+    performance.measure?.('fleet-map redraw', { start: started, detail: { ships: state.entries.length } })
   }
 
   /** Glides the arrow (and its label) from where it is now to `target` over `duration` ms, easeInOutQuad. */
