@@ -224,10 +224,12 @@ export const shipsArea: AreaFactory = ({ users }) => {
         return ok(nameChanges(Date.now()))
       })
       installFleetFeed(api, users)
+      installTrackAndPosition(api, users)
     },
     reset() {
       settingsByEmail.clear()
       resetFleetFeed()
+      resetTrackAndPosition()
     },
     installTestControl(api, guard) {
       api.post('/__test/ships', (req) => {
@@ -246,6 +248,7 @@ export const shipsArea: AreaFactory = ({ users }) => {
         return ok()
       })
       installFleetFeedControl(api, guard, users)
+      installTrackAndPositionControl(api, guard, users)
     },
   }
 }
@@ -396,5 +399,155 @@ function installFleetFeedControl(api: Router, guard: (req: StandinRequest) => vo
     guard(req)
     const fleet = fleetsByEmail.get(req.query.get('email') ?? '')
     return ok({ polls: fleet?.polls ?? 0, stepsLeft: fleet?.steps.length ?? 0, rows: fleet?.rows ?? [] })
+  })
+}
+
+// ---- The past track and the manual position ----------------------------------------------------------------------
+//
+// POST /api/v1/ship/past-track {mmsi, hours, days} answers the ship's reported positions over the span, newest first,
+// one every 15 minutes (at least 3, at most 48), ending at the ship's present place; every fifth point from the
+// fourth on has no coordinates. The own fleet's ships (as the user's feed has them) and the sample ships are known;
+// another MMSI gets no points.
+// PUT /api/v3/ship/edit-ship/update-position {mmsi, latitude, longitude, trueHeading, msgtime} checks the body,
+// records it and moves the ship in the user's fleet feed (the next poll shows it there).
+//
+// Test control POST /__test/ship-track {email, failTrack?, delayTrackMs?, refusePosition?}: the user's past-track
+// requests fail with 500 and that message, wait that long, or the position updates answer {success: false,
+// message}. GET /__test/ship-track?email= shows the user's past-track requests and recorded position updates.
+
+interface TrackSettings {
+  failTrack?: string
+  delayTrackMs?: number
+  refusePosition?: string
+}
+
+interface TrackRecord {
+  settings: TrackSettings
+  trackRequests: Record<string, unknown>[]
+  positions: Record<string, unknown>[]
+}
+
+const TRACK_STEP_MS = 15 * 60_000
+const MAX_TRACK_POINTS = 48
+const trackRecords = new Map<string, TrackRecord>()
+
+function trackRecordOf(email: string): TrackRecord {
+  let record = trackRecords.get(email)
+  if (!record) {
+    record = { settings: {}, trackRequests: [], positions: [] }
+    trackRecords.set(email, record)
+  }
+  return record
+}
+
+function resetTrackAndPosition(): void {
+  trackRecords.clear()
+}
+
+/** The ship's present row: the user's fleet feed first, then the sample's position download. */
+function presentRowOf(email: string, mmsi: unknown): Record<string, unknown> | null {
+  const own = fleetOf(email).rows.find((row) => sameMmsi(row, mmsi))
+  if (own) return own
+  const ship = shipsOf(SAMPLE_SHIPS).find((row) => String(row.mmsi) === String(mmsi))
+  return ship ? positionOf(ship, Date.now()) : null
+}
+
+function presentPlace(row: Record<string, unknown>): { lat: number; lon: number } {
+  const pair = typeof row.lat_lon === 'string' ? row.lat_lon.split(',').map(Number) : []
+  const lat = Number(row.latitude ?? row.lat ?? pair[0])
+  const lon = Number(row.longitude ?? row.lon ?? pair[1])
+  return { lat: Number.isFinite(lat) ? lat : 64, lon: Number.isFinite(lon) ? lon : 10 }
+}
+
+export function pastTrackPoints(row: Record<string, unknown>, hours: number, now: number): Record<string, unknown>[] {
+  const count = Math.min(MAX_TRACK_POINTS, Math.max(3, Math.round((hours * 3_600_000) / TRACK_STEP_MS)))
+  const { lat, lon } = presentPlace(row)
+  const random = seeded(Number(String(row.mmsi).slice(-6)) * 17 + count)
+  const heading = Math.floor(random() * 360)
+  const radians = (heading * Math.PI) / 180
+  return Array.from({ length: count }, (_, back) => {
+    const msgtime = localServiceTime(now - back * TRACK_STEP_MS)
+    if (back % 5 === 3) return { latitude: null, longitude: '', trueHeading: null, courseOverGround: null, msgtime }
+    const distance = back * 0.02
+    const point: Record<string, unknown> = {
+      latitude: Number((lat - Math.cos(radians) * distance).toFixed(5)),
+      longitude: Number((lon - Math.sin(radians) * distance * 2).toFixed(5)),
+      courseOverGround: heading,
+      msgtime,
+    }
+    // Some points carry their coordinates as text, and some only a course.
+    if (back % 4 === 1) Object.assign(point, { latitude: String(point.latitude), longitude: String(point.longitude) })
+    if (back % 3 !== 2) point.trueHeading = heading
+    return point
+  })
+}
+
+function positionUpdateOf(body: Record<string, unknown>): Record<string, unknown> {
+  const { mmsi, latitude, longitude, trueHeading, msgtime } = body
+  if ((typeof mmsi !== 'number' && typeof mmsi !== 'string') || !/^\d{1,12}$/.test(String(mmsi)))
+    throw new HttpError(400, 'Ugyldig felt: mmsi.')
+  if (typeof latitude !== 'number' || !(Math.abs(latitude) <= 90)) throw new HttpError(400, 'Ugyldig felt: latitude.')
+  if (typeof longitude !== 'number' || !(Math.abs(longitude) <= 180))
+    throw new HttpError(400, 'Ugyldig felt: longitude.')
+  if (trueHeading !== null && (typeof trueHeading !== 'number' || !(trueHeading >= 0 && trueHeading <= 360)))
+    throw new HttpError(400, 'Ugyldig felt: trueHeading.')
+  if (msgtime !== null && (typeof msgtime !== 'string' || msgtime.length > 40))
+    throw new HttpError(400, 'Ugyldig felt: msgtime.')
+  return { mmsi, latitude, longitude, trueHeading, msgtime }
+}
+
+function installTrackAndPosition(api: Router, users: UserStore): void {
+  api.post('/api/v1/ship/past-track', async (req) => {
+    const user = users.authenticate(req)
+    const body = objectBody(req)
+    const record = trackRecordOf(user.email)
+    record.trackRequests.push({ mmsi: body.mmsi, hours: body.hours, days: body.days })
+    const hours = body.hours
+    if (typeof hours !== 'number' || !(hours > 0 && hours <= 336)) throw new HttpError(400, 'Ugyldig felt: hours.')
+    if (body.days !== Math.ceil(hours / 24)) throw new HttpError(400, 'Ugyldig felt: days.')
+    const { delayTrackMs, failTrack } = record.settings
+    if (delayTrackMs) await new Promise((resolve) => setTimeout(resolve, Math.min(delayTrackMs, 120_000)))
+    if (failTrack) throw new HttpError(500, failTrack)
+    const row = presentRowOf(user.email, body.mmsi)
+    return ok(row ? pastTrackPoints(row, hours, Date.now()) : [])
+  })
+  api.put('/api/v3/ship/edit-ship/update-position', (req) => {
+    const user = users.authenticate(req)
+    const update = positionUpdateOf(objectBody(req))
+    const record = trackRecordOf(user.email)
+    if (record.settings.refusePosition)
+      return { status: 200, body: { success: false, message: record.settings.refusePosition } }
+    const row = presentRowOf(user.email, update.mmsi)
+    if (!row) throw new HttpError(404, 'Fant ikke skipet.')
+    record.positions.push(update)
+    const own = fleetOf(user.email).rows.find((r) => sameMmsi(r, update.mmsi))
+    if (own) {
+      Object.assign(own, { latitude: update.latitude, longitude: update.longitude })
+      delete own.lat_lon
+      if (update.trueHeading !== null) own.trueHeading = update.trueHeading
+      own.msgtime = update.msgtime ?? localServiceTime(Date.now())
+    }
+    return ok()
+  })
+}
+
+function installTrackAndPositionControl(api: Router, guard: (req: StandinRequest) => void, users: UserStore): void {
+  api.post('/__test/ship-track', (req) => {
+    guard(req)
+    const body = objectBody(req)
+    const email = String(body.email ?? '')
+    if (!users.find(email)) throw new HttpError(404, 'Fant ikke brukeren.')
+    const text = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined)
+    trackRecordOf(email).settings = {
+      failTrack: text(body.failTrack),
+      delayTrackMs: typeof body.delayTrackMs === 'number' ? body.delayTrackMs : undefined,
+      refusePosition: text(body.refusePosition),
+    }
+    return ok()
+  })
+  api.get('/__test/ship-track', (req) => {
+    guard(req)
+    const record = trackRecords.get(req.query.get('email') ?? '')
+    return ok({ trackRequests: record?.trackRequests ?? [], positions: record?.positions ?? [] })
   })
 }
