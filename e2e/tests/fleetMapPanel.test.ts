@@ -47,6 +47,9 @@ async function shoot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: path.join(shots, name) })
 }
 
+/** Waits, on a busy machine, for what appears late. */
+const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 10_000 })
+
 const detail = (page: Page, label: string) =>
   page.locator('.ship-panel-details > div', { has: page.locator(`dt:text-is("${label}")`) }).locator('dd')
 
@@ -68,12 +71,12 @@ describe('the fleet map tools', () => {
     const counter = panel.locator('.ship-track-counter')
     await expect.poll(() => counter.textContent(), { timeout: 10_000 }).toBe('1 / 48')
     expect((await trackRecordOf(user.email)).trackRequests).toEqual([{ mmsi: ship.mmsi, hours: 12, days: 1 }])
-    await expect.poll(() => page.locator('.zelmo-track-marker').count()).toBe(1)
+    await poll(() => page.locator('.zelmo-track-marker').count()).toBe(1)
 
     await panel.getByRole('button', { name: '50×' }).click()
     await panel.getByRole('button', { name: 'Spill av' }).click()
     await expect.poll(() => counter.textContent(), { timeout: 15_000 }).toBe('48 / 48')
-    await expect.poll(() => panel.locator('.ship-track-play').textContent()).toContain('Spill av')
+    await poll(() => panel.locator('.ship-track-play').textContent()).toContain('Spill av')
     // The newest point is the ship's present place: the playback arrow sits on the ship's arrow.
     await page.waitForTimeout(600)
     const track = await centreOf(page, '.zelmo-track-marker')
@@ -85,16 +88,14 @@ describe('the fleet map tools', () => {
     const slider = panel.locator('.ship-track-slider')
     await slider.focus()
     await page.keyboard.press('Home')
-    await expect.poll(() => panel.locator('.ship-track-span').textContent()).toBe('30 min')
-    await expect
-      .poll(async () => (await trackRecordOf(user.email)).trackRequests.at(-1))
-      .toEqual({
-        mmsi: ship.mmsi,
-        hours: 0.5,
-        days: 1,
-      })
+    await poll(() => panel.locator('.ship-track-span').textContent()).toBe('30 min')
+    await poll(async () => (await trackRecordOf(user.email)).trackRequests.at(-1)).toEqual({
+      mmsi: ship.mmsi,
+      hours: 0.5,
+      days: 1,
+    })
     await panel.getByRole('button', { name: 'Tilbake til skipsinfo' }).click()
-    await expect.poll(() => page.locator('.zelmo-track-marker').count()).toBe(0)
+    await poll(() => page.locator('.zelmo-track-marker').count()).toBe(0)
     await context.close()
   })
 
@@ -105,22 +106,22 @@ describe('the fleet map tools', () => {
     const { page, context } = await openMap(user)
     await arrow(page, 3).click({ button: 'right' })
     const menu = page.getByRole('menu')
-    await expect.poll(() => menu.count()).toBe(1)
+    await poll(() => menu.count()).toBe(1)
     await menu.getByRole('menuitem', { name: 'Oppdater posisjon' }).click()
     const form = page.getByRole('dialog', { name: 'Oppdater posisjon' })
-    await expect.poll(() => form.count()).toBe(1)
+    await poll(() => form.count()).toBe(1)
     expect(await form.locator('.position-coordinates').inputValue()).toBe(`${ship.latitude}, ${ship.longitude}`)
     expect(await form.locator('.position-heading').inputValue()).toBe(String(ship.trueHeading))
 
     await form.locator('.position-coordinates').fill('64,5, 11,2')
     await form.locator('.position-coordinates').press('Enter')
-    await expect
-      .poll(() => form.getByRole('alert').textContent())
-      .toBe('Bruk punktum som desimaltegn. Eksempel: 64.84739, 11.26992')
+    await poll(() => form.getByRole('alert').textContent()).toBe(
+      'Bruk punktum som desimaltegn. Eksempel: 64.84739, 11.26992',
+    )
     await form.locator('.position-heading').fill('361')
     await form.locator('.position-coordinates').fill('64.5 11.2')
     await form.getByRole('button', { name: 'Lagre posisjon' }).click()
-    await expect.poll(() => form.getByRole('alert').textContent()).toBe('Heading må være mellom 0 og 360.')
+    await poll(() => form.getByRole('alert').textContent()).toBe('Heading må være mellom 0 og 360.')
     expect((await trackRecordOf(user.email)).positions).toEqual([])
     await shoot(page, 'fleet-map-position-1400.png')
 
@@ -152,15 +153,14 @@ describe('the fleet map tools', () => {
     const user = await createUser()
     const { page, context } = await openMap(user, 500)
     const box = page.getByRole('searchbox', { name: 'Søk etter skip' })
-    await box.fill('ost')
+    // The whole text is one pattern, its blank included, and "ø" finds "Oe".
+    await box.fill('storm ø')
     const options = page.getByRole('option')
-    await expect
-      .poll(() => options.allTextContents())
-      .toEqual([expect.stringContaining('Østbris'), expect.stringContaining('Storm Oest')])
+    await poll(() => options.allTextContents()).toEqual([expect.stringContaining('Storm Oest')])
     await shoot(page, 'fleet-map-search-500.png')
-    await options.filter({ hasText: 'Storm Oest' }).getByRole('button').click()
+    await options.getByRole('button').click()
     expect(await box.inputValue()).toBe('')
-    await expect.poll(() => options.count()).toBe(0)
+    await poll(() => options.count()).toBe(0)
     await expect.poll(() => page.locator('.leaflet-tile[src*="/12/"]').count(), { timeout: 15_000 }).toBeGreaterThan(0)
     await page.waitForTimeout(2000)
     const map = await centreOf(page, '.fleet-map')
@@ -174,12 +174,12 @@ describe('the fleet map tools', () => {
     const ship = rowOf(4)
     const { page, context } = await openMap(user, 1400, ['clipboard-read', 'clipboard-write'])
     await arrow(page, 4).click()
-    await expect.poll(() => page.locator('.ship-map-panel').count()).toBe(1)
+    await poll(() => page.locator('.ship-map-panel').count()).toBe(1)
     await arrow(page, 4).click({ button: 'right' })
     const menu = page.getByRole('menu')
     await menu.getByRole('menuitem', { name: 'Kopier MMSI' }).click()
-    await expect.poll(() => menu.count()).toBe(0)
-    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe(String(ship.mmsi))
+    await poll(() => menu.count()).toBe(0)
+    await poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe(String(ship.mmsi))
 
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException('Nei', 'NotAllowedError'))
@@ -191,15 +191,15 @@ describe('the fleet map tools', () => {
     })
     await arrow(page, 4).click({ button: 'right' })
     await menu.getByRole('menuitem', { name: 'Kopier MMSI' }).click()
-    await expect.poll(() => prompts).toEqual([['Kopier MMSI:', String(ship.mmsi)]])
+    await poll(() => prompts).toEqual([['Kopier MMSI:', String(ship.mmsi)]])
 
     await arrow(page, 4).click({ button: 'right' })
-    await expect.poll(() => menu.count()).toBe(1)
+    await poll(() => menu.count()).toBe(1)
     await page.keyboard.press('Escape')
-    await expect.poll(() => menu.count()).toBe(0)
+    await poll(() => menu.count()).toBe(0)
     expect(await page.locator('.ship-map-panel').count()).toBe(1)
     await page.keyboard.press('Escape')
-    await expect.poll(() => page.locator('.ship-map-panel').count()).toBe(0)
+    await poll(() => page.locator('.ship-map-panel').count()).toBe(0)
     await context.close()
   })
 })
