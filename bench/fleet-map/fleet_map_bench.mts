@@ -54,16 +54,16 @@ async function panFrames(page: Page): Promise<number[]> {
   const box = (await page.locator(`${IN_TAB} .fleet-map`).boundingBox())!;
   const cx = box.x + box.width / 2;
   const cy = box.y + box.height / 2 + 60;
-  await page.evaluate(() => {
-    const w = window as unknown as { __frames: number[]; __recording: boolean };
-    w.__frames = [];
-    w.__recording = true;
-    const step = (t: number) => {
-      w.__frames.push(t);
-      if (w.__recording) requestAnimationFrame(step);
-    };
-    requestAnimationFrame(step);
-  });
+  // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
+  await page.evaluate(`(() => {
+    window.__frames = []
+    window.__recording = true
+    const step = (t) => {
+      window.__frames.push(t)
+      if (window.__recording) requestAnimationFrame(step)
+    }
+    requestAnimationFrame(step)
+  })()`);
   await page.mouse.move(cx, cy);
   await page.mouse.down();
   const corners = [
@@ -80,31 +80,28 @@ async function panFrames(page: Page): Promise<number[]> {
     [x, y] = [tx, ty];
   }
   await page.mouse.up();
-  const frames = await page.evaluate(() => {
-    const w = window as unknown as { __frames: number[]; __recording: boolean };
-    w.__recording = false;
-    return w.__frames;
-  });
+  const frames = (await page.evaluate(`(() => {
+    window.__recording = false
+    return window.__frames
+  })()`)) as number[];
   return frames.slice(1).map((t, i) => t - frames[i]);
 }
 
 /** The longest task (50 ms and more) from a click on a zoom button until the map has settled; 0 when none. */
 async function zoomStep(page: Page, which: "in" | "out"): Promise<number> {
-  await page.evaluate(() => {
-    const w = window as unknown as { __longest: number; __observer: PerformanceObserver };
-    w.__longest = 0;
-    w.__observer = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) w.__longest = Math.max(w.__longest, entry.duration);
-    });
-    w.__observer.observe({ type: "longtask" });
-  });
+  await page.evaluate(`(() => {
+    window.__longest = 0
+    window.__observer = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.__longest = Math.max(window.__longest, entry.duration)
+    })
+    window.__observer.observe({ type: 'longtask' })
+  })()`);
   await page.locator(`${IN_TAB} .leaflet-control-zoom-${which}`).click();
   await page.waitForTimeout(1500);
-  return page.evaluate(() => {
-    const w = window as unknown as { __longest: number; __observer: PerformanceObserver };
-    w.__observer.disconnect();
-    return w.__longest;
-  });
+  return (await page.evaluate(`(() => {
+    window.__observer.disconnect()
+    return window.__longest
+  })()`)) as number;
 }
 
 /** "Oppdater": the reload's redraw, read from the page's own performance measure. */
@@ -123,6 +120,8 @@ const program = await startProgram();
 const { browser, close } = await launchBrowser();
 try {
   const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  // A busy machine draws thousands of arrows slowly: wait long rather than fail.
+  page.setDefaultTimeout(180_000);
   await page.goto(program.startUrl);
   await page.locator('input[name="username"]').fill(user.email);
   await page.locator('input[name="password"]').fill(user.password);
@@ -130,42 +129,60 @@ try {
   await page.waitForFunction(() => !location.hash.startsWith("#/login"));
 
   // About three in four sample positions are fresh: 6,667 rows give some 5,000 within 24 hours.
-  for (const [positions, filterOff, label] of [
-    [6667, false, "5,000 in view, 24-hour filter on"],
-    [20000, true, "20,000, filter off"],
-  ] as const) {
+  const cases: (readonly [number, boolean, string])[] = process.env.FLEET_BENCH_POSITIONS
+    ? [[Number(process.env.FLEET_BENCH_POSITIONS), true, "trial, filter off"]]
+    : [
+        [0, false, "peer: the own fleet (12 arrows), polling"],
+        [6667, false, "5,000 in view, 24-hour filter on"],
+        [20000, true, "20,000, filter off"],
+      ];
+  for (const [positions, filterOff, label] of cases) {
+    console.log(`${label}: loading ${positions} positions`);
     await setPositions(positions);
     await page.evaluate(() => (location.hash = "#/hjem"));
     await page.evaluate(() => (location.hash = "#/kart"));
     await page.waitForSelector(`${IN_TAB} .zelmo-ship-marker`, { timeout: 60_000 });
+    const allShips = positions > 0;
     const toggle = page.locator(`${IN_TAB} .fleet-switch input`);
-    if (!(await toggle.isChecked())) await toggle.check();
-    await page.waitForSelector(`${IN_TAB} .fleet-count`);
+    if ((await toggle.isChecked()) !== allShips) await toggle.setChecked(allShips);
     await settled(page);
     // A page kept alive from the round before reloads the new rows here.
-    await redraw(page);
+    if (allShips) await redraw(page);
     if (filterOff) {
       await page.locator(`${IN_TAB} .fleet-filter input`).click();
       await page.getByRole("button", { name: "Ja, vis alle posisjoner" }).click();
       await settled(page);
     }
-    const shown = await shipsShown(page);
+    const shown = allShips ? await shipsShown(page) : await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
     const markers = await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
     const frames: number[] = [];
     const redraws: number[] = [];
     const zooms: number[] = [];
     for (let round = 0; round < rounds; round++) {
-      redraws.push(await redraw(page));
+      if (allShips) redraws.push(await redraw(page));
       frames.push(...(await panFrames(page)));
       zooms.push(await zoomStep(page, "in"));
       zooms.push(await zoomStep(page, "out"));
     }
     const f = stats(frames);
+    // The page's own speed on this machine now: a fixed loop of arithmetic (about 10 ms on an idle core).
+    const calibration = (await page.evaluate(`(() => {
+      const start = performance.now()
+      let x = 0
+      for (let i = 0; i < 1e7; i++) x = (x + i * 7) % 1000003
+      return performance.now() - start + (x < 0 ? 1 : 0)
+    })()`)) as number;
+    console.log(`  page calibration loop: ${ms(calibration)}`);
     console.log(`${label}: ${shown} ships with position, ${markers} arrows; load average ${load()}`);
     console.log(`  panning frame time: median ${ms(f.median)}, p95 ${ms(f.p95)}, max ${ms(f.max)} (budget median 20 ms)`);
-    console.log(`  redrawMarkers: median ${ms(stats(redraws).median)}, max ${ms(stats(redraws).max)} (budget 300 ms)`);
+    if (allShips)
+      console.log(`  redrawMarkers: median ${ms(stats(redraws).median)}, max ${ms(stats(redraws).max)} (budget 300 ms)`);
     console.log(`  zoom step, longest task: max ${ms(stats(zooms).max)} (budget 200 ms; 0 = no task of 50 ms)`);
   }
+} catch (error) {
+  const pages = browser.contexts().flatMap((c) => c.pages());
+  await pages[0]?.screenshot({ path: "/tmp/fleet-bench-failure.png" });
+  throw error;
 } finally {
   await close();
   await program.stop();

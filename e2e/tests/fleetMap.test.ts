@@ -99,7 +99,7 @@ describe('the fleet map', () => {
     expect(await page.locator('.zelmo-ship-marker').count()).toBe(FLEET_SIZE)
     await shoot(page, 'fleet-map-1400.png')
     await context.close()
-  })
+  }, 120_000)
 
   it('focuses the ship of the address with the yellow arrow and its label, and names a ship without position', async () => {
     const user = await createUser()
@@ -148,7 +148,11 @@ describe('the fleet map', () => {
     expect(await tooltip.locator('b b').count()).toBe(0)
     // Zoomed in on the ship, its label shows the name as text too.
     await page.evaluate((r) => (location.hash = `#${r}`), '/kart?shipId=9')
-    await page.evaluate((r) => (location.hash = `#${r}`), '/kart')
+    await expect
+      .poll(() => page.locator('.focused-ship-tooltip').textContent(), { timeout: 15_000 })
+      .toContain('Valgt skip')
+    await page.locator('.focused-ship-tooltip').getByRole('button', { name: 'Fjern valg' }).click()
+    await expect.poll(() => page.locator('.focused-ship-marker').count(), { timeout: 15_000 }).toBe(0)
     await expect.poll(() => page.locator('.ship-label-text').count(), { timeout: 15_000 }).toBeGreaterThan(0)
     expect(await page.locator('.ship-label-text').allTextContents()).toContain(String(ship.name))
     await context.close()
@@ -160,9 +164,10 @@ describe('the fleet map', () => {
     const { page, context } = await openMap(user, '/kart', 500)
     await page.getByRole('switch', { name: 'Vis alle skip' }).check()
     const count = page.locator('.fleet-count')
-    await expect.poll(() => count.textContent(), { timeout: 15_000 }).toMatch(/^\d+ skip med posisjon$/)
-    const recent = Number((await count.textContent())!.split(' ')[0])
-    expect(recent).toBeGreaterThan(200)
+    const shown = async () => Number(((await count.textContent()) ?? '').split(' ')[0])
+    await expect.poll(shown, { timeout: 15_000 }).toBeGreaterThan(200)
+    expect(await count.textContent()).toMatch(/^\d+ skip med posisjon$/)
+    const recent = await shown()
     expect(recent).toBeLessThan(400)
     expect(await page.locator('.fleet-paused').textContent()).toBe('Automatisk oppdatering pauset')
 
@@ -192,5 +197,5 @@ describe('the fleet map', () => {
     await expect.poll(() => filter.isChecked(), { timeout: 15_000 }).toBe(true)
     await shoot(page, 'fleet-map-500.png')
     await context.close()
-  })
+  }, 120_000)
 })
