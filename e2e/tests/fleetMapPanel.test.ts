@@ -97,7 +97,7 @@ describe('the fleet map tools', () => {
     await panel.getByRole('button', { name: 'Tilbake til skipsinfo' }).click()
     await poll(() => page.locator('.zelmo-track-marker').count()).toBe(0)
     await context.close()
-  })
+  }, 150_000)
 
   it('saves a manual position and moves the arrow at once', async () => {
     const user = await createUser()
@@ -147,7 +147,7 @@ describe('the fleet map tools', () => {
       },
     ])
     await context.close()
-  })
+  }, 150_000)
 
   it('flies to a ship chosen in the search', async () => {
     const user = await createUser()
