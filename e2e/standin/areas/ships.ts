@@ -9,6 +9,8 @@
 // ({endpoint: "sync-general" | "sync-positions", index}). Endpoint names are those of `ShipEndpoint`.
 import { HttpError, objectBody, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
+import type { Router } from '../router'
+import type { UserStore } from '../users'
 
 export type ShipEndpoint = 'sync-general' | 'sync-positions' | 'ship-list' | 'name-changes' | 'analytics-visits'
 
@@ -142,12 +144,17 @@ function positionOf(ship: ShipRow, now: number): Record<string, unknown> {
     ship_id: ship.ship_id,
     name: ship.name,
     mmsi: ship.mmsi,
-    sog: Math.round(random() * 200) / 10,
+    speedOverGround: Math.round(random() * 200) / 10,
     msgtime,
   }
   return Number(ship.ship_id) % 10 === 0
     ? { ...base, lat_lon: `${lat.toFixed(5)},${lon.toFixed(5)}` }
-    : { ...base, lat: Number(lat.toFixed(5)), lon: Number(lon.toFixed(5)), cog: Math.round(random() * 3600) / 10 }
+    : {
+        ...base,
+        latitude: Number(lat.toFixed(5)),
+        longitude: Number(lon.toFixed(5)),
+        courseOverGround: Math.round(random() * 3600) / 10,
+      }
 }
 
 function withBadRow<T extends { ship_id: unknown }>(rows: T[], at: number | undefined): T[] {
@@ -216,9 +223,13 @@ export const shipsArea: AreaFactory = ({ users }) => {
         await signedIn(req, 'name-changes')
         return ok(nameChanges(Date.now()))
       })
+      installFleetFeed(api, users)
+      installTrackAndPosition(api, users)
     },
     reset() {
       settingsByEmail.clear()
+      resetFleetFeed()
+      resetTrackAndPosition()
     },
     installTestControl(api, guard) {
       api.post('/__test/ships', (req) => {
@@ -236,6 +247,307 @@ export const shipsArea: AreaFactory = ({ users }) => {
         })
         return ok()
       })
+      installFleetFeedControl(api, guard, users)
+      installTrackAndPositionControl(api, guard, users)
     },
   }
+}
+
+// ---- The fleet map's live feed ----------------------------------------------------------------------------------
+//
+// GET /ship/position answers the company's own fleet: FLEET_SIZE ships of the sample (ship 9 carries "<b>" in its
+// name, ship 6 only `lat_lon`), each user's fleet made on first use and kept, so times stay put between polls.
+// GET /yard/position answers the yards (one with only `location`).
+//
+// Test control POST /__test/ship-position {email, steps}: the user's following polls, one step each (then the
+// fleet stays as the last step left it): {move: {mmsi, latitude, longitude, msgtime?}} moves a ship and gives it a
+// new time (or the given one), {turn: {mmsi, trueHeading}} changes a heading only, {retime: {mmsi}} gives a new time
+// at the same place, {vanish: [mmsi]} leaves ships out of that one reply, {fail: "http"} answers 500 and
+// {fail: "envelope"} {success: false}; {} answers the fleet unchanged. GET /__test/ship-position?email= tells how
+// many polls the user made and how many steps are left.
+
+export const FLEET_SIZE = 12
+const FLEET_BOLD_NAME_SHIP = 9
+const FLEET_LAT_LON_SHIP = 6
+
+interface FleetStep {
+  move?: { mmsi: number | string; latitude: number; longitude: number; msgtime?: string }
+  turn?: { mmsi: number | string; trueHeading: number }
+  retime?: { mmsi: number | string }
+  vanish?: (number | string)[]
+  fail?: 'http' | 'envelope'
+}
+
+interface UserFleet {
+  rows: Record<string, unknown>[]
+  steps: FleetStep[]
+  polls: number
+}
+
+const fleetsByEmail = new Map<string, UserFleet>()
+
+/** "YYYY-MM-DD HH:MM:SS" in local time, as the service writes `msgtime`. */
+function localServiceTime(ms: number): string {
+  const d = new Date(ms)
+  const two = (n: number) => String(n).padStart(2, '0')
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`
+}
+
+export function fleetRows(now: number): Record<string, unknown>[] {
+  return shipsOf(SAMPLE_SHIPS)
+    .slice(0, FLEET_SIZE)
+    .map((ship) => {
+      const id = Number(ship.ship_id)
+      const random = seeded(id * 613)
+      const lat = Number((62 + random() * 6).toFixed(5))
+      const lon = Number((5 + random() * 10).toFixed(5))
+      // Ship 12 last reported ten days ago (a red arrow); the others within the hour.
+      const age = id === FLEET_SIZE ? 10 * 86_400_000 : Math.floor(random() * 3_600_000)
+      const row: Record<string, unknown> = {
+        ship_id: id,
+        mmsi: ship.mmsi,
+        name: id === FLEET_BOLD_NAME_SHIP ? `Kyst <b>${ship.name}</b>` : ship.name,
+        trueHeading: Math.floor(random() * 360),
+        courseOverGround: Math.round(random() * 3600) / 10,
+        speedOverGround: Math.round(random() * 150) / 10,
+        destination: ['Bergen', 'Ålesund', 'Tromsø', 'Bodø'][id % 4],
+        imo: ship.imo,
+        call_sign: ship.call_sign,
+        msgtime: localServiceTime(now - age),
+      }
+      if (id === FLEET_LAT_LON_SHIP) row.lat_lon = `${lat},${lon}`
+      else Object.assign(row, { latitude: lat, longitude: lon })
+      return row
+    })
+}
+
+const YARD_ROWS: Record<string, unknown>[] = [
+  { id: 1, name: 'Ørnes Båtbyggeri', latitude: 66.8694, longitude: 13.7039 },
+  { id: 2, name: 'Fjordverftet Ålvik', latitude: 60.4333, longitude: 6.4167 },
+  { id: 3, name: 'Kystverft Sæbø', latitude: '62.1978', longitude: '6.4886' },
+  { id: 4, name: 'Nordverft', location: '69.6492, 18.9553' },
+  { id: 5, name: 'Hamnøy Verft', latitude: 67.9487, longitude: 13.1379 },
+]
+
+function fleetOf(email: string): UserFleet {
+  let fleet = fleetsByEmail.get(email)
+  if (!fleet) {
+    fleet = { rows: fleetRows(Date.now()), steps: [], polls: 0 }
+    fleetsByEmail.set(email, fleet)
+  }
+  return fleet
+}
+
+const sameMmsi = (row: Record<string, unknown>, mmsi: unknown) => String(row.mmsi) === String(mmsi)
+
+function applyFleetStep(
+  fleet: UserFleet,
+  step: FleetStep,
+  now: number,
+): Record<string, unknown>[] | 'http' | 'envelope' {
+  if (step.fail) return step.fail
+  if (step.move) {
+    const { mmsi, latitude, longitude, msgtime } = step.move
+    const row = fleet.rows.find((r) => sameMmsi(r, mmsi))
+    if (row) Object.assign(row, { latitude, longitude, msgtime: msgtime ?? localServiceTime(now) })
+  }
+  if (step.turn) {
+    const row = fleet.rows.find((r) => sameMmsi(r, step.turn!.mmsi))
+    if (row) row.trueHeading = step.turn.trueHeading
+  }
+  if (step.retime) {
+    const row = fleet.rows.find((r) => sameMmsi(r, step.retime!.mmsi))
+    if (row) row.msgtime = localServiceTime(now)
+  }
+  const vanish = new Set((step.vanish ?? []).map(String))
+  return fleet.rows.filter((row) => !vanish.has(String(row.mmsi)))
+}
+
+function installFleetFeed(api: Router, users: UserStore): void {
+  api.get('/api/v3/ship/position', (req) => {
+    const user = users.authenticate(req)
+    const fleet = fleetOf(user.email)
+    fleet.polls++
+    const step = fleet.steps.shift() ?? {}
+    const reply = applyFleetStep(fleet, step, Date.now())
+    if (reply === 'http') throw new HttpError(500, 'Posisjonstjenesten svarer ikke.')
+    if (reply === 'envelope') return { status: 200, body: { success: false, message: 'Ingen posisjoner nå.' } }
+    // Copies, so the page never shares objects with the feed.
+    return ok(reply.map((row) => ({ ...row })))
+  })
+  api.get('/api/v3/yard/position', (req) => {
+    users.authenticate(req)
+    return ok(YARD_ROWS)
+  })
+}
+
+function resetFleetFeed(): void {
+  fleetsByEmail.clear()
+}
+
+function installFleetFeedControl(api: Router, guard: (req: StandinRequest) => void, users: UserStore): void {
+  api.post('/__test/ship-position', (req) => {
+    guard(req)
+    const body = objectBody(req)
+    const email = String(body.email ?? '')
+    if (!users.find(email)) throw new HttpError(404, 'Fant ikke brukeren.')
+    if (!Array.isArray(body.steps) || body.steps.length > 1000) throw new HttpError(400, 'Ugyldig felt: steps.')
+    fleetOf(email).steps.push(...(body.steps as FleetStep[]))
+    return ok()
+  })
+  api.get('/__test/ship-position', (req) => {
+    guard(req)
+    const fleet = fleetsByEmail.get(req.query.get('email') ?? '')
+    return ok({ polls: fleet?.polls ?? 0, stepsLeft: fleet?.steps.length ?? 0, rows: fleet?.rows ?? [] })
+  })
+}
+
+// ---- The past track and the manual position ----------------------------------------------------------------------
+//
+// POST /api/v1/ship/past-track {mmsi, hours, days} answers the ship's reported positions over the span, newest first,
+// one every 15 minutes (at least 3, at most 48), ending at the ship's present place; every fifth point from the
+// fourth on has no coordinates. The own fleet's ships (as the user's feed has them) and the sample ships are known;
+// another MMSI gets no points.
+// PUT /api/v3/ship/edit-ship/update-position {mmsi, latitude, longitude, trueHeading, msgtime} checks the body,
+// records it and moves the ship in the user's fleet feed (the next poll shows it there).
+//
+// Test control POST /__test/ship-track {email, failTrack?, delayTrackMs?, refusePosition?}: the user's past-track
+// requests fail with 500 and that message, wait that long, or the position updates answer {success: false,
+// message}. GET /__test/ship-track?email= shows the user's past-track requests and recorded position updates.
+
+interface TrackSettings {
+  failTrack?: string
+  delayTrackMs?: number
+  refusePosition?: string
+}
+
+interface TrackRecord {
+  settings: TrackSettings
+  trackRequests: Record<string, unknown>[]
+  positions: Record<string, unknown>[]
+}
+
+const TRACK_STEP_MS = 15 * 60_000
+const MAX_TRACK_POINTS = 48
+const trackRecords = new Map<string, TrackRecord>()
+
+function trackRecordOf(email: string): TrackRecord {
+  let record = trackRecords.get(email)
+  if (!record) {
+    record = { settings: {}, trackRequests: [], positions: [] }
+    trackRecords.set(email, record)
+  }
+  return record
+}
+
+function resetTrackAndPosition(): void {
+  trackRecords.clear()
+}
+
+/** The ship's present row: the user's fleet feed first, then the sample's position download. */
+function presentRowOf(email: string, mmsi: unknown): Record<string, unknown> | null {
+  const own = fleetOf(email).rows.find((row) => sameMmsi(row, mmsi))
+  if (own) return own
+  const ship = shipsOf(SAMPLE_SHIPS).find((row) => String(row.mmsi) === String(mmsi))
+  return ship ? positionOf(ship, Date.now()) : null
+}
+
+function presentPlace(row: Record<string, unknown>): { lat: number; lon: number } {
+  const pair = typeof row.lat_lon === 'string' ? row.lat_lon.split(',').map(Number) : []
+  const lat = Number(row.latitude ?? row.lat ?? pair[0])
+  const lon = Number(row.longitude ?? row.lon ?? pair[1])
+  return { lat: Number.isFinite(lat) ? lat : 64, lon: Number.isFinite(lon) ? lon : 10 }
+}
+
+export function pastTrackPoints(row: Record<string, unknown>, hours: number, now: number): Record<string, unknown>[] {
+  const count = Math.min(MAX_TRACK_POINTS, Math.max(3, Math.round((hours * 3_600_000) / TRACK_STEP_MS)))
+  const { lat, lon } = presentPlace(row)
+  const random = seeded(Number(String(row.mmsi).slice(-6)) * 17 + count)
+  const heading = Math.floor(random() * 360)
+  const radians = (heading * Math.PI) / 180
+  return Array.from({ length: count }, (_, back) => {
+    const msgtime = localServiceTime(now - back * TRACK_STEP_MS)
+    if (back % 5 === 3) return { latitude: null, longitude: '', trueHeading: null, courseOverGround: null, msgtime }
+    const distance = back * 0.02
+    const point: Record<string, unknown> = {
+      latitude: Number((lat - Math.cos(radians) * distance).toFixed(5)),
+      longitude: Number((lon - Math.sin(radians) * distance * 2).toFixed(5)),
+      courseOverGround: heading,
+      msgtime,
+    }
+    // Some points carry their coordinates as text, and some only a course.
+    if (back % 4 === 1) Object.assign(point, { latitude: String(point.latitude), longitude: String(point.longitude) })
+    if (back % 3 !== 2) point.trueHeading = heading
+    return point
+  })
+}
+
+function positionUpdateOf(body: Record<string, unknown>): Record<string, unknown> {
+  const { mmsi, latitude, longitude, trueHeading, msgtime } = body
+  if ((typeof mmsi !== 'number' && typeof mmsi !== 'string') || !/^\d{1,12}$/.test(String(mmsi)))
+    throw new HttpError(400, 'Ugyldig felt: mmsi.')
+  if (typeof latitude !== 'number' || !(Math.abs(latitude) <= 90)) throw new HttpError(400, 'Ugyldig felt: latitude.')
+  if (typeof longitude !== 'number' || !(Math.abs(longitude) <= 180))
+    throw new HttpError(400, 'Ugyldig felt: longitude.')
+  if (trueHeading !== null && (typeof trueHeading !== 'number' || !(trueHeading >= 0 && trueHeading <= 360)))
+    throw new HttpError(400, 'Ugyldig felt: trueHeading.')
+  if (msgtime !== null && (typeof msgtime !== 'string' || msgtime.length > 40))
+    throw new HttpError(400, 'Ugyldig felt: msgtime.')
+  return { mmsi, latitude, longitude, trueHeading, msgtime }
+}
+
+function installTrackAndPosition(api: Router, users: UserStore): void {
+  api.post('/api/v1/ship/past-track', async (req) => {
+    const user = users.authenticate(req)
+    const body = objectBody(req)
+    const record = trackRecordOf(user.email)
+    record.trackRequests.push({ mmsi: body.mmsi, hours: body.hours, days: body.days })
+    const hours = body.hours
+    if (typeof hours !== 'number' || !(hours > 0 && hours <= 336)) throw new HttpError(400, 'Ugyldig felt: hours.')
+    if (body.days !== Math.ceil(hours / 24)) throw new HttpError(400, 'Ugyldig felt: days.')
+    const { delayTrackMs, failTrack } = record.settings
+    if (delayTrackMs) await new Promise((resolve) => setTimeout(resolve, Math.min(delayTrackMs, 120_000)))
+    if (failTrack) throw new HttpError(500, failTrack)
+    const row = presentRowOf(user.email, body.mmsi)
+    return ok(row ? pastTrackPoints(row, hours, Date.now()) : [])
+  })
+  api.put('/api/v3/ship/edit-ship/update-position', (req) => {
+    const user = users.authenticate(req)
+    const update = positionUpdateOf(objectBody(req))
+    const record = trackRecordOf(user.email)
+    if (record.settings.refusePosition)
+      return { status: 200, body: { success: false, message: record.settings.refusePosition } }
+    const row = presentRowOf(user.email, update.mmsi)
+    if (!row) throw new HttpError(404, 'Fant ikke skipet.')
+    record.positions.push(update)
+    const own = fleetOf(user.email).rows.find((r) => sameMmsi(r, update.mmsi))
+    if (own) {
+      Object.assign(own, { latitude: update.latitude, longitude: update.longitude })
+      delete own.lat_lon
+      if (update.trueHeading !== null) own.trueHeading = update.trueHeading
+      own.msgtime = update.msgtime ?? localServiceTime(Date.now())
+    }
+    return ok()
+  })
+}
+
+function installTrackAndPositionControl(api: Router, guard: (req: StandinRequest) => void, users: UserStore): void {
+  api.post('/__test/ship-track', (req) => {
+    guard(req)
+    const body = objectBody(req)
+    const email = String(body.email ?? '')
+    if (!users.find(email)) throw new HttpError(404, 'Fant ikke brukeren.')
+    const text = (value: unknown) => (typeof value === 'string' && value !== '' ? value : undefined)
+    trackRecordOf(email).settings = {
+      failTrack: text(body.failTrack),
+      delayTrackMs: typeof body.delayTrackMs === 'number' ? body.delayTrackMs : undefined,
+      refusePosition: text(body.refusePosition),
+    }
+    return ok()
+  })
+  api.get('/__test/ship-track', (req) => {
+    guard(req)
+    const record = trackRecords.get(req.query.get('email') ?? '')
+    return ok({ trackRequests: record?.trackRequests ?? [], positions: record?.positions ?? [] })
+  })
 }

@@ -1,10 +1,34 @@
-// The map pages' tile layers. The street layer's address is a build setting (VITE_MAP_STREET_TILES, a Leaflet URL
-// template); without it the page asks the stand-in's tile fixture on loopback, so tests never reach a tile service.
+// The map pages' tile layers. Each layer's address is a build setting (VITE_MAP_STREET_TILES, VITE_MAP_DARK_TILES,
+// VITE_MAP_SATELLITE_TILES, each a Leaflet URL template); without one the page asks the stand-in's tile fixture on
+// loopback, so tests never reach a tile service.
 
 export const STREET_TILE_URL =
   import.meta.env.VITE_MAP_STREET_TILES?.trim() || 'http://127.0.0.1:18500/tiles/street/{z}/{x}/{y}.png'
 
 export const STREET_ATTRIBUTION = '© OpenStreetMap'
+
+export const DARK_TILE_URL =
+  import.meta.env.VITE_MAP_DARK_TILES?.trim() || 'http://127.0.0.1:18500/tiles/dark/{z}/{x}/{y}.png'
+
+export const SATELLITE_TILE_URL =
+  import.meta.env.VITE_MAP_SATELLITE_TILES?.trim() || 'http://127.0.0.1:18500/tiles/satellite/{z}/{x}/{y}.png'
+
+/** The fleet map's base layers, in the layer switcher's order. */
+export const BASE_LAYER_NAMES = ['Lys', 'Mørk', 'Satellitt'] as const
+export type BaseLayerName = (typeof BASE_LAYER_NAMES)[number]
+
+export interface TileLayerSettings {
+  url: string
+  attribution: string
+  subdomains: string
+}
+
+/** Address template and attribution of a base layer by its name. */
+export function tileLayerSettings(name: BaseLayerName): TileLayerSettings {
+  if (name === 'Lys') return { url: STREET_TILE_URL, attribution: STREET_ATTRIBUTION, subdomains: 'abc' }
+  if (name === 'Satellitt') return { url: SATELLITE_TILE_URL, attribution: '© Esri', subdomains: 'abc' }
+  return { url: DARK_TILE_URL, attribution: '© OpenStreetMap © CARTO', subdomains: 'abc' }
+}
 
 /** Leaflet and its style sheet, fetched the first time a map is drawn and shared by every map after it. */
 let leaflet: Promise<typeof import('leaflet')> | null = null

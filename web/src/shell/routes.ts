@@ -79,7 +79,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/kart',
     name: 'map',
-    component: () => import('@/shell/FeaturePlaceholder.vue'),
+    component: () => import('@/features/ships/MapView.vue'),
     meta: { ...auth, title: 'Kart', pageType: 'map' },
   },
   {

@@ -5,4 +5,6 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE_V1?: string
   readonly VITE_IO_DATASHEET_ORIGIN?: string
   readonly VITE_MAP_STREET_TILES?: string
+  readonly VITE_MAP_DARK_TILES?: string
+  readonly VITE_MAP_SATELLITE_TILES?: string
 }
