@@ -11,6 +11,7 @@ import { HttpError, objectBody, ok, type StandinRequest } from '../http'
 import type { AreaFactory } from '../area'
 import type { Router } from '../router'
 import type { UserStore } from '../users'
+import { serviceTime } from '../shipRecords'
 
 export type ShipEndpoint = 'sync-general' | 'sync-positions' | 'ship-list' | 'name-changes' | 'analytics-visits'
 
@@ -286,13 +287,6 @@ interface UserFleet {
 
 const fleetsByEmail = new Map<string, UserFleet>()
 
-/** "YYYY-MM-DD HH:MM:SS" in local time, as the service writes `msgtime`. */
-function localServiceTime(ms: number): string {
-  const d = new Date(ms)
-  const two = (n: number) => String(n).padStart(2, '0')
-  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`
-}
-
 export function fleetRows(now: number): Record<string, unknown>[] {
   return shipsOf(SAMPLE_SHIPS)
     .slice(0, FLEET_SIZE)
@@ -313,7 +307,7 @@ export function fleetRows(now: number): Record<string, unknown>[] {
         destination: ['Bergen', 'Ålesund', 'Tromsø', 'Bodø'][id % 4],
         imo: ship.imo,
         call_sign: ship.call_sign,
-        msgtime: localServiceTime(now - age),
+        msgtime: serviceTime(now - age),
       }
       if (id === FLEET_LAT_LON_SHIP) row.lat_lon = `${lat},${lon}`
       else Object.assign(row, { latitude: lat, longitude: lon })
@@ -349,7 +343,7 @@ function applyFleetStep(
   if (step.move) {
     const { mmsi, latitude, longitude, msgtime } = step.move
     const row = fleet.rows.find((r) => sameMmsi(r, mmsi))
-    if (row) Object.assign(row, { latitude, longitude, msgtime: msgtime ?? localServiceTime(now) })
+    if (row) Object.assign(row, { latitude, longitude, msgtime: msgtime ?? serviceTime(now) })
   }
   if (step.turn) {
     const row = fleet.rows.find((r) => sameMmsi(r, step.turn!.mmsi))
@@ -357,7 +351,7 @@ function applyFleetStep(
   }
   if (step.retime) {
     const row = fleet.rows.find((r) => sameMmsi(r, step.retime!.mmsi))
-    if (row) row.msgtime = localServiceTime(now)
+    if (row) row.msgtime = serviceTime(now)
   }
   const vanish = new Set((step.vanish ?? []).map(String))
   return fleet.rows.filter((row) => !vanish.has(String(row.mmsi)))

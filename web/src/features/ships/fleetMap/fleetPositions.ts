@@ -1,6 +1,7 @@
 // The fleet map's reading rules for the service's loosely typed position rows: numbers that may come as text,
 // positions that may come as two fields or as one "lat,lon" text, times in local or ISO form, the age shown in
 // tooltips, the 24-hour window of the all-ships view and the shapes a list reply may take. No Leaflet in here.
+import { parseServiceTime } from '../shipInfo'
 
 /** One row of GET /ship/position and GET /sync/positions; any field may be missing. */
 export interface ShipPosition {
@@ -91,10 +92,7 @@ export function shipHeading(ship: Pick<ShipPosition, 'trueHeading' | 'courseOver
 
 /** Milliseconds of a `msgtime`: "YYYY-MM-DD HH:MM:SS" read as local time, a text with "T" as ISO 8601. */
 export function parseMsgTime(text: unknown): number | null {
-  if (typeof text !== 'string' || text === '') return null
-  const iso = text.includes('T') ? text : text.replace(' ', 'T')
-  const ms = new Date(iso).getTime()
-  return Number.isNaN(ms) ? null : ms
+  return typeof text === 'string' ? (parseServiceTime(text)?.getTime() ?? null) : null
 }
 
 /** Stale: no readable time, or older than 7 days (exactly 7 days is still fresh). */
