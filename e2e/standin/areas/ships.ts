@@ -460,7 +460,7 @@ export function pastTrackPoints(row: Record<string, unknown>, hours: number, now
   const heading = Math.floor(random() * 360)
   const radians = (heading * Math.PI) / 180
   return Array.from({ length: count }, (_, back) => {
-    const msgtime = localServiceTime(now - back * TRACK_STEP_MS)
+    const msgtime = serviceTime(now - back * TRACK_STEP_MS)
     if (back % 5 === 3) return { latitude: null, longitude: '', trueHeading: null, courseOverGround: null, msgtime }
     const distance = back * 0.02
     const point: Record<string, unknown> = {
@@ -519,7 +519,7 @@ function installTrackAndPosition(api: Router, users: UserStore): void {
       Object.assign(own, { latitude: update.latitude, longitude: update.longitude })
       delete own.lat_lon
       if (update.trueHeading !== null) own.trueHeading = update.trueHeading
-      own.msgtime = update.msgtime ?? localServiceTime(Date.now())
+      own.msgtime = update.msgtime ?? serviceTime(Date.now())
     }
     return ok()
   })
