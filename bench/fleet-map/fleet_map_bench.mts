@@ -154,7 +154,10 @@ try {
       await settled(page);
     }
     const shown = allShips ? await shipsShown(page) : await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
-    const markers = await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
+    // The own fleet's arrows are markers; every ship's arrows are drawn on one canvas that counts them.
+    const canvas = page.locator(`${IN_TAB} canvas.zelmo-ship-canvas`);
+    const onCanvas = (await canvas.count()) ? Number(await canvas.getAttribute("data-ships")) : 0;
+    const markers = (await page.locator(`${IN_TAB} .zelmo-ship-marker`).count()) + onCanvas;
     const frames: number[] = [];
     const redraws: number[] = [];
     const zooms: number[] = [];
