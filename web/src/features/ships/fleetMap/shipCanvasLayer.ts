@@ -16,6 +16,8 @@ export interface CanvasShip {
   lng: number
   heading: number
   stale: boolean
+  /** The place projected at zoom 0, kept while `lat` and `lng` stay the same (the canvas fills these in). */
+  projected?: { lat: number; lng: number; x: number; y: number }
 }
 
 export interface ShipCanvasHandlers {
@@ -191,13 +193,23 @@ export function createShipCanvasLayer(L: typeof Leaflet, handlers: ShipCanvasHan
       this.grid.clear()
       this.drawn = []
       const labels = this.zoom >= LABEL_MIN_ZOOM
+      const started = performance.now()
       const origin = map.getPixelOrigin()
       const reach = HIT_RADIUS + 4
       const points: { x: number; y: number; ship: CanvasShip }[] = []
+      // The map's projection scales linearly with the zoom: each ship is projected once, at zoom 0, and the drawing
+      // only scales and shifts that point.
+      const scale = map.options.crs!.scale(this.zoom) / map.options.crs!.scale(0)
+      const dx = origin.x + min.x
+      const dy = origin.y + min.y
       for (const ship of this.ships) {
-        const p = map.project([ship.lat, ship.lng], this.zoom)
-        const x = Math.round(p.x - origin.x - min.x)
-        const y = Math.round(p.y - origin.y - min.y)
+        let p = ship.projected
+        if (!p || p.lat !== ship.lat || p.lng !== ship.lng) {
+          const at = map.project([ship.lat, ship.lng], 0)
+          p = ship.projected = { lat: ship.lat, lng: ship.lng, x: at.x, y: at.y }
+        }
+        const x = Math.round(p.x * scale - dx)
+        const y = Math.round(p.y * scale - dy)
         if (x < -reach || y < -reach || x > extent.x + reach || y > extent.y + reach) continue
         this.grid.add(x, y)
         this.drawn.push(ship)
@@ -205,7 +217,17 @@ export function createShipCanvasLayer(L: typeof Leaflet, handlers: ShipCanvasHan
       }
       this.canvas!.dataset.ships = String(this.ships.length)
       this.canvas!.dataset.drawn = String(this.drawn.length)
-      if (!ctx) return
+      if (ctx) this.paint(ctx, points, ratio, labels)
+      // Seen in the browser's performance timeline (and read by the map's benchmark).
+      performance.measure?.('fleet-map canvas', { start: started, detail: { drawn: this.drawn.length } })
+    }
+
+    private paint(
+      ctx: CanvasRenderingContext2D,
+      points: { x: number; y: number; ship: CanvasShip }[],
+      ratio: number,
+      labels: boolean,
+    ): void {
       ctx.setTransform(1, 0, 0, 1, 0, 0)
       ctx.clearRect(0, 0, this.canvas!.width, this.canvas!.height)
       for (const { x, y, ship } of points) {
