@@ -141,7 +141,10 @@ try {
     await setPositions(positions);
     await page.evaluate(() => (location.hash = "#/hjem"));
     await page.evaluate(() => (location.hash = "#/kart"));
-    await page.waitForSelector(`${IN_TAB} .zelmo-ship-marker`, { timeout: 60_000 });
+    // The own fleet shows markers; a page kept alive in the all-ships mode shows its canvas.
+    await page.waitForSelector(`${IN_TAB} .zelmo-ship-marker, ${IN_TAB} canvas.zelmo-ship-canvas`, {
+      timeout: 60_000,
+    });
     const allShips = positions > 0;
     const toggle = page.locator(`${IN_TAB} .fleet-switch input`);
     if ((await toggle.isChecked()) !== allShips) await toggle.setChecked(allShips);
@@ -154,10 +157,14 @@ try {
       await settled(page);
     }
     const shown = allShips ? await shipsShown(page) : await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
-    const markers = await page.locator(`${IN_TAB} .zelmo-ship-marker`).count();
+    // The own fleet's arrows are markers; every ship's arrows are drawn on one canvas that counts them.
+    const canvas = page.locator(`${IN_TAB} canvas.zelmo-ship-canvas`);
+    const onCanvas = (await canvas.count()) ? Number(await canvas.getAttribute("data-ships")) : 0;
+    const markers = (await page.locator(`${IN_TAB} .zelmo-ship-marker`).count()) + onCanvas;
     const frames: number[] = [];
     const redraws: number[] = [];
     const zooms: number[] = [];
+    await page.evaluate(() => performance.clearMeasures("fleet-map canvas"));
     for (let round = 0; round < rounds; round++) {
       if (allShips) redraws.push(await redraw(page));
       frames.push(...(await panFrames(page)));
@@ -177,6 +184,11 @@ try {
     console.log(`  panning frame time: median ${ms(f.median)}, p95 ${ms(f.p95)}, max ${ms(f.max)} (budget median 20 ms)`);
     if (allShips)
       console.log(`  redrawMarkers: median ${ms(stats(redraws).median)}, max ${ms(stats(redraws).max)} (budget 300 ms)`);
+    const draws = (await page.evaluate(() =>
+      performance.getEntriesByName("fleet-map canvas").map((entry) => entry.duration),
+    )) as number[];
+    if (draws.length)
+      console.log(`  canvas drawings: ${draws.length}, median ${ms(stats(draws).median)}, max ${ms(stats(draws).max)}`);
     console.log(`  zoom step, longest task: max ${ms(stats(zooms).max)} (budget 200 ms; 0 = no task of 50 ms)`);
   }
 } catch (error) {

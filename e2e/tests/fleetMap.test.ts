@@ -188,7 +188,9 @@ describe('the fleet map', () => {
     await dialog.getByRole('button', { name: 'Ja, vis alle posisjoner' }).click()
     await expect.poll(() => filter.isChecked()).toBe(false)
     await expect.poll(() => count.textContent()).toBe('400 skip med posisjon')
-    await expect.poll(() => page.locator('.zelmo-ship-marker').count()).toBe(400)
+    // Every ship's arrow is drawn on the all-ships canvas, which says how many ships it holds.
+    await expect.poll(() => page.locator('canvas.zelmo-ship-canvas').getAttribute('data-ships')).toBe('400')
+    expect(await page.locator('.zelmo-ship-marker').count()).toBe(0)
 
     // Back to the own fleet and out again: the filter is on once more.
     await page.getByRole('switch', { name: 'Vis alle skip' }).uncheck()

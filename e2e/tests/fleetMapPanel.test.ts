@@ -1,7 +1,8 @@
 // The fleet map's tools against the program in serve mode and the stand-in: a click on an arrow opens the side
 // panel, whose past track draws and plays to the newest point; the manual position form refuses decimal commas,
 // saves, and moves the arrow at once; the search flies to a ship; "Kopier MMSI" copies (or shows the prompt when
-// the clipboard refuses); Escape closes the menu before the panel. Screenshots go to <build>/e2e-screenshots.
+// the clipboard refuses); Escape closes the menu before the panel; every ship's arrows, drawn on one canvas, answer
+// hover, click and right-click like markers. Screenshots go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
 import { mkdirSync } from 'node:fs'
 import path from 'node:path'
@@ -9,7 +10,7 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { buildDir } from '../support/program'
 import { signIn } from '../support/session'
-import { control, createUser, type TestUser } from '../support/standin'
+import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'
 
 const suite = useProgramAndBrowser()
@@ -168,6 +169,34 @@ describe('the fleet map tools', () => {
     expect(Math.hypot(ship.x - map.x, ship.y - map.y)).toBeLessThan(3)
     await context.close()
   })
+
+  it('shows the tooltip, opens the panel and the menu from an arrow on the all-ships canvas', async () => {
+    const user = await createUser()
+    await setShipSettings(user.email, { positions: 400 })
+    const { page, context } = await openMap(user)
+    await page.getByRole('switch', { name: 'Vis alle skip' }).check()
+    const canvas = page.locator('canvas.zelmo-ship-canvas')
+    await expect.poll(() => canvas.getAttribute('data-ships'), { timeout: 15_000 }).toMatch(/^[1-9]\d*$/)
+    // Fly to the first ship the search finds: its arrow is then at the map's centre.
+    await page.getByRole('searchbox', { name: 'Søk etter skip' }).fill('a')
+    const first = page.getByRole('option').first()
+    await poll(() => first.count()).toBe(1)
+    const name = (await first.locator('strong').textContent())!
+    const mmsi = (await first.locator('small').textContent())!.replace('MMSI ', '')
+    await first.getByRole('button').click()
+    await expect.poll(() => page.locator('.leaflet-tile[src*="/12/"]').count(), { timeout: 15_000 }).toBeGreaterThan(0)
+    await page.waitForTimeout(2000)
+    const centre = await centreOf(page, '.fleet-map')
+    await page.mouse.move(centre.x + 30, centre.y + 30)
+    await page.mouse.move(centre.x + 2, centre.y)
+    await poll(() => page.locator('.leaflet-tooltip .ship-tooltip b').textContent()).toBe(name)
+    await page.mouse.click(centre.x, centre.y)
+    await poll(() => detail(page, 'MMSI').textContent()).toBe(mmsi)
+    await page.mouse.click(centre.x, centre.y, { button: 'right' })
+    await poll(() => page.getByRole('menu').count()).toBe(1)
+    await shoot(page, 'fleet-map-all-ships-1400.png')
+    await context.close()
+  }, 120_000)
 
   it('copies the MMSI, falls back to the prompt, and closes the menu before the panel on Escape', async () => {
     const user = await createUser()

@@ -4,6 +4,7 @@
 import { ref, shallowRef, type Ref, type ShallowRef } from 'vue'
 import type * as Leaflet from 'leaflet'
 import type { ShipInfo } from '../shipInfo'
+import type { ShipCanvasLayer } from './shipCanvasLayer'
 import {
   mmsiText,
   visibleShips as visibleShipsOf,
@@ -23,7 +24,7 @@ export interface ShipMarkerEntry {
 /** Where a ship marker was clicked, right-clicked or hovered, for the page's tools. */
 export interface ShipMarkerEvent {
   ship: ShipPosition
-  /** The marker's entry, or null for the focused ship's own marker. */
+  /** The marker's entry, or null for the focused ship's own marker and for arrows on the all-ships canvas. */
   entry: ShipMarkerEntry | null
   focused: boolean
   /** The pointer's window position (clientX, clientY) when there was a pointer. */
@@ -112,6 +113,8 @@ export function createFleetMapState(frames: FrameClock = browserFrames) {
     entries: [] as ShipMarkerEntry[],
     entriesByMmsi: new Map<string, ShipMarkerEntry>(),
     yardMarkers: [] as Leaflet.Marker[],
+    /** The all-ships mode draws its arrows on this one canvas layer instead of as entries. */
+    shipCanvas: null as ShipCanvasLayer | null,
 
     countdown: ref(0),
     progress: ref(0),

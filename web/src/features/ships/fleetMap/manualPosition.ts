@@ -108,6 +108,12 @@ export function applyManualPosition(row: ShipPosition, position: ManualPosition)
 export function placeShipArrow(state: FleetMapState, row: ShipPosition, heading: number | null): void {
   const entry = entryOfMmsi(state, row.mmsi)
   const at = shipLatLng(row)
+  const onCanvas = entry ? undefined : state.shipCanvas?.shipOfMmsi(row.mmsi)
+  if (at && onCanvas) {
+    Object.assign(onCanvas, { lat: at.lat, lng: at.lng, heading: heading ?? shipHeading(row), stale: false })
+    state.shipCanvas!.redraw()
+    return
+  }
   if (!entry || !at || !state.L) return
   if (entry.animationFrame !== null) state.frames.cancel(entry.animationFrame)
   entry.animationFrame = null

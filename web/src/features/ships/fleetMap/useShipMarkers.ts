@@ -1,5 +1,5 @@
 // The fleet map's markers: one arrow per visible ship (with its hover tooltip, click and right-click), the name
-// labels from zoom 10, the yard badges, the focused ship's larger yellow arrow with its label, and the glide of an
+// labels from zoom 10 (the all-ships mode draws its arrows and labels on one canvas layer instead), the yard badges, the focused ship's larger yellow arrow with its label, and the glide of an
 // arrow to its new position on animation frames.
 import type * as Leaflet from 'leaflet'
 import type { ShipInfo } from '../shipInfo'
@@ -26,6 +26,7 @@ import {
   type ShipMarkerEvent,
 } from './fleetMapState'
 import { shipIcon, shipLabelIcon, shipTooltipHtml, yardIcon, yardTooltipHtml } from './shipIcons'
+import { createShipCanvasLayer, type CanvasShip, type ShipCanvasLayer } from './shipCanvasLayer'
 
 export interface ShipMarkerOptions {
   /** Opens the ship page of `ship_id` (a plain left click on "Åpne skipsside"). */
@@ -228,6 +229,39 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
     if (entry) state.focusedMarker = entry.marker.addTo(map)
   }
 
+  function canvasEvent(ship: CanvasShip, event: MouseEvent): ShipMarkerEvent {
+    return { ship: ship.ship, entry: null, focused: false, x: event.clientX, y: event.clientY, originalEvent: event }
+  }
+
+  function shipCanvas(L: typeof Leaflet): ShipCanvasLayer {
+    state.shipCanvas ??= createShipCanvasLayer(L, {
+      click: (ship, event) => state.hooks.shipClick.run(canvasEvent(ship, event)),
+      contextMenu: (ship, event) => state.hooks.shipContextMenu.run(canvasEvent(ship, event)),
+      hover: (ship, event) => state.hooks.shipHover.run(canvasEvent(ship, event)),
+      tooltipHtml: (ship) => shipTooltipHtml(ship.ship.name, formatAge(ship.ship.msgtime)),
+    })
+    return state.shipCanvas
+  }
+
+  /** The all-ships mode's arrows, all on the canvas (the focused ship keeps its own marker). */
+  function drawCanvasShips(map: Leaflet.Map, ships: ShipPosition[]): void {
+    const list: CanvasShip[] = []
+    for (const ship of ships) {
+      if (isFocused(ship)) continue
+      const at = shipLatLng(ship)
+      if (at)
+        list.push({ ship, lat: at.lat, lng: at.lng, heading: shipHeading(ship), stale: isStalePosition(ship.msgtime) })
+    }
+    const layer = shipCanvas(leafletOf(state))
+    layer.setShips(list)
+    if (!map.hasLayer(layer)) layer.addTo(map)
+  }
+
+  function removeShipCanvas(): void {
+    state.shipCanvas?.setShips([])
+    state.shipCanvas?.remove()
+  }
+
   function redrawMarkers(): void {
     const map = state.map.value
     if (!map) return
@@ -242,7 +276,10 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
     state.entriesByMmsi.clear()
     for (const marker of state.yardMarkers) marker.remove()
     state.yardMarkers.length = 0
-    if (state.showShips.value) {
+    const onCanvas = state.showShips.value && state.mode.value === 'all'
+    if (onCanvas) drawCanvasShips(map, currentVisibleShips(state))
+    else removeShipCanvas()
+    if (state.showShips.value && !onCanvas) {
       for (const ship of currentVisibleShips(state)) {
         if (isFocused(ship)) continue
         addShipEntry(ship)
@@ -257,7 +294,8 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
     }
     updateShipLabels()
     // Seen in the browser's performance timeline (and read by the map's benchmark).
-    performance.measure?.('fleet-map redraw', { start: started, detail: { ships: state.entries.length } })
+    const ships = state.entries.length + (onCanvas ? (state.shipCanvas?.shipCount ?? 0) : 0)
+    performance.measure?.('fleet-map redraw', { start: started, detail: { ships } })
   }
 
   /** Glides the arrow (and its label) from where it is now to `target` over `duration` ms, easeInOutQuad. */
@@ -300,6 +338,7 @@ export function useShipMarkers(state: FleetMapState, options: ShipMarkerOptions)
     for (const marker of state.yardMarkers) marker.remove()
     state.yardMarkers.length = 0
     removeFocusedMarker()
+    removeShipCanvas()
   }
 
   return {
