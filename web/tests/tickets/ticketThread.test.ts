@@ -13,7 +13,6 @@ import {
   pictureAddress,
   picturesOfUpdate,
   threadOrder,
-  wrapIndex,
 } from '@/features/tickets/ticketThread'
 import { useTicketThread } from '@/features/tickets/useTicketThread'
 import { TICKET_BASE } from '@/features/tickets/ticketClient'
@@ -119,10 +118,6 @@ describe('the thread', () => {
       { id: 4, comment_id: 6 },
     ] as TicketImage[]
     expect(picturesOfUpdate(pictures, 5).map((p) => p.id)).toEqual([1, 3])
-  })
-
-  it('pages the lightbox with wrap-around', () => {
-    expect([wrapIndex(2, 1, 3), wrapIndex(0, -1, 3), wrapIndex(0, 1, 1)]).toEqual([0, 2, 0])
   })
 })
 

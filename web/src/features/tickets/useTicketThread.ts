@@ -17,7 +17,6 @@ import {
   THREAD_TEXTS,
   threadOrder,
   uploadInOrder,
-  wrapIndex,
   type ClipboardLike,
   type HeldPicture,
   type PendingImage,
@@ -289,17 +288,6 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     lightbox.open = true
   }
 
-  const closeLightbox = () => (lightbox.open = false)
-  const step = (by: number) => (lightbox.index = wrapIndex(lightbox.index, by, pictures.value.length))
-
-  /** The page's window key listener: only while the lightbox is open and the page's tab is in front. */
-  function onWindowKey(event: KeyboardEvent, tabActive: boolean): void {
-    if (!lightbox.open || !tabActive) return
-    if (event.key === 'Escape') closeLightbox()
-    else if (event.key === 'ArrowRight') step(1)
-    else if (event.key === 'ArrowLeft') step(-1)
-  }
-
   /** Everything the thread holds in object URLs, at the page's end. */
   function dispose(): void {
     imagesGeneration++
@@ -332,9 +320,6 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     remove,
     loadTicketImages,
     openLightbox,
-    closeLightbox,
-    step,
-    onWindowKey,
     dispose,
   }
 }
