@@ -13,10 +13,9 @@ import {
   pictureAddress,
   picturesOfUpdate,
   threadOrder,
-  wrapIndex,
 } from '@/features/tickets/ticketThread'
 import { useTicketThread } from '@/features/tickets/useTicketThread'
-import { TICKET_BASE } from '@/features/tickets/ticketClient'
+import { addTicketComment, TICKET_BASE, ticketPageJson, uploadTicketImage } from '@/features/tickets/ticketClient'
 import type { Ticket, TicketComment, TicketImage } from '@/features/tickets/ticketTypes'
 
 const png = (name = 'a.png', type = 'image/png') => new File([new Uint8Array([0x89, 0x50])], name, { type })
@@ -119,10 +118,6 @@ describe('the thread', () => {
       { id: 4, comment_id: 6 },
     ] as TicketImage[]
     expect(picturesOfUpdate(pictures, 5).map((p) => p.id)).toEqual([1, 3])
-  })
-
-  it('pages the lightbox with wrap-around', () => {
-    expect([wrapIndex(2, 1, 3), wrapIndex(0, -1, 3), wrapIndex(0, 1, 1)]).toEqual([0, 2, 0])
   })
 })
 
@@ -482,6 +477,37 @@ describe('publishing with pictures', () => {
     await thread.loadTicketImages(4)
     expect(shown(thread)).toEqual([])
     expect(revoked()).toEqual(['blob:test/1', 'blob:test/2', 'blob:test/3'])
+  })
+
+  it('thumbnails are small copies made before the list shows, the picture itself where none is made, freed with it', async () => {
+    const service = pictureService()
+    const made: string[] = []
+    const thread = useTicketThread(pageOf(), {
+      addTicketComment,
+      uploadTicketImage,
+      pageJson: ticketPageJson,
+      fetchBlob: async (address) => new Blob(['bilde'], { type: `image/test-${address.slice(-1)}` }),
+      // Picture 2 gets no thumbnail; picture 3's maker fails.
+      thumbnail: async (picture) => {
+        if (picture.type === 'image/test-3') throw new Error('ikke et bilde')
+        return picture.type === 'image/test-2' ? null : new Blob(['liten'])
+      },
+      confirm: () => true,
+    })
+    vi.mocked(URL.createObjectURL).mockImplementation(() => {
+      made.push(`blob:test/${made.length + 1}`)
+      return made.at(-1)!
+    })
+    service.listed = [1, 2, 3]
+    await thread.loadTicketImages(4)
+    const [one, two, three] = thread.pictures.value
+    expect(made).toHaveLength(4)
+    expect(thread.thumbOf(one)).not.toBe(one.url)
+    expect(made).toContain(thread.thumbOf(one))
+    expect([thread.thumbOf(two), thread.thumbOf(three)]).toEqual([two.url, three.url])
+    service.failList = true
+    await thread.loadTicketImages(4)
+    expect(new Set(revoked())).toEqual(new Set(made))
   })
 
   it('a reload superseded mid-way never shows its list and frees only what it fetched, not the pictures still shown', async () => {

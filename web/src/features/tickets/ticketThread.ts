@@ -215,7 +215,3 @@ export async function fetchPictures(
   const kept = slots.filter((picture): picture is TicketImage => picture !== undefined)
   return { kept, made, abandoned: abandoned || stale() }
 }
-
-/** The next index of the lightbox over `count` pictures, wrapping both ways. */
-export const wrapIndex = (index: number, step: number, count: number): number =>
-  count === 0 ? 0 : (((index + step) % count) + count) % count

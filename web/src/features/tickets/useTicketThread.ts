@@ -5,6 +5,7 @@ import { computed, reactive, shallowRef } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { errorText } from '@/lib/errorText'
 import { addTicketComment, ticketPageJson, uploadTicketImage } from './ticketClient'
+import { makeThumbnail } from './pictureThumbs'
 import type { TicketComment, TicketImage } from './ticketTypes'
 import type { useTicketPage } from './useTicketPage'
 import {
@@ -17,7 +18,6 @@ import {
   THREAD_TEXTS,
   threadOrder,
   uploadInOrder,
-  wrapIndex,
   type ClipboardLike,
   type HeldPicture,
   type PendingImage,
@@ -34,6 +34,8 @@ export interface TicketThreadClient {
   uploadTicketImage: typeof uploadTicketImage
   pageJson: typeof ticketPageJson
   fetchBlob: (address: string) => Promise<Blob>
+  /** A small copy of a fetched picture for its thumbnails, or null to show the picture itself. */
+  thumbnail: (picture: Blob) => Promise<Blob | null>
   confirm: (question: string) => boolean | Promise<boolean>
 }
 
@@ -42,6 +44,7 @@ const defaultClient: TicketThreadClient = {
   uploadTicketImage,
   pageJson: ticketPageJson,
   fetchBlob: async (address) => (await authFetch(address)).blob(),
+  thumbnail: makeThumbnail,
   confirm: (question) => window.confirm(question),
 }
 
@@ -225,8 +228,26 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
   }
 
   let imagesGeneration = 0
+  /**
+   * The thumbnail address of each loaded picture's address. Thumbnails are made while the pictures are fetched and
+   * are all in place before the list is shown, so the thumbnails never read the full pictures' bytes.
+   */
+  const thumbs = new Map<string, string>()
+  const thumbOf = (picture: TicketImage): string | undefined => thumbs.get(picture.url ?? '') ?? picture.url
+
+  async function addThumb(url: string, picture: Blob): Promise<void> {
+    const thumb = await client.thumbnail(picture).catch(() => null)
+    if (thumb) thumbs.set(url, URL.createObjectURL(thumb))
+  }
+
+  function revoke(url: string): void {
+    URL.revokeObjectURL(url)
+    const thumb = thumbs.get(url)
+    if (thumb !== undefined) URL.revokeObjectURL(thumb)
+    thumbs.delete(url)
+  }
   const releaseUrls = (list: readonly TicketImage[]) => {
-    for (const picture of list) if (blobUrl(picture.url)) URL.revokeObjectURL(picture.url)
+    for (const picture of list) if (blobUrl(picture.url)) revoke(picture.url)
   }
 
   function releasePictures(): void {
@@ -256,15 +277,21 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     for (const picture of pictures.value)
       if (blobUrl(picture.url) && typeof picture.api_url === 'string')
         held.set(String(picture.id), { source: picture.api_url, url: picture.url })
+    const thumbing: Promise<void>[] = []
     const { kept, made, abandoned } = await fetchPictures(list, {
       fetchBlob: client.fetchBlob,
-      makeUrl: (blob) => URL.createObjectURL(blob),
+      makeUrl: (blob) => {
+        const url = URL.createObjectURL(blob)
+        thumbing.push(addThumb(url, blob))
+        return url
+      },
       warn: (...parts) => console.warn(...parts),
       current,
       held,
     })
+    await Promise.all(thumbing)
     if (abandoned || !current()) {
-      for (const url of made) URL.revokeObjectURL(url)
+      for (const url of made) revoke(url)
       return
     }
     const shown = new Set(kept.map((picture) => picture.url))
@@ -289,17 +316,6 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     lightbox.open = true
   }
 
-  const closeLightbox = () => (lightbox.open = false)
-  const step = (by: number) => (lightbox.index = wrapIndex(lightbox.index, by, pictures.value.length))
-
-  /** The page's window key listener: only while the lightbox is open and the page's tab is in front. */
-  function onWindowKey(event: KeyboardEvent, tabActive: boolean): void {
-    if (!lightbox.open || !tabActive) return
-    if (event.key === 'Escape') closeLightbox()
-    else if (event.key === 'ArrowRight') step(1)
-    else if (event.key === 'ArrowLeft') step(-1)
-  }
-
   /** Everything the thread holds in object URLs, at the page's end. */
   function dispose(): void {
     imagesGeneration++
@@ -314,6 +330,7 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     edit,
     menuId,
     pictures,
+    thumbOf,
     lightbox,
     thread,
     busy,
@@ -332,9 +349,6 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
     remove,
     loadTicketImages,
     openLightbox,
-    closeLightbox,
-    step,
-    onWindowKey,
     dispose,
   }
 }
