@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "base/wall_clock.h"
 #include "plc/request_path.h"
 #include "plc/session.h"
 #include "support/enip_responder.h"

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/utf8_text.h"
+#include "base/wall_clock.h"
 #include "network/network_commands.h"
 
 namespace zelmo::network {
@@ -30,12 +31,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-std::uint64_t wall_clock_ms() {
-    auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-    return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
 using probe_channel = asio::experimental::concurrent_channel<void(boost::system::error_code, std::optional<open_port>)>;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "base/wall_clock.h"
 #include "network/process_runner.h"
 
 namespace zelmo::network {
@@ -49,12 +50,6 @@ std::optional<std::uint64_t> time_after_ttl(std::string_view tail) {
     if (unit.starts_with(" ")) unit.remove_prefix(1);
     if (!unit.starts_with("ms")) return std::nullopt;
     return digits_value(rest.substr(0, whole));
-}
-
-std::uint64_t wall_clock_ms() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
 }  // namespace

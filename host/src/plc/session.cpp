@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/wall_clock.h"
 #include "plc/reply_decoder.h"
 #include "plc/value_format.h"
 

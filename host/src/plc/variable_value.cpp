@@ -1,7 +1,5 @@
 #include "plc/variable_value.h"
 
-#include <chrono>
-
 namespace zelmo::plc {
 namespace {
 
@@ -17,12 +15,6 @@ nlohmann::ordered_json to_json(const variable_value& v) {
                                   {"value", text_or_null(v.value)},
                                   {"readAtMs", v.read_at_ms},
                                   {"error", text_or_null(v.error)}};
-}
-
-std::uint64_t wall_clock_ms() {
-    const auto since_epoch =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    return since_epoch.count() < 0 ? 0 : static_cast<std::uint64_t>(since_epoch.count());
 }
 
 }  // namespace zelmo::plc

@@ -18,7 +18,4 @@ struct variable_value {
 // {name, dataType, value, readAtMs, error}; every key present, null where unset.
 nlohmann::ordered_json to_json(const variable_value& v);
 
-// Wall-clock milliseconds since 1970-01-01 UTC, 0 when the clock stands before it.
-std::uint64_t wall_clock_ms();
-
 }  // namespace zelmo::plc
