@@ -1,9 +1,11 @@
 // The route table of every page. Pages are fetched on first navigation; a feature's page file lives in
 // features/<area>/ and is imported here by path. A page whose feature is not built yet shows FeaturePlaceholder
-// (the route's title) until its feature replaces that import.
+// (the route's title) until its feature replaces that import. The sign-in page comes with the application itself:
+// it is the first screen of every signed-out start, which then waits for no second fetch.
 import type { RouteLocationNormalized, RouteRecordRaw } from 'vue-router'
 import PlcMenuView from '@/features/service/PlcMenuView.vue'
 import ServiceMenuView from '@/features/service/ServiceMenuView.vue'
+import LoginView from './session/LoginView.vue'
 
 declare module 'vue-router' {
   interface RouteMeta {
@@ -54,7 +56,7 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/login',
     name: 'login',
-    component: () => import('./session/LoginView.vue'),
+    component: LoginView,
     meta: { layout: 'auth', title: 'Logg inn', skipTracking: true },
   },
   {
