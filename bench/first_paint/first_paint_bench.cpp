@@ -3,9 +3,10 @@
 //   window    the program started with a display: time from its start until the sign-in page shows on screen;
 //   chromium  the program already serving; time from Chromium's start (an app window on the printed address, a
 //             fresh profile each round) until the same page shows on screen.
-// "Shows" is read from the screen itself: the middle of the display is mostly dark (the page's background, not a
-// blank white or the window's bare colour) and holds some light pixels (the sign-in card's text). The memory
-// figure is the resident set of the whole process tree two seconds after the paint.
+// Both are read from the screen itself, as two moments: the first paint, when the middle of the display turns mostly
+// dark (the page's start-up screen is drawn, instead of a blank white or the window's bare colour), and the sign-in
+// page, when that dark middle also holds some light pixels (the sign-in card's text). The memory figure is the
+// resident set of the whole process tree two seconds after the sign-in page shows.
 // Prints each round, the medians and their ratios; exits non-zero only when the set-up fails.
 // Usage: first_paint_bench PROGRAM ROUNDS
 #include <X11/Xlib.h>
@@ -64,14 +65,19 @@ void stop_group(pid_t pid) {
     std::this_thread::sleep_for(300ms);  // the group's other processes go too
 }
 
-// The page shows in the middle of the screen: mostly dark, with some light pixels.
-bool page_shows(Display* display) {
+struct screen_state {
+    bool dark = false;      // the page's dark background fills most of the middle
+    bool sign_in = false;   // and the sign-in card's text is on it
+};
+
+// What the middle of the screen shows.
+screen_state read_screen(Display* display) {
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
     const int w = 600, h = 400, x = (attributes.width - w) / 2, y = (attributes.height - h) / 2;
     XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
-    if (!image) return false;
+    if (!image) return {};
     long dark = 0, light = 0;
     for (int j = 0; j < h; j += 2)
         for (int i = 0; i < w; i += 2) {
@@ -84,8 +90,10 @@ bool page_shows(Display* display) {
     XDestroyImage(image);
     const long all = (w / 2) * (h / 2);
     // The window's bare background is one flat colour: the page is there once the text is.
-    return dark > all / 2 && light > all / 200;
+    return {dark > all / 2, dark > all / 2 && light > all / 200};
 }
+
+bool page_shows(Display* display) { return read_screen(display).sign_in; }
 
 std::vector<pid_t> tree_of(pid_t top) {
     std::vector<pid_t> tree{top};
@@ -107,6 +115,7 @@ double tree_rss_mib(pid_t top) {
 }
 
 struct measure {
+    double first_paint = -1;
     double seconds = -1;
     double rss_mib = 0;
 };
@@ -119,8 +128,11 @@ measure run_once(Display* display, const std::vector<std::string>& args, const s
     pid_t pid = spawn(args, env);
     measure m;
     while (steady::now() - start < 120s) {
-        if (page_shows(display)) {
-            m.seconds = std::chrono::duration<double>(steady::now() - start).count();
+        const screen_state state = read_screen(display);
+        const double now = std::chrono::duration<double>(steady::now() - start).count();
+        if (state.dark && m.first_paint < 0) m.first_paint = now;
+        if (state.sign_in) {
+            m.seconds = now;
             break;
         }
         std::this_thread::sleep_for(5ms);
@@ -165,6 +177,10 @@ int main(int argc, char** argv) {
         std::cerr << "first_paint_bench needs a display\n";
         return 2;
     }
+    // A white desktop, so that the first dark middle is the page's own first paint.
+    XSetWindowBackground(display, DefaultRootWindow(display), WhitePixel(display, DefaultScreen(display)));
+    XClearWindow(display, DefaultRootWindow(display));
+    XFlush(display);
     const fs::path scratch = fs::temp_directory_path() / ("zelmo-first-paint-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
 
@@ -179,7 +195,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> window_s, chromium_s, window_mib, chromium_mib;
+    std::vector<double> window_s, chromium_s, window_mib, chromium_mib, window_first, chromium_first;
     for (int round = 0; round < rounds; ++round) {
         const std::string dir = (scratch / ("round-" + std::to_string(round))).string();
         // Fresh data folders each round: a first start, as after installing.
@@ -190,18 +206,24 @@ int main(int argc, char** argv) {
                            "--disable-gpu", "--user-data-dir=" + dir + "/chromium", "--app=" + *url,
                            "--start-maximized"},
                           {});
-        std::printf("round %d: window %.3f s %.0f MiB, chromium %.3f s %.0f MiB\n", round + 1, w.seconds, w.rss_mib,
-                    c.seconds, c.rss_mib);
+        std::printf("round %d: window first paint %.3f s, sign-in %.3f s, %.0f MiB; chromium first paint %.3f s, "
+                    "sign-in %.3f s, %.0f MiB\n",
+                    round + 1, w.first_paint, w.seconds, w.rss_mib, c.first_paint, c.seconds, c.rss_mib);
         std::fflush(stdout);
         if (w.seconds >= 0) window_s.push_back(w.seconds), window_mib.push_back(w.rss_mib);
         if (c.seconds >= 0) chromium_s.push_back(c.seconds), chromium_mib.push_back(c.rss_mib);
+        if (w.first_paint >= 0) window_first.push_back(w.first_paint);
+        if (c.first_paint >= 0) chromium_first.push_back(c.first_paint);
     }
     stop_group(server);
     fs::remove_all(scratch);
     XCloseDisplay(display);
 
     const double ws = median(window_s), cs = median(chromium_s), wm = median(window_mib), cm = median(chromium_mib);
+    const double wf = median(window_first), cf = median(chromium_first);
     std::printf("first paint, median of %d: window %.3f s, chromium (serve mode) %.3f s, ratio window/chromium %.2f\n",
+                rounds, wf, cf, cf > 0 ? wf / cf : 0.0);
+    std::printf("sign-in page, median of %d: window %.3f s, chromium (serve mode) %.3f s, ratio window/chromium %.2f\n",
                 rounds, ws, cs, cs > 0 ? ws / cs : 0.0);
     std::printf("memory two seconds after, median: window %.0f MiB, chromium %.0f MiB, ratio window/chromium %.2f\n",
                 wm, cm, cm > 0 ? wm / cm : 0.0);
