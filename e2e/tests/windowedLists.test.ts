@@ -1,4 +1,4 @@
-// The long list that renders only the rows near the screen: the ticket board. A row
+// The long lists that render only the rows near the screen: the ticket board and the document library. A row
 // scrolled into view is there and visible, counts and group headings tell the whole list, the "changed" mark holds
 // on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one,
 // which stays in the page while scrolled away.
@@ -7,7 +7,7 @@ import { describe, expect, it, vi } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, signIn } from '../support/session'
-import { createTicket, createUser, type TestUser } from '../support/standin'
+import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 // Long walks through long lists, on a machine that may be busy (or throttled, below): room for both.
@@ -152,6 +152,35 @@ describe('the ticket board with many tickets', () => {
     expect(await page.evaluate(() => document.activeElement!.getAttribute('aria-rowindex'))).toBe('47')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.evaluate(() => location.hash)).toBe(href)
+    await page.context().close()
+  })
+})
+
+describe('the document library with many files', () => {
+  it('shows the file scrolled to, selects it, and walks the files in order by keyboard', async () => {
+    const user = await createUser()
+    const more = 400
+    await setFilesBehaviour(user.email, { moreRows: more })
+    const page = await openAs(user, '#/dokumenter/hr')
+    await expect.poll(() => page.locator('.file-row').count()).toBeGreaterThan(5)
+    expect(Number((await page.locator('.file-count').textContent())!.split(' ')[0])).toBeGreaterThan(more)
+    expect(await page.locator('.file-row').count()).toBeLessThan(60)
+
+    await atEnd(page.locator('.file-rows-inner'), '.file-row', `Loggfil ${more}`)
+    const lastRow = page.locator('.file-row', { hasText: `Loggfil ${more}` })
+    await lastRow.click()
+    await expect.poll(() => lastRow.getAttribute('aria-current')).toBe('true')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe(`Loggfil ${more}`)
+
+    await page.locator('.search-field').fill('loggfil')
+    await expect.poll(() => page.locator('.file-count').textContent()).toBe(`${more} filer`)
+    await page.locator('.file-rows').evaluate((el) => el.scrollTo(0, 0))
+    await expect.poll(() => page.locator('.file-row .file-name').first().textContent()).toBe('Loggfil 1')
+    await page.locator('.file-row').first().focus()
+    const walked = await tabThrough(page, '.file-row', 40, '.file-name')
+    expect(walked).toEqual(Array.from({ length: 40 }, (_, i) => `Loggfil ${i + 2}`))
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe('Loggfil 41')
     await page.context().close()
   })
 })

@@ -38,3 +38,27 @@ describe('planWindow', () => {
     }
   })
 })
+
+describe('planWindow with heights in fractions of a pixel', () => {
+  // Rows of rem-sized text: layout gives them heights in sixteenths of a pixel.
+  const rowHeight = (index: number) => (index % 3 ? 76.1875 : 65)
+  const exactTotal = (count: number) => Array.from({ length: count }, (_, i) => rowHeight(i)).reduce((a, b) => a + b, 0)
+
+  it.each([
+    ['at the top', 0, 600],
+    ['in the middle', 12_000, 12_600],
+    ['at the end, the last row rendered', 29_000, 31_000],
+  ])('ends the list on a whole pixel %s, the rows where the full list has them', (_, top, bottom) => {
+    const count = 401
+    const slots = planWindow(count, rowHeight, top, bottom)
+    let at = 0
+    for (const slot of slots) {
+      // Each rendered row starts where it would in the full list.
+      if (slot.gap === undefined) expect(at).toBe(exactTotal(slot.index))
+      at += slot.gap ?? rowHeight(slot.index)
+    }
+    expect(Number.isInteger(at)).toBe(true)
+    expect(at - exactTotal(count)).toBeGreaterThanOrEqual(0)
+    expect(at - exactTotal(count)).toBeLessThan(1)
+  })
+})
