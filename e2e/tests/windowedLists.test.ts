@@ -1,7 +1,7 @@
 // The long lists that render only the rows near the screen: the ticket board and the document library. A row
-// scrolled into view is there and visible, counts and group headings tell the whole list, the "changed" mark holds
-// on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one,
-// which stays in the page while scrolled away.
+// scrolled into view is there and visible (the last one wholly, at the end of its box), counts and group headings
+// tell the whole list, the "changed" mark holds on every row shown, and the keyboard walks the rows in order past
+// the rendered part and opens the focused one, which stays in the page while scrolled away.
 import { randomUUID } from 'node:crypto'
 import { describe, expect, it, vi } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
@@ -63,7 +63,9 @@ async function atEnd(list: Locator, selector: string, text = ''): Promise<void> 
         atBottom = box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ? atBottom + 1 : 0
         box.scrollTop += Math.max(100, box.clientHeight * 0.7)
       }
-      return `not shown at ${box.scrollTop} of ${box.scrollHeight}; rows ${Array.from(el.querySelectorAll(sel)).at(-1)?.textContent}`
+      const last = Array.from(el.querySelectorAll(sel)).at(-1)
+      const below = last ? last.getBoundingClientRect().bottom - box.getBoundingClientRect().bottom : NaN
+      return `not shown at ${box.scrollTop} of ${box.scrollHeight}; last row ${last?.textContent}, ${below} px below the box`
     },
     [selector, text] as const,
   )
@@ -179,6 +181,20 @@ describe('the document library with many files', () => {
     await page.locator('.file-row').first().focus()
     const walked = await tabThrough(page, '.file-row', 40, '.file-name')
     expect(walked).toEqual(Array.from({ length: 40 }, (_, i) => `Loggfil ${i + 2}`))
+
+    // A jump to the middle shows the rows there; the focused row stays in the page, keeps the focus and opens.
+    const focusedName = () => page.evaluate(() => document.activeElement?.querySelector('.file-name')?.textContent)
+    const rowAtMiddle = () =>
+      page.locator('.file-rows').evaluate((box) => {
+        const view = box.getBoundingClientRect()
+        const row = document.elementFromPoint(view.left + 80, (view.top + view.bottom) / 2)?.closest('.file-row')
+        return row?.querySelector('.file-name')?.textContent ?? null
+      })
+    await page.locator('.file-rows').evaluate((box) => (box.scrollTop = box.scrollHeight / 2 - box.clientHeight / 2))
+    await expect.poll(rowAtMiddle).toMatch(/^Loggfil (19\d|20\d)$/)
+    await expect.poll(focusedName).toBe('Loggfil 41')
+    await atEnd(page.locator('.file-rows-inner'), '.file-row', `Loggfil ${more}`)
+    await expect.poll(focusedName).toBe('Loggfil 41')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe('Loggfil 41')
     await page.context().close()

@@ -44,8 +44,10 @@ export function planWindow(
   }
   const slots: WindowSlot[] = []
   let next = 0
+  // A gap is named by the first entry it stands for. Any two plans then hold the names they share in the same order,
+  // so the page only adds and removes elements, never moves one: moving the focused entry would drop its focus.
   const gapUntil = (index: number) => {
-    if (index > next) slots.push({ key: `gap:${slots.length}`, gap: offsets[index] - offsets[next] })
+    if (index > next) slots.push({ key: `gap:${next}`, gap: offsets[index] - offsets[next] })
   }
   for (const [start, end] of ranges) {
     gapUntil(start)
@@ -57,7 +59,7 @@ export function planWindow(
   if (pad > 0) {
     const end = slots.at(-1)
     if (end?.gap !== undefined) end.gap += pad
-    else slots.push({ key: `gap:${slots.length}`, gap: pad })
+    else slots.push({ key: `gap:${count}`, gap: pad })
   }
   return slots
 }

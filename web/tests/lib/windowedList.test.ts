@@ -62,3 +62,19 @@ describe('planWindow with heights in fractions of a pixel', () => {
     expect(at - exactTotal(count)).toBeLessThan(1)
   })
 })
+
+describe('planWindow names', () => {
+  it('keeps the names two plans share in the same order, so no element has to move', () => {
+    // A window moving down a list in steps, with a focused entry pinned near the top: the page patches each plan
+    // into the previous one.
+    let before = planWindow(300, () => 10, 0, 200, 40)
+    for (let top = 30; top < 3000; top += 70) {
+      const after = planWindow(300, () => 10, top, top + 200, 40)
+      const kept = new Set(before.map((slot) => slot.key))
+      const shared = after.map((slot) => slot.key).filter((key) => kept.has(key))
+      const now = new Set(after.map((slot) => slot.key))
+      expect(shared).toEqual(before.map((slot) => slot.key).filter((key) => now.has(key)))
+      before = after
+    }
+  })
+})
