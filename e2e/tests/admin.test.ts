@@ -115,9 +115,15 @@ describe('user administration', () => {
     const names = Array.from({ length: count }, (_, i) => `${marker} ${String(i + 1).padStart(3, '0')}`)
     for (let start = 0; start < count; start += 25)
       await Promise.all(
-        names.slice(start, start + 25).map((name) =>
-          control('/users', { email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`, password: 'pw-vindu', name }),
-        ),
+        names
+          .slice(start, start + 25)
+          .map((name) =>
+            control('/users', {
+              email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
+              password: 'pw-vindu',
+              name,
+            }),
+          ),
       )
     const page = await openAs(admin, '/admin/users')
     const search = page.locator('#admin-user-search')
