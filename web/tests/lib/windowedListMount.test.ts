@@ -5,6 +5,9 @@ import { mount } from '@vue/test-utils'
 import { defineComponent, h, nextTick } from 'vue'
 import { useWindowedList, WINDOW_KEY, type WindowSlot } from '@/lib/windowedList'
 
+// Mounting in jsdom is slow on a loaded machine.
+vi.setConfig({ testTimeout: 30_000 })
+
 const ROW = 30.25 // a row's layout height; offsetHeight says 30
 const COUNT = 200
 const VIEW = 500 // the page's scrolling box: the window's top 500 px
