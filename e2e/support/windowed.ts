@@ -3,6 +3,12 @@
 import { expect } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 
+/** ZELMO_CPU_THROTTLE=6 runs the page that many times slower (Chromium's CPU throttling), as on a loaded machine. */
+export async function throttledAsAsked(page: Page): Promise<void> {
+  const rate = Number(process.env.ZELMO_CPU_THROTTLE ?? 0)
+  if (rate > 1) await (await page.context().newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate })
+}
+
 /**
  * Scrolls the list down from the top, most of a screen at a time, until an element matching `selector` (and holding
  * `text`) is wholly on screen: rows shown for the first time may be taller or shorter than their estimate and move what

@@ -12,7 +12,7 @@ import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, routeOf, signIn } from '../support/session'
 import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'
-import { atEnd, tabThrough } from '../support/windowed'
+import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
@@ -115,17 +115,16 @@ describe('user administration', () => {
     const names = Array.from({ length: count }, (_, i) => `${marker} ${String(i + 1).padStart(3, '0')}`)
     for (let start = 0; start < count; start += 25)
       await Promise.all(
-        names
-          .slice(start, start + 25)
-          .map((name) =>
-            control('/users', {
-              email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
-              password: 'pw-vindu',
-              name,
-            }),
-          ),
+        names.slice(start, start + 25).map((name) =>
+          control('/users', {
+            email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
+            password: 'pw-vindu',
+            name,
+          }),
+        ),
       )
     const page = await openAs(admin, '/admin/users')
+    await throttledAsAsked(page)
     const search = page.locator('#admin-user-search')
     const rows = page.locator('.user-table tbody tr[aria-rowindex]')
     await search.fill(`${marker} 00`)

@@ -8,7 +8,7 @@ import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, signIn } from '../support/session'
 import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
-import { atEnd, tabThrough } from '../support/windowed'
+import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 
 const suite = useProgramAndBrowser()
 // Long walks through long lists, on a machine that may be busy (or throttled, below): room for both.
@@ -17,9 +17,7 @@ vi.setConfig({ testTimeout: 240_000, expect: { poll: { timeout: 30_000 } } })
 async function openAs(user: TestUser, hash: string): Promise<Page> {
   const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
   const page = await context.newPage()
-  // ZELMO_CPU_THROTTLE=6 runs the page that many times slower (Chromium's CPU throttling), as on a loaded machine.
-  const rate = Number(process.env.ZELMO_CPU_THROTTLE ?? 0)
-  if (rate > 1) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate })
+  await throttledAsAsked(page)
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
   await page.evaluate((to) => (location.hash = to), hash)

@@ -31,9 +31,7 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
     return this.hasAttribute(WINDOW_KEY) ? Math.round(ROW) : 0
   })
-  vi.spyOn(Element.prototype, 'getClientRects').mockImplementation(
-    () => [rect(0, 1)] as unknown as DOMRectList,
-  )
+  vi.spyOn(Element.prototype, 'getClientRects').mockImplementation(() => [rect(0, 1)] as unknown as DOMRectList)
   const computed = window.getComputedStyle
   vi.spyOn(window, 'getComputedStyle').mockImplementation((element, pseudo) => {
     const style = computed(element, pseudo)
@@ -90,7 +88,8 @@ const settle = async () => {
 }
 const rendered = (wrapper: ReturnType<typeof mount>) =>
   wrapper.findAll(`[${WINDOW_KEY}]`).map((row) => Number(row.attributes(WINDOW_KEY)))
-const gaps = (wrapper: ReturnType<typeof mount>) => wrapper.findAll('.gap').map((gap) => Number(gap.attributes('data-gap')))
+const gaps = (wrapper: ReturnType<typeof mount>) =>
+  wrapper.findAll('.gap').map((gap) => Number(gap.attributes('data-gap')))
 
 describe('useWindowedList in a page', () => {
   it('counts rows with their heights to the fraction, so the gaps stand for the rows exactly', async () => {
