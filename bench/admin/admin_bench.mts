@@ -2,7 +2,8 @@
 // by 200 users on 2,000 ships, 2,000 queued ships):
 // - usage analytics over 365 days: the stand-in's reply time, and the page's own parse and render (from the reply's
 //   last byte to the frame that shows it; budget 50 ms); a switch of the chart's metric (budget 16 ms, one frame);
-// - user administration: a search keystroke and a sort change over 2,000 accounts (budget 50 ms each);
+// - user administration: a search keystroke and a sort change over 2,000 accounts (budget 50 ms each), and the one
+//   keystroke that widens the search most, "nord" (200 accounts) to "no" (1,999);
 // - review queue: a search keystroke over 2,000 queued ships (budget 50 ms).
 // Run with bench/admin/run; starts the stand-in, the program and Chromium.
 import { randomBytes } from "node:crypto";
@@ -75,7 +76,8 @@ const standin = await startStandin({
   users: [admin, ...sampleAccounts(true)],
 });
 console.log(`stand-in with the large sample ready in ${((Date.now() - startedStandin) / 1000).toFixed(1)} s`);
-const program = await startProgram();
+// ZELMO_BENCH_PROGRAM names another build of the program (e.g. the main branch's) to measure instead, as a peer.
+const program = await startProgram([], {}, process.env.ZELMO_BENCH_PROGRAM || undefined);
 const { browser, close } = await launchBrowser();
 try {
   const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
@@ -126,6 +128,7 @@ try {
   const count = await page.locator(".count-line").textContent();
   const userKeys: number[] = [];
   const sorts: number[] = [];
+  const widen: number[] = [];
   for (let round = 0; round < rounds; round++) {
     for (const text of ["n", "no", "nor", "nord", "nordm", "nord", "no", ""]) {
       userKeys.push((await page.evaluate(measureInput("#admin-user-search", text))) as number);
@@ -133,10 +136,14 @@ try {
     for (const sort of ["recent", "name"]) {
       sorts.push((await page.evaluate(measureInput("#admin-user-sort", sort, "change"))) as number);
     }
+    await page.evaluate(measureInput("#admin-user-search", "nord"));
+    widen.push((await page.evaluate(measureInput("#admin-user-search", "no"))) as number);
+    await page.evaluate(measureInput("#admin-user-search", ""));
   }
   console.log(`users (${count?.trim()}), ${rounds} rounds`);
   console.log(`  search keystroke to painted frame: ${stats(userKeys)} (budget 50 ms)`);
   console.log(`  sort change to painted frame:      ${stats(sorts)} (budget 50 ms)`);
+  console.log(`  widening "nord" -> "no" to painted frame: ${stats(widen)} (budget 50 ms)`);
 
   // Review queue.
   await open(page, "#/admin/sdir/new-ships", ".queue-item");

@@ -1,8 +1,9 @@
 // The administrators' pages against the program in serve mode and the stand-in: user accounts (create, edit,
-// approve, the dirty tab), the AIS watch list up to its limit, usage analytics of a normal user's visits with
+// approve, the dirty tab; a long list rendered near the screen only), the AIS watch list up to its limit, usage analytics of a normal user's visits with
 // paging, and the ship-register review queue; service failures on each page; and a normal user, who is led to the
 // dashboard, refused by every admin endpoint, and signed out when a forged admin claim opens a page.
 // Screenshots at a wide and a narrow window land in <build>/e2e-screenshots.
+import { randomUUID } from 'node:crypto'
 import { mkdirSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
@@ -11,6 +12,7 @@ import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, routeOf, signIn } from '../support/session'
 import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'
+import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 
 const suite = useProgramAndBrowser()
 const shots = path.join(buildDir, 'e2e-screenshots')
@@ -105,6 +107,54 @@ describe('user administration', () => {
     await expect.poll(() => page.locator('.error-text').count()).toBe(0)
     await page.context().close()
   })
+
+  it('renders only the accounts near the screen: widening the search, the last one at the end, the keyboard', async () => {
+    const admin = await createUser({ admin: true })
+    const marker = `Vindu${randomUUID().slice(0, 6)}`
+    const count = 300
+    const names = Array.from({ length: count }, (_, i) => `${marker} ${String(i + 1).padStart(3, '0')}`)
+    for (let start = 0; start < count; start += 25)
+      await Promise.all(
+        names.slice(start, start + 25).map((name) =>
+          control('/users', {
+            email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
+            password: 'pw-vindu',
+            name,
+          }),
+        ),
+      )
+    const page = await openAs(admin, '/admin/users')
+    await throttledAsAsked(page)
+    const search = page.locator('#admin-user-search')
+    const rows = page.locator('.user-table tbody tr[aria-rowindex]')
+    await search.fill(`${marker} 00`)
+    await expect.poll(() => text(page, '.count-line'), { timeout: 15_000 }).toMatch(/^9 av /)
+    // Widened to all 300 (the sideways-scrolling box around the table is not the one that scrolls): the count is the
+    // whole list's, the table only a screenful or two.
+    await search.fill(marker)
+    await expect.poll(() => text(page, '.count-line'), { timeout: 15_000 }).toMatch(new RegExp(`^${count} av `))
+    expect(await page.locator('.user-table').getAttribute('aria-rowcount')).toBe(String(count + 1))
+    await expect.poll(() => rows.count(), { timeout: 15_000 }).toBeGreaterThan(5)
+    expect(await rows.count()).toBeLessThan(80)
+    expect(await page.locator('.user-table thead th').count()).toBe(5)
+
+    // Scrolled to the end, the last account's row is wholly in view; its editor opens on it.
+    await atEnd(page.locator('.user-table tbody'), `tr[aria-rowindex="${count + 1}"]`, names[count - 1])
+    await page.getByRole('button', { name: `Rediger ${names[count - 1]}` }).click()
+    await expect.poll(() => text(page, '#admin-user-editor-title'), { timeout: 15_000 }).toBe(names[count - 1])
+    // The table is narrower beside the editor and its rows taller: at the end again, the row shows as selected.
+    await atEnd(page.locator('.user-table tbody'), 'tr.selected', names[count - 1])
+    await page.getByRole('button', { name: 'Avbryt' }).click()
+    await expect.poll(() => page.locator('.editor').count()).toBe(0)
+
+    // The keyboard walks the accounts' buttons in order, well past the first rendered part.
+    await page.evaluate(() => document.querySelector('.workspace-tab-page:not([hidden])')!.scrollTo(0, 0))
+    await expect.poll(() => rows.first().getAttribute('aria-rowindex')).toBe('2')
+    await page.getByRole('button', { name: `Rediger ${names[0]}` }).focus()
+    const walked = await tabThrough(page, '.user-table button', 40, 'aria-label')
+    expect(walked).toEqual(names.slice(1, 41).map((name) => `Rediger ${name}`))
+    await page.context().close()
+  }, 240_000)
 })
 
 describe('AIS watch list', () => {

@@ -1,13 +1,14 @@
-// The long list that renders only the rows near the screen: the ticket board. A row
-// scrolled into view is there and visible, counts and group headings tell the whole list, the "changed" mark holds
-// on every row shown, and the keyboard walks the rows in order past the rendered part and opens the focused one,
-// which stays in the page while scrolled away.
+// The long lists that render only the rows near the screen: the ticket board and the document library. A row
+// scrolled into view is there and visible (the last one wholly, at the end of its box), counts and group headings
+// tell the whole list, the "changed" mark holds on every row shown, and the keyboard walks the rows in order past
+// the rendered part and opens the focused one, which stays in the page while scrolled away.
 import { randomUUID } from 'node:crypto'
 import { describe, expect, it, vi } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, signIn } from '../support/session'
-import { createTicket, createUser, type TestUser } from '../support/standin'
+import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
+import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 
 const suite = useProgramAndBrowser()
 // Long walks through long lists, on a machine that may be busy (or throttled, below): room for both.
@@ -16,9 +17,7 @@ vi.setConfig({ testTimeout: 240_000, expect: { poll: { timeout: 30_000 } } })
 async function openAs(user: TestUser, hash: string): Promise<Page> {
   const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
   const page = await context.newPage()
-  // ZELMO_CPU_THROTTLE=6 runs the page that many times slower (Chromium's CPU throttling), as on a loaded machine.
-  const rate = Number(process.env.ZELMO_CPU_THROTTLE ?? 0)
-  if (rate > 1) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate })
+  await throttledAsAsked(page)
   await page.goto(suite.program.startUrl)
   await signIn(page, user)
   await page.evaluate((to) => (location.hash = to), hash)
@@ -33,60 +32,6 @@ const scrollToEnd = (element: Locator) =>
       box = box.parentElement
     box!.scrollTop = box!.scrollHeight
   })
-
-/**
- * Scrolls the list down from the top, most of a screen at a time, until an element matching `selector` (and holding
- * `text`) is wholly on screen: rows shown for the first time may be taller or shorter than their estimate and move what
- * lies below, as a user scrolling down would find. The steps run in the page, two frames apart, so a busy machine
- * slows each step by its frames only, not by round trips to the test.
- */
-async function atEnd(list: Locator, selector: string, text = ''): Promise<void> {
-  const outcome = await list.evaluate(
-    async (el, [sel, wanted]) => {
-      let box: HTMLElement | null = el as HTMLElement
-      while (box && !(getComputedStyle(box).overflowY === 'auto' && box.scrollHeight > box.clientHeight))
-        box = box.parentElement
-      if (!box) return 'no scrolling box'
-      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
-      const shown = () => {
-        const view = box.getBoundingClientRect()
-        return Array.from(el.querySelectorAll(sel)).some((row) => {
-          const at = row.getBoundingClientRect()
-          return row.textContent!.includes(wanted) && at.height > 0 && at.top >= view.top && at.bottom <= view.bottom
-        })
-      }
-      box.scrollTop = 0
-      const deadline = performance.now() + 45_000
-      for (let atBottom = 0; atBottom < 10 && performance.now() < deadline;) {
-        await frames()
-        if (shown()) return 'shown'
-        atBottom = box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ? atBottom + 1 : 0
-        box.scrollTop += Math.max(100, box.clientHeight * 0.7)
-      }
-      return `not shown at ${box.scrollTop} of ${box.scrollHeight}; rows ${Array.from(el.querySelectorAll(sel)).at(-1)?.textContent}`
-    },
-    [selector, text] as const,
-  )
-  expect(outcome).toBe('shown')
-}
-
-/** Presses Tab until `wanted` elements matching `selector` have had the focus; returns what `read` gives for each. */
-async function tabThrough(page: Page, selector: string, wanted: number, read: string): Promise<string[]> {
-  const seen: string[] = []
-  for (let presses = 0; seen.length < wanted && presses < wanted * 4; presses++) {
-    await page.keyboard.press('Tab')
-    const value = await page.evaluate(
-      ([sel, attr]) => {
-        const focused = document.activeElement
-        if (!focused?.matches(sel)) return null
-        return attr.startsWith('.') ? focused.querySelector(attr)!.textContent : focused.getAttribute(attr)
-      },
-      [selector, read] as const,
-    )
-    if (value !== null) seen.push(value)
-  }
-  return seen
-}
 
 describe('the ticket board with many tickets', () => {
   it('shows counts and groups of the whole list, the rows scrolled to, and walks and opens rows by keyboard', async () => {
@@ -152,6 +97,49 @@ describe('the ticket board with many tickets', () => {
     expect(await page.evaluate(() => document.activeElement!.getAttribute('aria-rowindex'))).toBe('47')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.evaluate(() => location.hash)).toBe(href)
+    await page.context().close()
+  })
+})
+
+describe('the document library with many files', () => {
+  it('shows the file scrolled to, selects it, and walks the files in order by keyboard', async () => {
+    const user = await createUser()
+    const more = 400
+    await setFilesBehaviour(user.email, { moreRows: more })
+    const page = await openAs(user, '#/dokumenter/hr')
+    await expect.poll(() => page.locator('.file-row').count()).toBeGreaterThan(5)
+    expect(Number((await page.locator('.file-count').textContent())!.split(' ')[0])).toBeGreaterThan(more)
+    expect(await page.locator('.file-row').count()).toBeLessThan(60)
+
+    await atEnd(page.locator('.file-rows-inner'), '.file-row', `Loggfil ${more}`)
+    const lastRow = page.locator('.file-row', { hasText: `Loggfil ${more}` })
+    await lastRow.click()
+    await expect.poll(() => lastRow.getAttribute('aria-current')).toBe('true')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe(`Loggfil ${more}`)
+
+    await page.locator('.search-field').fill('loggfil')
+    await expect.poll(() => page.locator('.file-count').textContent()).toBe(`${more} filer`)
+    await page.locator('.file-rows').evaluate((el) => el.scrollTo(0, 0))
+    await expect.poll(() => page.locator('.file-row .file-name').first().textContent()).toBe('Loggfil 1')
+    await page.locator('.file-row').first().focus()
+    const walked = await tabThrough(page, '.file-row', 40, '.file-name')
+    expect(walked).toEqual(Array.from({ length: 40 }, (_, i) => `Loggfil ${i + 2}`))
+
+    // A jump to the middle shows the rows there; the focused row stays in the page, keeps the focus and opens.
+    const focusedName = () => page.evaluate(() => document.activeElement?.querySelector('.file-name')?.textContent)
+    const rowAtMiddle = () =>
+      page.locator('.file-rows').evaluate((box) => {
+        const view = box.getBoundingClientRect()
+        const row = document.elementFromPoint(view.left + 80, (view.top + view.bottom) / 2)?.closest('.file-row')
+        return row?.querySelector('.file-name')?.textContent ?? null
+      })
+    await page.locator('.file-rows').evaluate((box) => (box.scrollTop = box.scrollHeight / 2 - box.clientHeight / 2))
+    await expect.poll(rowAtMiddle).toMatch(/^Loggfil (19\d|20\d)$/)
+    await expect.poll(focusedName).toBe('Loggfil 41')
+    await atEnd(page.locator('.file-rows-inner'), '.file-row', `Loggfil ${more}`)
+    await expect.poll(focusedName).toBe('Loggfil 41')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.locator('.preview-title h2').textContent()).toBe('Loggfil 41')
     await page.context().close()
   })
 })

@@ -3,6 +3,11 @@
 // thousands of entries then renders tens of rows, not thousands. Heights are measured as entries are shown; the
 // ones not yet seen count with an estimate. The entry holding the keyboard focus always stays in the page, so focus
 // never drops to the page's body when the list scrolls under it.
+//
+// Heights are kept to the fraction of a pixel layout gives them (rows of text in rem often end on 1/16 px): rounded,
+// the gaps would drift from the rows they stand for, and the list's total would end on a fraction of a pixel that
+// depends on which rows happen to be rendered. A scroll box's extent is a whole number of pixels, so at its end the
+// last row would hang out of view by that fraction. The plan therefore ends the list on a whole pixel.
 import { computed, onActivated, onBeforeUnmount, onMounted, onUpdated, ref, shallowRef, watch } from 'vue'
 
 export type WindowKey = string | number
@@ -13,6 +18,7 @@ export type WindowSlot =
 /**
  * The slots for a list of `count` entries with the given heights: the entries that overlap the span [top, bottom)
  * of the list's own coordinates, the `pinned` entry (-1 for none) wherever it is, and gaps for everything between.
+ * The last gap is made longer (or a gap added) so the list ends on a whole pixel.
  */
 export function planWindow(
   count: number,
@@ -38,8 +44,10 @@ export function planWindow(
   }
   const slots: WindowSlot[] = []
   let next = 0
+  // A gap is named by the first entry it stands for. Any two plans then hold the names they share in the same order,
+  // so the page only adds and removes elements, never moves one: moving the focused entry would drop its focus.
   const gapUntil = (index: number) => {
-    if (index > next) slots.push({ key: `gap:${slots.length}`, gap: offsets[index] - offsets[next] })
+    if (index > next) slots.push({ key: `gap:${next}`, gap: offsets[index] - offsets[next] })
   }
   for (const [start, end] of ranges) {
     gapUntil(start)
@@ -47,16 +55,35 @@ export function planWindow(
     next = end + 1
   }
   gapUntil(count)
+  const pad = Math.ceil(offsets[count]) - offsets[count]
+  if (pad > 0) {
+    const end = slots.at(-1)
+    if (end?.gap !== undefined) end.gap += pad
+    else slots.push({ key: `gap:${count}`, gap: pad })
+  }
   return slots
 }
 
-/** The nearest ancestor that scrolls vertically, or null for the page itself. */
-function scrollingAncestor(element: HTMLElement): HTMLElement | null {
-  for (let node = element.parentElement; node; node = node.parentElement) {
-    const overflow = getComputedStyle(node).overflowY
-    if (overflow === 'auto' || overflow === 'scroll') return node
-  }
-  return null
+/**
+ * The ancestors that clip the element vertically. Every one counts, not only the nearest that could scroll: a box
+ * set to scroll sideways only (`overflow-x: auto`) computes `overflow-y: auto` as well, yet grows with its content
+ * while a box further out does the scrolling. The visible part is what all of them and the window leave.
+ */
+export function clippingAncestors(element: HTMLElement): HTMLElement[] {
+  const boxes: HTMLElement[] = []
+  for (let node = element.parentElement; node && node !== document.documentElement; node = node.parentElement)
+    if (getComputedStyle(node).overflowY !== 'visible') boxes.push(node)
+  return boxes
+}
+
+/**
+ * An element's height in layout pixels, fraction included. `offsetHeight` rounds to a whole pixel; the box's
+ * rectangle keeps the fraction but also any scaling transform, in which case the rounded figure is the better one.
+ */
+export function layoutHeight(element: HTMLElement): number {
+  const exact = element.getBoundingClientRect().height
+  const whole = element.offsetHeight
+  return Math.abs(exact - whole) < 1 ? exact : whole
 }
 
 export interface WindowedListOptions {
@@ -107,8 +134,7 @@ export function useWindowedList(options: WindowedListOptions) {
     return planWindow(count, heightOf, winTop.value, winBottom.value, pinned)
   })
 
-  let scroller: HTMLElement | null = null
-  let listening: EventTarget | null = null
+  let clippers: HTMLElement[] = []
   let attached: HTMLElement | null = null
   let resizeObserver: ResizeObserver | null = null
   let width = 0
@@ -120,8 +146,8 @@ export function useWindowedList(options: WindowedListOptions) {
     const listTop = list.getBoundingClientRect().top
     let viewTop = 0
     let viewBottom = window.innerHeight
-    if (scroller) {
-      const box = scroller.getBoundingClientRect()
+    for (const clipper of clippers) {
+      const box = clipper.getBoundingClientRect()
       viewTop = Math.max(viewTop, box.top)
       viewBottom = Math.min(viewBottom, box.bottom)
     }
@@ -142,7 +168,7 @@ export function useWindowedList(options: WindowedListOptions) {
     for (const child of list.children) {
       const key = (child as HTMLElement).getAttribute(WINDOW_KEY)
       if (key === null) continue
-      const height = (child as HTMLElement).offsetHeight
+      const height = layoutHeight(child as HTMLElement)
       const before = heights.get(key)
       if (height > 0 && before !== height) {
         measuredSum += height - (before ?? 0)
@@ -166,13 +192,26 @@ export function useWindowedList(options: WindowedListOptions) {
     if (!next || !listEl.value?.contains(next)) pinnedKey.value = null
   }
 
+  // Scroll events do not bubble, but a listener capturing on the document hears every box's: the list moves when any
+  // box holding it (or the page) scrolls.
+  function onScroll(event: Event): void {
+    const box = event.target
+    if (box === document || (box instanceof Node && attached && box.contains(attached))) update()
+  }
+
+  function onResize(): void {
+    // A new window size may switch a layout whose boxes scroll differently.
+    if (attached) clippers = clippingAncestors(attached)
+    update()
+  }
+
   function detach(): void {
-    listening?.removeEventListener('scroll', update)
-    window.removeEventListener('resize', update)
+    document.removeEventListener('scroll', onScroll, { capture: true })
+    window.removeEventListener('resize', onResize)
     attached?.removeEventListener('focusin', onFocusIn)
     attached?.removeEventListener('focusout', onFocusOut)
     resizeObserver?.disconnect()
-    listening = null
+    clippers = []
     attached = null
     resizeObserver = null
   }
@@ -181,10 +220,9 @@ export function useWindowedList(options: WindowedListOptions) {
     if (attached === list) return
     detach()
     attached = list
-    scroller = scrollingAncestor(list)
-    listening = scroller ?? window
-    listening.addEventListener('scroll', update, { passive: true })
-    window.addEventListener('resize', update, { passive: true })
+    clippers = clippingAncestors(list)
+    document.addEventListener('scroll', onScroll, { capture: true, passive: true })
+    window.addEventListener('resize', onResize, { passive: true })
     list.addEventListener('focusin', onFocusIn)
     list.addEventListener('focusout', onFocusOut)
     if (typeof ResizeObserver !== 'undefined') {

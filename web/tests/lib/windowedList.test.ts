@@ -38,3 +38,43 @@ describe('planWindow', () => {
     }
   })
 })
+
+describe('planWindow with heights in fractions of a pixel', () => {
+  // Rows of rem-sized text: layout gives them heights in sixteenths of a pixel.
+  const rowHeight = (index: number) => (index % 3 ? 76.1875 : 65)
+  const exactTotal = (count: number) => Array.from({ length: count }, (_, i) => rowHeight(i)).reduce((a, b) => a + b, 0)
+
+  it.each([
+    ['at the top', 0, 600],
+    ['in the middle', 12_000, 12_600],
+    ['at the end, the last row rendered', 29_000, 31_000],
+  ])('ends the list on a whole pixel %s, the rows where the full list has them', (_, top, bottom) => {
+    const count = 401
+    const slots = planWindow(count, rowHeight, top, bottom)
+    let at = 0
+    for (const slot of slots) {
+      // Each rendered row starts where it would in the full list.
+      if (slot.gap === undefined) expect(at).toBe(exactTotal(slot.index))
+      at += slot.gap ?? rowHeight(slot.index)
+    }
+    expect(Number.isInteger(at)).toBe(true)
+    expect(at - exactTotal(count)).toBeGreaterThanOrEqual(0)
+    expect(at - exactTotal(count)).toBeLessThan(1)
+  })
+})
+
+describe('planWindow names', () => {
+  it('keeps the names two plans share in the same order, so no element has to move', () => {
+    // A window moving down a list in steps, with a focused entry pinned near the top: the page patches each plan
+    // into the previous one.
+    let before = planWindow(300, () => 10, 0, 200, 40)
+    for (let top = 30; top < 3000; top += 70) {
+      const after = planWindow(300, () => 10, top, top + 200, 40)
+      const kept = new Set(before.map((slot) => slot.key))
+      const shared = after.map((slot) => slot.key).filter((key) => kept.has(key))
+      const now = new Set(after.map((slot) => slot.key))
+      expect(shared).toEqual(before.map((slot) => slot.key).filter((key) => now.has(key)))
+      before = after
+    }
+  })
+})
