@@ -79,6 +79,15 @@ async function atRest(page: Page) {
 const longest = (tasks: [number, number][], from: number, to: number) =>
   Math.max(0, ...tasks.filter(([start]) => start >= from && start <= to).map(([, d]) => d));
 
+/** The three longest tasks while loading, each with its start after opening. */
+const longestThree = (tasks: [number, number][], from: number, to: number) =>
+  tasks
+    .filter(([start]) => start >= from && start <= to)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 3)
+    .map(([start, d]) => `${d.toFixed(0)} ms at +${((start - from) / 1000).toFixed(2)} s`)
+    .join(", ");
+
 async function main() {
   const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] });
   const program = await startProgram();
@@ -132,6 +141,7 @@ async function main() {
     console.log(
       `page's viewer:  open -> first frame ${s(firstFrame - opened)}, longest task ${longest(pageTasks, opened, firstFrame).toFixed(0)} ms, at rest 5 s: ${pageRest.frames} frames, ${pageRest.taskMs.toFixed(0)} ms of main-thread tasks`,
     );
+    console.log(`  page's longest tasks: ${longestThree(pageTasks, opened, firstFrame)}`);
     console.log(
       `literal form:   open -> first frame ${s(shown - started)}, longest task ${longest(literalTasks, started, shown).toFixed(0)} ms, at rest 5 s: ${literalRest.frames} frames, ${literalRest.taskMs.toFixed(0)} ms of main-thread tasks`,
     );

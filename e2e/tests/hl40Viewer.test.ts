@@ -287,7 +287,7 @@ describe('HL40 3D viewer', () => {
     await context.close()
   }, 180_000)
 
-  it('offers "Prøv igjen" when the model cannot be fetched, and says so when WebGL is missing', async () => {
+  it('offers "Prøv igjen" when the model cannot be fetched, and says so when WebGL is missing (worker or page)', async () => {
     let refuse = true
     const failing = await openPage({
       setUp: async (context) => {
@@ -305,35 +305,59 @@ describe('HL40 3D viewer', () => {
     await button(failing.page, 'Prøv igjen').click()
     await modelShown(failing.page)
     expect(await error.count()).toBe(0)
+    expect(failing.errors).toEqual([])
     await failing.context.close()
 
-    const requested: string[] = []
-    const noWebGl = await openPage({
-      setUp: async (_, page) => {
-        page.on('request', (request) => {
-          if (MODEL_URL.test(request.url())) requested.push(request.url())
-        })
-        await page.addInitScript(() => {
-          const original = HTMLCanvasElement.prototype.getContext
-          HTMLCanvasElement.prototype.getContext = function (
-            this: HTMLCanvasElement,
-            kind: string,
-            ...rest: unknown[]
-          ) {
-            if (kind.startsWith('webgl')) return null
-            return (original as (...args: unknown[]) => RenderingContext | null).call(this, kind, ...rest)
-          } as typeof original
-        })
-      },
-    })
-    await expect
-      .poll(() => viewer(noWebGl.page).locator('.model-error').textContent(), { timeout: 30_000 })
-      .toBe('3D-visningen kunne ikke startes. Kontroller at nettleseren støtter WebGL.')
-    expect(await button(noWebGl.page, 'Prøv igjen').count()).toBe(0)
-    expect(await viewer(noWebGl.page).getByText('Leser fargefil …').count()).toBe(1)
-    expect(requested).toEqual([])
-    expect([...failing.errors, ...noWebGl.errors]).toEqual([])
-    await noWebGl.context.close()
+    // WebGL is asked of a worker first (its yes starts the fetch early), then of the page's own canvas.
+    const cases = [
+      { name: 'worker says no, page has none', workerSays: false, pageHas: false },
+      { name: 'worker says yes, page has none', workerSays: true, pageHas: false },
+      { name: 'worker says no, page has it', workerSays: false, pageHas: true },
+    ]
+    for (const { name, workerSays, pageHas } of cases) {
+      const requested: string[] = []
+      const opened = await openPage({
+        light: true,
+        setUp: async (context, page) => {
+          page.on('request', (request) => {
+            if (MODEL_URL.test(request.url())) requested.push(request.url())
+          })
+          if (!workerSays)
+            await context.route(/\/webglProbe\.worker-[^/]*\.js$/, (route) =>
+              route.fulfill({ contentType: 'text/javascript', body: 'self.postMessage({ webgl: false })' }),
+            )
+          if (!pageHas)
+            await page.addInitScript(() => {
+              const original = HTMLCanvasElement.prototype.getContext
+              HTMLCanvasElement.prototype.getContext = function (
+                this: HTMLCanvasElement,
+                kind: string,
+                ...rest: unknown[]
+              ) {
+                if (kind.startsWith('webgl')) return null
+                return (original as (...args: unknown[]) => RenderingContext | null).call(this, kind, ...rest)
+              } as typeof original
+            })
+        },
+      })
+      if (pageHas) {
+        await modelShown(opened.page)
+      } else {
+        await expect
+          .poll(() => viewer(opened.page).locator('.model-error').textContent(), { timeout: 30_000 })
+          .toBe('3D-visningen kunne ikke startes. Kontroller at nettleseren støtter WebGL.')
+        // A fetch started on the worker's word is stopped; nothing loads or shows.
+        await expect
+          .poll(() => viewer(opened.page).locator('.model-placeholder-title').textContent(), { timeout: 30_000 })
+          .toBe('Utforsk HL40 i 3D')
+        expect(await button(opened.page, 'Prøv igjen').count(), name).toBe(0)
+        expect(await viewer(opened.page).getByText('Leser fargefil …').count(), name).toBe(1)
+        expect(await viewer(opened.page).locator('.model-name').textContent(), name).toBe('3D-modell')
+        if (!workerSays) expect(requested, name).toEqual([])
+      }
+      expect(opened.errors, name).toEqual([])
+      await opened.context.close()
+    }
   }, 180_000)
 })
 

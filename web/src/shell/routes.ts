@@ -5,6 +5,7 @@
 import type { RouteLocationNormalized, RouteRecordRaw } from 'vue-router'
 import PlcMenuView from '@/features/service/PlcMenuView.vue'
 import ServiceMenuView from '@/features/service/ServiceMenuView.vue'
+import { askWebGlEarly } from '@/features/documents/viewer/webglProbe'
 import LoginView from './session/LoginView.vue'
 
 declare module 'vue-router' {
@@ -123,7 +124,8 @@ export const appRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/winch/hl40-clutch',
     name: 'zelmo-products-winch-hl40-clutch',
-    component: () => import('@/features/documents/products/Hl40ClutchView.vue'),
+    // The 3D viewer's WebGL check starts while the page loads (webglProbe.ts).
+    component: () => (askWebGlEarly(), import('@/features/documents/products/Hl40ClutchView.vue')),
     meta: { ...auth, title: 'HL40 med clutch', pageType: 'document' },
   },
   {
