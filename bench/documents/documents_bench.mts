@@ -22,11 +22,12 @@ const user = { email: "bench@zelmo.no", password: `pw-${secret}` };
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
 // Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded, and of those
-// the ones from the frame's appearance to its load (parsing the page). The list renders only the rows near its
-// visible part, so the row is first searched for.
+// the ones from the frame's appearance to its load (parsing the page). The row is first searched for (the list may
+// render only the rows near its visible part).
 const clickToFrame = (name: string) => `new Promise(async (resolve) => {
   const field = document.querySelector('.search-field')
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, ${JSON.stringify(name)})
+  // A search that shows every Word document: the selected one stays selected, so the click alone changes the preview.
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, 'docx')
   field.dispatchEvent(new Event('input', { bubbles: true }))
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
   const row = [...document.querySelectorAll('.file-row')].find((r) => r.querySelector('.file-name')?.textContent === ${JSON.stringify(name)})
