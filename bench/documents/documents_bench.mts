@@ -22,23 +22,33 @@ const user = { email: "bench@zelmo.no", password: `pw-${secret}` };
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
 // Clicks the named row and resolves with the milliseconds until the converted page's frame has loaded, and of those
-// the ones from the frame's appearance to its load (parsing the page). The list renders only the rows near its
-// visible part, so the row is first searched for.
+// the ones from the frame's appearance to its load (parsing the page). The row is first searched for (the list may
+// render only the rows near its visible part).
 const clickToFrame = (name: string) => `new Promise(async (resolve) => {
   const field = document.querySelector('.search-field')
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, ${JSON.stringify(name)})
+  // A search that shows every Word document: the selected one stays selected, so the click alone changes the preview.
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, 'docx')
   field.dispatchEvent(new Event('input', { bubbles: true }))
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
   const row = [...document.querySelectorAll('.file-row')].find((r) => r.querySelector('.file-name')?.textContent === ${JSON.stringify(name)})
+  performance.clearMeasures()
   const started = performance.now()
+  // The frame is watched for by its insertion, not by polling each animation frame: a poll would make the page draw
+  // every frame while the document converts, which costs the conversion time when it runs off the page's thread.
   const watch = () => {
     const frame = document.querySelector('iframe.preview-frame[srcdoc]')
-    if (!frame) return requestAnimationFrame(watch)
+    if (!frame) return
+    observer.disconnect()
     const shown = performance.now()
-    frame.addEventListener('load', () => resolve([performance.now() - started, performance.now() - shown]), { once: true })
+    frame.addEventListener('load', () => {
+      const steps = Object.fromEntries(performance.getEntriesByType('measure')
+        .filter((m) => m.name.startsWith('docx-preview:')).map((m) => [m.name.slice(13), Math.round(m.duration)]))
+      resolve([performance.now() - started, performance.now() - shown, shown - started, steps])
+    }, { once: true })
   }
+  const observer = new MutationObserver(watch)
+  observer.observe(document.querySelector('.preview-pane'), { childList: true, subtree: true, attributes: true })
   row.click()
-  requestAnimationFrame(watch)
 })`;
 
 // Types the text into the search field one key at a time; for each, the time from the input event until the list
@@ -82,8 +92,8 @@ function pandocMs(file: string): number {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
-// ZELMO_BENCH_BASE names a second build of the program (e.g. the main branch's): its keystroke rounds alternate with
-// this build's in the same run, so a loaded machine slows both alike.
+// ZELMO_BENCH_BASE names a second build of the program (e.g. the main branch's): its document and keystroke rounds
+// alternate with this build's in the same run, so a loaded machine slows both alike.
 async function openLibrary(
   browser: Awaited<ReturnType<typeof launchBrowser>>["browser"],
   programPath?: string,
@@ -93,7 +103,7 @@ async function openLibrary(
     viewport: { width: 1400, height: 900 },
   });
   const page = await context.newPage();
-  page.setDefaultTimeout(600_000);
+  page.setDefaultTimeout(120_000);
   page.on(
     "console",
     (m) => m.type() === "error" && console.error("page:", m.text()),
@@ -138,19 +148,34 @@ async function main() {
   const base = process.env.ZELMO_BENCH_BASE;
   try {
     // Each round a fresh program and page: the first view converts (and loads the converter); the document shown
-    // again after another file comes from the page's store of converted documents.
-    const docx: number[] = [];
-    const frameParse: number[] = [];
-    const again: number[] = [];
-    for (let r = 0; r < rounds; r++) {
-      const session = await openLibrary(browser);
-      const [total, parse] = (await session.page.evaluate(clickToFrame(LONG_NAME))) as number[];
-      docx.push(total);
-      frameParse.push(parse);
-      await session.page.evaluate(clickToFrame("Personalhåndbok"));
-      again.push(((await session.page.evaluate(clickToFrame(LONG_NAME))) as number[])[0]);
-      await session.close();
-    }
+    // again after another file comes from the page's store of converted documents. With a base build, its rounds
+    // alternate with this build's.
+    type DocxRounds = { docx: number[]; frameParse: number[]; again: number[]; steps: string[] };
+    const emptyRounds = (): DocxRounds => ({ docx: [], frameParse: [], again: [], steps: [] });
+    const mine = emptyRounds();
+    const theirs = emptyRounds();
+    for (let r = 0; r < rounds; r++)
+      for (const [programPath, into] of (base
+        ? r % 2
+          ? [[base, theirs], [undefined, mine]]
+          : [[undefined, mine], [base, theirs]]
+        : [[undefined, mine]]) as Array<[string | undefined, DocxRounds]>) {
+        const session = await openLibrary(browser, programPath);
+        const [total, parse, appear, step] = (await session.page.evaluate(clickToFrame(LONG_NAME))) as [
+          number,
+          number,
+          number,
+          Record<string, number>,
+        ];
+        into.docx.push(total);
+        into.frameParse.push(parse);
+        into.steps.push(
+          `${Object.entries(step).map(([name, ms]) => `${name} ${ms}`).join(', ')}; click -> frame shown ${appear.toFixed(0)}, frame parse ${parse.toFixed(0)}`,
+        );
+        await session.page.evaluate(clickToFrame("Personalhåndbok"));
+        into.again.push(((await session.page.evaluate(clickToFrame(LONG_NAME))) as number[])[0]);
+        await session.close();
+      }
     const { page, close: closeLibrary } = await openLibrary(browser);
 
     const file = path.join(folder, "vedlikeholdsmanual.docx");
@@ -185,9 +210,15 @@ async function main() {
     console.log(
       `library: ${EXTRA_FILES + 12} files; goals: docx click -> frame < 1500 ms, keystroke -> layout < 16.7 ms`,
     );
-    console.log(`docx click -> frame, first view (ms): ${fmt(docx)}`);
-    console.log(`  of which the frame's parse, appearance -> load (ms): ${fmt(frameParse)}`);
-    console.log(`docx click -> frame, shown again after another file (ms): ${fmt(again)}`);
+    for (const [name, into] of (base ? [["this build", mine], ["base build", theirs]] : [["", mine]]) as Array<
+      [string, DocxRounds]
+    >) {
+      const label = name ? `${name}: ` : "";
+      console.log(`${label}docx click -> frame, first view (ms): ${fmt(into.docx)}`);
+      console.log(`  of which the frame's parse, appearance -> load (ms): ${fmt(into.frameParse)}`);
+      for (const line of into.steps) console.log(`  steps (ms): ${line}`);
+      console.log(`${label}docx click -> frame, shown again after another file (ms): ${fmt(into.again)}`);
+    }
     console.log(`pandoc docx -> html (ms): ${fmt(pandoc)}`);
     const at = (list: number[], q: number) =>
       list[Math.min(list.length - 1, Math.floor(q * list.length))];

@@ -84,6 +84,19 @@ describe('the preview state', () => {
     ])
   })
 
+  it('has the converter loading while a DOCX is fetched, and only for a DOCX converted here', async () => {
+    const fake = fakeServices()
+    const prepared: number[] = []
+    const preview = createDocumentPreview({
+      ...fake.services,
+      prepareDocxPage: () => prepared.push(fake.requests.length),
+    })
+    for (const file of [pdf(1), { ...docx(2), preview_url: 'files/2/pdf' }, docx(3)]) void preview.selectFile(file)
+    // Asked for once, before the DOCX's own request went out (two requests were made before it).
+    expect(prepared).toEqual([2])
+    expect(fake.requests).toHaveLength(3)
+  })
+
   it('aborts a superseded PDF load and shows neither its error nor its bytes', async () => {
     const fake = fakeServices()
     const preview = createDocumentPreview(fake.services)

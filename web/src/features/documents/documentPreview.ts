@@ -45,6 +45,8 @@ function versionKey(file: LibraryFile): string {
 
 export interface PreviewServices {
   fetchBytes(url: string, accept: string, signal: AbortSignal): Promise<ArrayBuffer>
+  /** Called when a DOCX is about to be fetched: the converter may start loading meanwhile. */
+  prepareDocxPage?(): void
   buildDocxPage(bytes: ArrayBuffer): Promise<string>
   /** An address that shows the bytes in a frame (see host/preview.ts). */
   createPreviewUrl(bytes: Uint8Array, mimeType: string): Promise<string>
@@ -98,9 +100,12 @@ export function createDocumentPreview(services: PreviewServices) {
         htmlPage.value = kept
         return
       }
+      if (isDocx) services.prepareDocxPage?.()
+      const fetched = performance.now()
       const bytes = await services.fetchBytes(file.preview_url || file.download_url || '', acceptOf(mime), abort.signal)
       if (!current()) return
       if (isDocx) {
+        performance.measure('docx-preview:fetch', { start: fetched })
         const page = await services.buildDocxPage(bytes)
         docxPages.set(key, page)
         if (docxPages.size > DOCX_PAGES_KEPT) docxPages.delete(docxPages.keys().next().value!)

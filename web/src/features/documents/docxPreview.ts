@@ -77,9 +77,37 @@ function loadDocxTools(): Promise<typeof import('./docxTools')> {
   return tools
 }
 
-/** A DOCX file's bytes as the text of a complete HTML page. */
+/** Records how long a step of the preview took (read by the benchmark and the browser's performance panel). */
+export function timeStep(name: string, start: number): number {
+  const end = performance.now()
+  performance.measure(`docx-preview:${name}`, { start, end })
+  return end
+}
+
+/** Starts loading the converter and sanitiser, so they arrive while the document's bytes are still being fetched. */
+export function prepareDocxPreview(): void {
+  loadDocxTools().catch(() => {})
+}
+
+/**
+ * A DOCX file's bytes as the text of a complete HTML page.
+ *
+ * The conversion runs on the page's thread on purpose. In a worker it took several times as long: while the page's
+ * thread is free it draws every frame of the shell's animated sea chart and the loading ring, and on this page (a
+ * long file list) each frame costs the page's thread and the compositor tens of milliseconds; a worker also starts
+ * the converter cold in an engine of its own. On a loaded machine the worker was left the smallest share of the
+ * processor. Converting here blocks those frames for the half second the conversion lasts.
+ */
 export async function buildDocxPreviewPage(bytes: ArrayBuffer): Promise<string> {
   checkDocxSize(bytes)
+  let at = performance.now()
   const { convertDocx, sanitizeDocxHtml } = await loadDocxTools()
-  return docxPageText(sanitizeDocxHtml(await convertDocx(bytes)))
+  at = timeStep('tools', at)
+  const html = await convertDocx(bytes)
+  at = timeStep('convert', at)
+  const clean = sanitizeDocxHtml(html)
+  at = timeStep('sanitize', at)
+  const page = docxPageText(clean)
+  timeStep('page', at)
+  return page
 }

@@ -5,7 +5,7 @@ import { createPreviewUrl, releasePreviewUrl } from '@/host/preview'
 import { downloadBytes } from '@/host/saveFile'
 import { errorText } from '@/lib/errorText'
 import { createDocumentPreview } from './documentPreview'
-import { buildDocxPreviewPage } from './docxPreview'
+import { buildDocxPreviewPage, prepareDocxPreview } from './docxPreview'
 import { fetchFileBytes, fetchFileList, UPLOAD_FAILED, uploadLibraryFile } from './libraryApi'
 import {
   ALL_CHIP,
@@ -31,6 +31,7 @@ export function useDocumentLibrary() {
   const preview = createDocumentPreview({
     fetchBytes: fetchFileBytes,
     buildDocxPage: buildDocxPreviewPage,
+    prepareDocxPage: prepareDocxPreview,
     createPreviewUrl,
     releasePreviewUrl,
   })
