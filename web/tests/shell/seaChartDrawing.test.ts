@@ -1,11 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { startSeaChart } from '@/shell/seaChart/seaChart'
 
-// A 2D context that accepts every drawing call and counts them.
-function fakeContext(counter: { calls: number }): CanvasRenderingContext2D {
+// A 2D context that accepts every drawing call and counts them, each name apart too.
+function fakeContext(counter: { calls: number; byName?: Map<string, number> }): CanvasRenderingContext2D {
   const gradient = { addColorStop: () => undefined }
   return new Proxy({} as CanvasRenderingContext2D, {
-    get: (_target, prop) => (prop === 'createRadialGradient' ? () => gradient : () => void counter.calls++),
+    get: (_target, prop) =>
+      prop === 'createRadialGradient'
+        ? () => gradient
+        : () => {
+            counter.calls++
+            counter.byName?.set(String(prop), (counter.byName.get(String(prop)) ?? 0) + 1)
+          },
     set: () => true,
   })
 }
@@ -80,5 +86,41 @@ describe('sea chart drawing', () => {
     element.getContext = (() => null) as unknown as HTMLCanvasElement['getContext']
     startSeaChart(element).stop()
     expect(requestAnimationFrame).not.toHaveBeenCalled()
+  })
+
+  it('draws the still chart into its layer once a size and palette, and each frame copies it', () => {
+    preferReducedMotion(false)
+    const layer = { calls: 0 }
+    vi.stubGlobal(
+      'OffscreenCanvas',
+      class {
+        width = 0
+        height = 0
+        getContext = () => fakeContext(layer)
+      },
+    )
+    const visible = { calls: 0, byName: new Map<string, number>() }
+    startSeaChart(canvas(visible))
+    const frame = vi.mocked(requestAnimationFrame).mock.calls[0]![0]
+    const layerAfterStart = layer.calls
+    expect(layerAfterStart).toBeGreaterThan(100)
+    expect(visible.byName.get('drawImage')).toBe(1)
+
+    // Later frames copy the layer and draw only what moves.
+    const before = visible.calls
+    frame(performance.now() + 16)
+    frame(performance.now() + 32)
+    expect(layer.calls).toBe(layerAfterStart)
+    expect(visible.byName.get('drawImage')).toBe(3)
+    expect((visible.calls - before) / 2).toBeLessThan(layerAfterStart)
+
+    // A new size or a new palette draws the layer again.
+    resize!()
+    frame(performance.now() + 48)
+    expect(layer.calls).toBe(2 * layerAfterStart)
+    document.documentElement.style.setProperty('--primary', '10 80% 50%')
+    frame(performance.now() + 64)
+    expect(layer.calls).toBe(3 * layerAfterStart)
+    document.documentElement.style.removeProperty('--primary')
   })
 })

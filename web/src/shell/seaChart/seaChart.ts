@@ -1,5 +1,7 @@
 // Draws the animated sea chart on a canvas. With reduced motion it is a still picture, drawn only at start and
-// after each resize, and asks for no animation frames at all.
+// after each resize, and asks for no animation frames at all. What does not move (grid, islands, routes, harbours,
+// buoys, compass) is drawn once a size and palette into a layer of its own, which each frame copies: a frame then
+// draws only the buoys' pulses, the wakes and the ships, and every page in front of the chart keeps its time.
 import { buoyColours, buoys, chartRoutes, harbours, islands, type Point } from './chartData'
 import { layoutFleet, MAX_STEP_MS, moveShip, toPixels, WAKE_LIFETIME_S, type Lane, type Ship } from './fleet'
 
@@ -11,6 +13,8 @@ function paletteColour(name: string, fallback: string): string {
   const value = getComputedStyle(document.documentElement).getPropertyValue(name).trim()
   return value ? `hsl(${value})` : fallback
 }
+
+type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D
 
 export interface SeaChartHandle {
   stop(): void
@@ -31,6 +35,11 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
 
   const px = ([x, y]: Point): Point => [x * width, y * height]
 
+  // The still layer, at the canvas's pixel size, and the palette it was drawn in ('' when it must be drawn anew).
+  const still = typeof OffscreenCanvas === 'undefined' ? null : new OffscreenCanvas(1, 1)
+  const stillCtx = still?.getContext('2d') ?? null
+  let stillPalette = ''
+
   function layout(): void {
     const box = canvas!.getBoundingClientRect()
     width = box.width
@@ -39,18 +48,18 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     canvas!.width = Math.round(width * scale)
     canvas!.height = Math.round(height * scale)
     ctx!.setTransform(scale, 0, 0, scale, 0, 0)
+    stillPalette = ''
     lanes = chartRoutes.map((route) => toPixels(route.points, width, height))
     layoutFleet(ships, width, lanes, random)
   }
 
-  function polyline(points: readonly Point[], close = false): void {
-    ctx!.beginPath()
-    points.forEach(([x, y], i) => (i === 0 ? ctx!.moveTo(x, y) : ctx!.lineTo(x, y)))
-    if (close) ctx!.closePath()
+  function polyline(c: Context2D, points: readonly Point[], close = false): void {
+    c.beginPath()
+    points.forEach(([x, y], i) => (i === 0 ? c.moveTo(x, y) : c.lineTo(x, y)))
+    if (close) c.closePath()
   }
 
-  function drawBackground(primary: string, muted: string, clock: number): void {
-    const c = ctx!
+  function drawStillChart(c: Context2D, primary: string, muted: string): void {
     const glow = c.createRadialGradient(
       0.55 * width,
       0.45 * height,
@@ -98,12 +107,13 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
       island.scales.forEach((s, i) => {
         c.globalAlpha = 0.02 + 0.008 * i
         polyline(
+          c,
           outline.map(([x, y]) => [cx + (x - cx) * s, cy + (y - cy) * s] as const),
           true,
         )
         c.stroke()
       })
-      polyline(outline, true)
+      polyline(c, outline, true)
       c.fillStyle = muted
       c.globalAlpha = 0.17
       c.fill()
@@ -118,7 +128,7 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
       c.setLineDash([8, 10])
       c.lineWidth = 0.9
       c.globalAlpha = route.opacity
-      polyline(lane)
+      polyline(c, lane)
       c.stroke()
       c.setLineDash([])
       for (const [x, y] of lane.slice(1, -1)) {
@@ -163,12 +173,6 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
       c.beginPath()
       c.arc(x, y, 1.7, 0, Math.PI * 2)
       c.fill()
-      const p = Math.max(0, Math.sin(1.8 * clock + buoy.phase))
-      c.lineWidth = 1
-      c.globalAlpha = 0.05 * p
-      c.beginPath()
-      c.arc(x, y, 7 + 3 * p, 0, Math.PI * 2)
-      c.stroke()
     }
 
     const ox = width - 72
@@ -191,6 +195,7 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.stroke()
     c.globalAlpha = 0.1
     polyline(
+      c,
       [
         [ox, oy + 4 - R],
         [ox - 4, oy - 5],
@@ -204,6 +209,41 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.textAlign = 'center'
     c.fillText('N', ox, oy - R - 6)
     c.textAlign = 'start'
+  }
+
+  function drawBuoyPulses(clock: number): void {
+    const c = ctx!
+    c.lineWidth = 1
+    for (const buoy of buoys) {
+      const [x, y] = px(buoy.at)
+      const p = Math.max(0, Math.sin(1.8 * clock + buoy.phase))
+      c.strokeStyle = buoyColours[buoy.kind]
+      c.globalAlpha = 0.05 * p
+      c.beginPath()
+      c.arc(x, y, 7 + 3 * p, 0, Math.PI * 2)
+      c.stroke()
+    }
+  }
+
+  /** The still part of the chart: copied from its layer, drawn into the layer first when size or palette changed. */
+  function drawStill(primary: string, muted: string): void {
+    if (!still || !stillCtx) {
+      drawStillChart(ctx!, primary, muted)
+      return
+    }
+    const palette = `${primary}|${muted}`
+    if (palette !== stillPalette) {
+      still.width = canvas!.width
+      still.height = canvas!.height
+      stillCtx.setTransform(scale, 0, 0, scale, 0, 0)
+      drawStillChart(stillCtx, primary, muted)
+      stillCtx.globalAlpha = 1
+      stillPalette = palette
+    }
+    ctx!.setTransform(1, 0, 0, 1, 0, 0)
+    ctx!.globalAlpha = 1
+    ctx!.drawImage(still, 0, 0)
+    ctx!.setTransform(scale, 0, 0, scale, 0, 0)
   }
 
   function drawWakes(primary: string): void {
@@ -266,7 +306,7 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineJoin = 'round'
     c.globalAlpha = o
     c.stroke()
-    polyline([
+    polyline(c, [
       [-0.62 * s, -0.22 * s],
       [0.3 * s, -0.24 * s],
       [0.56 * s, 0],
@@ -281,7 +321,7 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineWidth = 0.8
     c.globalAlpha = o * 0.82
     c.stroke()
-    polyline([
+    polyline(c, [
       [0.28 * s, -0.14 * s],
       [0.42 * s, -0.08 * s],
       [0.42 * s, 0.08 * s],
@@ -313,7 +353,8 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     const primary = paletteColour('--primary', 'hsl(195 85% 50%)')
     const muted = paletteColour('--muted', 'hsl(210 15% 20%)')
     ctx!.clearRect(0, 0, width, height)
-    drawBackground(primary, muted, clock)
+    drawStill(primary, muted)
+    drawBuoyPulses(clock)
     ships.forEach((ship) => moveShip(ship, lanes[ship.route]!, dt))
     drawWakes(primary)
     ships.forEach((ship) => drawShip(ship, primary))
