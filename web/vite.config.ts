@@ -57,6 +57,8 @@ export default defineConfig({
     // Scripts and styles are served from the program itself: no inline module preload polyfill script.
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 1500,
+    // No gzip sizes in the report: working them out over the 50 MB model alone took longer than the rest of the build.
+    reportCompressedSize: false,
     // Generated pictures stay files of their own below /assets/, however small.
     assetsInlineLimit: (file) => (file.startsWith(generatedDir) ? false : undefined),
   },
