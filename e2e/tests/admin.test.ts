@@ -287,6 +287,46 @@ describe('review queue', () => {
     await control('/sdir-review', { email: admin.email, queue: 8 })
     await page.context().close()
   })
+  it('renders only the ships near the visible part: widening the search, the last ship at the end, marked ok', async () => {
+    const admin = await createUser({ admin: true })
+    const count = 300
+    await control('/sdir-review', { email: admin.email, queue: count })
+    const page = await openAs(admin, '/admin/sdir/new-ships')
+    await throttledAsAsked(page)
+    const search = page.getByPlaceholder('Søk navn eller MMSI …')
+    const entries = page.locator('.queue-list li[aria-posinset]')
+    await expect.poll(() => text(page, '[data-testid="queue-count"]'), { timeout: 15_000 }).toBe(String(count))
+    // The list's first ship is chosen; narrowed to one ship by its MMSI, then widened to all of them.
+    await expect.poll(() => page.locator('.queue-item.chosen').count(), { timeout: 15_000 }).toBe(1)
+    await search.fill('257500298')
+    await expect.poll(() => entries.count(), { timeout: 15_000 }).toBe(1)
+    expect(await entries.first().getAttribute('aria-setsize')).toBe('1')
+    await search.fill('')
+    await expect.poll(() => entries.first().getAttribute('aria-setsize'), { timeout: 15_000 }).toBe(String(count))
+    expect(await entries.count()).toBeGreaterThan(5)
+    expect(await entries.count()).toBeLessThan(80)
+    // The keyboard walks the ships in order, well past the first rendered part (seeded ships end in their number).
+    await entries.first().getByRole('button').focus()
+    const walked = await tabThrough(page, '.queue-item', 60, '.queue-item strong')
+    expect(walked.map((title) => Number(/ (\d+)$/.exec(title)?.[1]))).toEqual(
+      Array.from({ length: 60 }, (_, i) => i + 2),
+    )
+
+    // Scrolled to the end, the last ship is wholly in view; chosen and marked ok, the ship before it follows.
+    await atEnd(page.locator('.queue-list ul'), `li[aria-posinset="${count}"]`)
+    const last = page.locator(`.queue-list li[aria-posinset="${count}"]`)
+    const lastTitle = await text(page, `.queue-list li[aria-posinset="${count}"] strong`)
+    const before = await text(page, `.queue-list li[aria-posinset="${count - 1}"] strong`)
+    await last.getByRole('button').click()
+    await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: 15_000 }).toBe(lastTitle)
+    await expect.poll(() => text(page, '[data-testid="review-ship-name"]'), { timeout: 15_000 }).not.toBe('')
+    await page.getByRole('button', { name: 'OK – ferdig gjennomgått' }).click()
+    await expect.poll(() => text(page, '[data-testid="queue-count"]'), { timeout: 15_000 }).toBe(String(count - 1))
+    await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: 15_000 }).toBe(before)
+    expect(await page.locator('.queue-list li[aria-posinset]', { hasText: lastTitle }).count()).toBe(0)
+    await control('/sdir-review', { email: admin.email, queue: 8 })
+    await page.context().close()
+  }, 240_000)
 })
 
 describe('a normal user', () => {
