@@ -118,9 +118,7 @@ describe('the parse off the page', () => {
   it('rejects with the page’s own failure when neither the worker nor the page can fetch', async () => {
     fakeWorker('cannot fetch')
     const refused = new Error('Kunne ikke hente modellfilen. Prøv igjen.')
-    await expect(
-      fetchAndParseModel('http://app.test/model.obj', () => Promise.reject(refused)),
-    ).rejects.toBe(refused)
+    await expect(fetchAndParseModel('http://app.test/model.obj', () => Promise.reject(refused))).rejects.toBe(refused)
   })
 
   it('brings the bounds along, so the page computes none, and they match the geometry', async () => {

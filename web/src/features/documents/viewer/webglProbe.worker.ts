@@ -1,6 +1,6 @@
 // Answers whether WebGL 2 works here, from a context made on an OffscreenCanvas: off the page's thread, so the page
 // is not held up while a software renderer starts (webglProbe.ts).
-let webgl = false
+let webgl: boolean
 try {
   webgl = typeof OffscreenCanvas !== 'undefined' && new OffscreenCanvas(1, 1).getContext('webgl2') !== null
 } catch {
