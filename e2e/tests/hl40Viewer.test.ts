@@ -308,24 +308,38 @@ describe('HL40 3D viewer', () => {
     expect(failing.errors).toEqual([])
     await failing.context.close()
 
-    // WebGL is asked of a worker first (its yes starts the fetch early), then of the page's own canvas.
+    // WebGL is asked of a worker first (the page makes its own context after its answer), then of the page's own
+    // canvas. The model's fetch (by the parse worker) starts at once either way; without WebGL the parse worker is
+    // ended, with its request still on its way if it went out (its reply is held back here), and nothing of the model
+    // is kept or shown, nor the colour file read.
     const cases = [
       { name: 'worker says no, page has none', workerSays: false, pageHas: false },
       { name: 'worker says yes, page has none', workerSays: true, pageHas: false },
       { name: 'worker says no, page has it', workerSays: false, pageHas: true },
     ]
     for (const { name, workerSays, pageHas } of cases) {
-      const requested: string[] = []
+      const held: string[] = []
       const opened = await openPage({
-        light: true,
+        light: pageHas,
         setUp: async (context, page) => {
-          page.on('request', (request) => {
-            if (MODEL_URL.test(request.url())) requested.push(request.url())
-          })
+          if (!pageHas) await context.route(MODEL_URL, (route) => void held.push(route.request().url()))
           if (!workerSays)
             await context.route(/\/webglProbe\.worker-[^/]*\.js$/, (route) =>
               route.fulfill({ contentType: 'text/javascript', body: 'self.postMessage({ webgl: false })' }),
             )
+          await page.addInitScript(() => {
+            const ended: boolean[] = []
+            Object.assign(window, { parseWorkersEnded: () => [...ended] })
+            window.Worker = class extends window.Worker {
+              constructor(url: string | URL, options?: WorkerOptions) {
+                super(url, options)
+                if (!String(url).includes('objParse')) return
+                const at = ended.push(false) - 1
+                const terminate = this.terminate.bind(this)
+                this.terminate = () => ((ended[at] = true), terminate())
+              }
+            }
+          })
           if (!pageHas)
             await page.addInitScript(() => {
               const original = HTMLCanvasElement.prototype.getContext
@@ -346,14 +360,20 @@ describe('HL40 3D viewer', () => {
         await expect
           .poll(() => viewer(opened.page).locator('.model-error').textContent(), { timeout: 30_000 })
           .toBe('3D-visningen kunne ikke startes. Kontroller at nettleseren støtter WebGL.')
-        // A fetch started on the worker's word is stopped; nothing loads or shows.
+        // The fetch that started with the page is stopped; nothing loads or shows.
+        await expect
+          .poll(() =>
+            opened.page.evaluate(() => (window as unknown as { parseWorkersEnded(): boolean[] }).parseWorkersEnded()),
+          )
+          .toEqual([true])
+        // Whether the request had left by then depends on how soon the page's canvas failed; it never got a reply.
+        expect(held.length, name).toBeLessThanOrEqual(1)
         await expect
           .poll(() => viewer(opened.page).locator('.model-placeholder-title').textContent(), { timeout: 30_000 })
           .toBe('Utforsk HL40 i 3D')
         expect(await button(opened.page, 'Prøv igjen').count(), name).toBe(0)
         expect(await viewer(opened.page).getByText('Leser fargefil …').count(), name).toBe(1)
         expect(await viewer(opened.page).locator('.model-name').textContent(), name).toBe('3D-modell')
-        if (!workerSays) expect(requested, name).toEqual([])
       }
       expect(opened.errors, name).toEqual([])
       await opened.context.close()

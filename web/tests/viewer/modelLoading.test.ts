@@ -14,7 +14,7 @@ import {
   Vector2,
 } from 'three'
 import { parseObjText, prepareModel, treeToData } from '@/features/documents/viewer/objModel'
-import { parseModelBytes } from '@/features/documents/viewer/parseModel'
+import { fetchAndParseModel, parseModelBytes } from '@/features/documents/viewer/parseModel'
 import {
   FIRST_BATCH_BYTES,
   FRAME_TARGET_MS,
@@ -26,8 +26,12 @@ import {
 const OBJ = `v 0 0 0\nv 4 0 0\nv 0 2 0\nv 0 0 1\ng Plate\nf 1 2 3\ng Wire\nl 1 2\ng Stay\nf 1 3 4\n`
 const bytesOf = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer
 
-/** How a stand-in worker behaves: its script refused, or started; and then parsing, or dying with the bytes. */
-type Behaviour = 'refused' | 'parses' | 'dies'
+/**
+ * How a stand-in worker behaves: its script refused, or started; and then parsing (an address's file fetched from
+ * `served`), dying with its job, or failing to fetch.
+ */
+type Behaviour = 'refused' | 'parses' | 'dies' | 'cannot fetch'
+const served: Record<string, string> = { 'http://app.test/model.obj': OBJ }
 
 function fakeWorker(behaviour: Behaviour) {
   const made: { terminated: boolean; received: ArrayBuffer[] }[] = []
@@ -51,11 +55,16 @@ function fakeWorker(behaviour: Behaviour) {
     private fail() {
       setTimeout(() => this.onerror?.({ preventDefault: () => undefined }))
     }
-    postMessage(bytes: ArrayBuffer, transfer: ArrayBuffer[] = []) {
-      const received = structuredClone(bytes, { transfer })
-      this.state.received.push(received)
+    postMessage(job: ArrayBuffer | { url: string }, transfer: ArrayBuffer[] = []) {
+      const received = structuredClone(job, { transfer })
       if (behaviour === 'dies') return this.fail()
-      const { objects, transfer: out } = treeToData(parseObjText(new TextDecoder().decode(received)))
+      let text: string
+      if (received instanceof ArrayBuffer) {
+        this.state.received.push(received)
+        text = new TextDecoder().decode(received)
+      } else if (behaviour === 'cannot fetch' || !(received.url in served)) return this.reply({ fetchFailed: true })
+      else text = served[received.url]!
+      const { objects, transfer: out } = treeToData(parseObjText(text))
       this.reply({ objects }, out)
     }
     terminate() {
@@ -90,6 +99,27 @@ describe('the parse off the page', () => {
       expect(workers.map((w) => w.terminated)).toEqual([true])
     },
   )
+
+  it.each<[Behaviour, number]>([
+    // behaviour, fetches on the page
+    ['parses', 0],
+    ['refused', 1],
+    ['dies', 1],
+    ['cannot fetch', 1],
+  ])('fetches in the worker and gives the loader’s tree when it %s (fetched here: %i)', async (behaviour, here) => {
+    const workers = fakeWorker(behaviour)
+    const fetchHere = vi.fn(async () => bytesOf(OBJ))
+    const tree = await fetchAndParseModel('http://app.test/model.obj', fetchHere)
+    expect(shape(tree)).toEqual(shape(parseObjText(OBJ)))
+    expect(fetchHere).toHaveBeenCalledTimes(here)
+    expect(workers.map((w) => w.terminated)).toEqual([true])
+  })
+
+  it('rejects with the page’s own failure when neither the worker nor the page can fetch', async () => {
+    fakeWorker('cannot fetch')
+    const refused = new Error('Kunne ikke hente modellfilen. Prøv igjen.')
+    await expect(fetchAndParseModel('http://app.test/model.obj', () => Promise.reject(refused))).rejects.toBe(refused)
+  })
 
   it('brings the bounds along, so the page computes none, and they match the geometry', async () => {
     fakeWorker('parses')

@@ -1,13 +1,17 @@
 // Reads an OBJ file's bytes as UTF-8 text and parses it: in a module worker where the page can start one, so a
 // large model does not hold up the page; else here. Either way the tree is the loader's, object for object.
 //
-// The bytes go to the worker without a copy, and only once it has started (it says so first): a worker whose
+// A model at an address is fetched by the worker itself, so its body never passes through the page's thread; a
+// worker that cannot start, dies, or cannot fetch leaves the fetch (with its failure texts) and the parse to the page.
+// Bytes at hand go to the worker without a copy, and only once it has started (it says so first): a worker whose
 // script is refused never takes them, so they are still here to parse. Should a worker die after taking them, the
 // file is read again for the parse here.
 import type { Group } from 'three'
 import { parseObjText, treeFromData, type ParsedObject } from './objModel'
 
-type WorkerReply = { ready: true } | { objects: ParsedObject[] } | { error: string }
+/** What the worker is given: the file's bytes, or the address to fetch it from. */
+export type ParseJob = ArrayBuffer | { url: string }
+export type ParseReply = { ready: true } | { objects: ParsedObject[] } | { error: string } | { fetchFailed: true }
 
 function startWorker(): Worker | null {
   if (typeof Worker === 'undefined') return null
@@ -19,6 +23,53 @@ function startWorker(): Worker | null {
 }
 
 const parseHere = (bytes: ArrayBuffer) => parseObjText(new TextDecoder().decode(bytes))
+const aborted = () => new DOMException('Lesingen ble avbrutt.', 'AbortError')
+
+function parseInWorker(job: ParseJob, readHere: () => Promise<ArrayBuffer>, signal?: AbortSignal): Promise<Group> {
+  const bytes = job instanceof ArrayBuffer ? job : null
+  const worker = startWorker()
+  return new Promise<Group>((resolve, reject) => {
+    let handedOver = false
+    const finish = () => {
+      worker?.terminate()
+      signal?.removeEventListener('abort', abort)
+    }
+    const abort = () => {
+      finish()
+      reject(aborted())
+    }
+    /** The parse here, of the bytes at hand while the worker has not taken them, else of the file read again. */
+    const parseInstead = () => {
+      finish()
+      const ours = bytes && !handedOver ? Promise.resolve(bytes) : readHere()
+      ours
+        .then((again) => {
+          if (signal?.aborted) throw aborted()
+          return parseHere(again)
+        })
+        .then(resolve, reject)
+    }
+    if (signal?.aborted) return abort()
+    if (!worker) return parseInstead()
+    signal?.addEventListener('abort', abort)
+    worker.onmessage = (event: MessageEvent<ParseReply>) => {
+      const reply = event.data
+      if ('ready' in reply) {
+        handedOver = true
+        worker.postMessage(job, bytes ? [bytes] : [])
+      } else if ('fetchFailed' in reply) parseInstead()
+      else {
+        finish()
+        if ('error' in reply) reject(new Error(reply.error))
+        else resolve(treeFromData(reply.objects))
+      }
+    }
+    worker.onerror = (event) => {
+      event.preventDefault()
+      parseInstead()
+    }
+  })
+}
 
 /**
  * The parsed tree of `bytes`; `readAgain` gives the same file's bytes once more, for the parse here after a worker
@@ -30,41 +81,18 @@ export function parseModelBytes(
   readAgain: () => Promise<ArrayBuffer>,
   signal?: AbortSignal,
 ): Promise<Group> {
-  const worker = startWorker()
-  if (!worker) return Promise.resolve().then(() => parseHere(bytes))
-  return new Promise<Group>((resolve, reject) => {
-    let handedOver = false
-    const finish = () => {
-      worker.terminate()
-      signal?.removeEventListener('abort', abort)
-    }
-    const abort = () => {
-      finish()
-      reject(new DOMException('Lesingen ble avbrutt.', 'AbortError'))
-    }
-    if (signal?.aborted) return abort()
-    signal?.addEventListener('abort', abort)
-    worker.onmessage = (event: MessageEvent<WorkerReply>) => {
-      const reply = event.data
-      if ('ready' in reply) {
-        handedOver = true
-        worker.postMessage(bytes, [bytes])
-        return
-      }
-      finish()
-      if ('error' in reply) reject(new Error(reply.error))
-      else resolve(treeFromData(reply.objects))
-    }
-    worker.onerror = (event) => {
-      finish()
-      event.preventDefault()
-      const ours = handedOver ? readAgain() : Promise.resolve(bytes)
-      ours
-        .then((again) => {
-          if (signal?.aborted) throw new DOMException('Lesingen ble avbrutt.', 'AbortError')
-          return parseHere(again)
-        })
-        .then(resolve, reject)
-    }
-  })
+  return parseInWorker(bytes, readAgain, signal)
+}
+
+/**
+ * The parsed tree of the model at `url` (absolute), fetched by the worker; `fetchHere` fetches it on the page where
+ * the worker cannot, and its failures are the ones this rejects with. A file over the size limit rejects with the
+ * viewer's text; an abort ends the worker and its request and rejects with an AbortError.
+ */
+export function fetchAndParseModel(
+  url: string,
+  fetchHere: () => Promise<ArrayBuffer>,
+  signal?: AbortSignal,
+): Promise<Group> {
+  return parseInWorker({ url }, fetchHere, signal)
 }

@@ -1,9 +1,9 @@
 // Whether WebGL 2 works, asked of a worker: making a context holds up the thread that makes it, with a software
-// renderer for a second or more when it is the first one. A worker's yes lets the viewer fetch and parse its model
-// while the page's own context is made; the browser's GPU side is then already started for it.
+// renderer for a second or more when it is the first one. The viewer makes its own context after the worker's answer,
+// when the browser's GPU side has been started by the worker's, which makes the page's own much shorter.
 //
 // Only a yes counts. No (a browser without WebGL on an OffscreenCanvas, a worker that cannot start, no answer in
-// time) says nothing about the page's own canvas, which the viewer then tries as before.
+// time) says nothing about the page's own canvas, which the viewer then tries at once.
 
 let early: Promise<boolean> | null = null
 
