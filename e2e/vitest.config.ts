@@ -6,6 +6,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // What a test polls for may come late on a busy machine: polls wait up to 15 s, not the library's 1 s.
+    expect: { poll: { timeout: 15_000 } },
     // Each file starts its own program on its own port; a few at a time keeps the machine responsive.
     maxWorkers: 4,
     // One company-service stand-in for the whole run, on the loopback ports the page is built for.
