@@ -61,6 +61,9 @@ export default defineConfig({
     reportCompressedSize: false,
     // Generated pictures stay files of their own below /assets/, however small.
     assetsInlineLimit: (file) => (file.startsWith(generatedDir) ? false : undefined),
+    // The bundler's note that plugins took much of a build's time comes on every build of a busy machine (the first
+    // run compiles the host beside it) and asks nothing of the project.
+    rolldownOptions: { checks: { bundlerTimings: false } },
   },
   test: {
     environment: 'jsdom',

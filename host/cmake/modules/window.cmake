@@ -68,9 +68,10 @@ if(WEBKIT_FOUND)
 endif()
 
 # First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.
-find_package(X11)
+# Xlib through pkg-config: CMake's own X11 search compiles test programs, two seconds of every first configure.
+pkg_check_modules(X11 IMPORTED_TARGET x11)
 if(WEBKIT_FOUND AND X11_FOUND)
   add_executable(first_paint_bench EXCLUDE_FROM_ALL "${CMAKE_CURRENT_SOURCE_DIR}/../bench/first_paint/first_paint_bench.cpp")
   target_include_directories(first_paint_bench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  target_link_libraries(first_paint_bench PRIVATE X11::X11)
+  target_link_libraries(first_paint_bench PRIVATE PkgConfig::X11)
 endif()

@@ -13,13 +13,13 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
-#include <deque>
 #include <iostream>
 
 #include "shell/content_policy.h"
 #include "shell/seam_wire.h"
+#include "shell/serve_seam.h"
 
 namespace zelmo::shell {
 
@@ -34,9 +34,7 @@ namespace {
 
 constexpr auto header_read_timeout = 30s;
 constexpr auto idle_timeout = 120s;
-constexpr auto flush_limit = 2s;              // how long stop_after_flush() waits for pages that do not read
-constexpr auto key_timeout = 10s;             // an opened seam that has not proven the launch key by then is closed
-constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
+constexpr auto flush_limit = 2s;  // how long stop_after_flush() waits for pages that do not read
 
 constexpr std::chrono::milliseconds accept_backoff_min = 10ms;
 constexpr std::chrono::milliseconds accept_backoff_max = 1s;
@@ -61,119 +59,6 @@ http::response<http::string_body> text_response(unsigned version, http::status s
 }
 
 }  // namespace
-
-// One WebSocket connection of our own page: calls in, replies and events out.
-class seam_client : public std::enable_shared_from_this<seam_client> {
-public:
-    seam_client(serve_transport& owner, websocket::stream<beast::tcp_stream> ws) : owner_(owner), ws_(std::move(ws)) {}
-
-    asio::awaitable<void> run(http::request<http::string_body> upgrade) {
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        auto [ec] = co_await ws_.async_accept(upgrade, use_tuple);
-        if (ec) co_return;
-        beast::flat_buffer buffer;
-        if (!co_await prove_key(buffer)) co_return;
-        owner_.clients_.insert(shared_from_this());
-        for (;;) {
-            auto [rec, n] = co_await ws_.async_read(buffer, use_tuple);
-            if (rec) break;
-            std::string text = beast::buffers_to_string(buffer.data());
-            buffer.consume(buffer.size());
-            handle_message(text);
-        }
-        closed_ = true;
-        owner_.clients_.erase(shared_from_this());
-    }
-
-    // Main thread only.
-    bool sending() const { return writing_ && !closed_; }
-    void drop() {
-        closed_ = true;
-        beast::get_lowest_layer(ws_).close();
-    }
-
-    // Main thread only.
-    void send(std::string message) {
-        if (closed_) return;
-        if (queue_.size() >= max_queued_messages) {
-            // A page that stops reading is cut off rather than let the queue grow without bound.
-            drop();
-            return;
-        }
-        queue_.push_back(std::move(message));
-        if (!writing_) {
-            writing_ = true;
-            asio::co_spawn(owner_.io_, write_loop(shared_from_this()), asio::detached);
-        }
-    }
-
-private:
-    // The first message must be {"key": "<launch secret>"}; anything else, or nothing within key_timeout, ends the
-    // connection before a call runs. A wrong key is closed with stale_key_close_code so the page can tell the user
-    // that its tab belongs to an earlier start of the program.
-    asio::awaitable<bool> prove_key(beast::flat_buffer& buffer) {
-        asio::steady_timer deadline(owner_.io_, key_timeout);
-        deadline.async_wait([weak = weak_from_this()](beast::error_code ec) {
-            if (auto self = weak.lock(); self && !ec) beast::get_lowest_layer(self->ws_).close();
-        });
-        ws_.read_message_max(key_message_max);  // a stranger's first message is small or refused
-        auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
-        deadline.cancel();
-        if (ec) co_return false;
-        ws_.read_message_max(serve_transport::read_message_max);
-        json message = json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
-        buffer.consume(buffer.size());
-        if (message.is_object() && message.size() == 1 && message.contains("key") && message["key"].is_string() &&
-            owner_.secret_matches(message["key"].get_ref<const std::string&>()))
-            co_return true;
-        auto code = static_cast<websocket::close_code>(serve_transport::stale_key_close_code);
-        // The socket goes either way; a failed close has nothing left to tell.
-        co_await ws_.async_close(websocket::close_reason(code, "launch key refused"), use_tuple);
-        co_return false;
-    }
-
-    static asio::awaitable<void> write_loop(std::shared_ptr<seam_client> self) {
-        while (!self->queue_.empty() && !self->closed_) {
-            self->ws_.text(true);
-            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(self->queue_.front()), use_tuple);
-            self->queue_.pop_front();
-            if (ec) {
-                self->closed_ = true;
-                break;
-            }
-        }
-        self->writing_ = false;
-    }
-
-    void handle_message(const std::string& text) {
-        auto call = read_seam_call(text);
-        if (!call) return;  // not a call of our client: dropped
-        std::weak_ptr<seam_client> weak = shared_from_this();
-        auto& io = owner_.io_;
-        invoke_request request;
-        request.name = std::move(call->name);
-        request.args = std::move(call->args);
-        request.window_label = "main";
-        request.origin = origin_;
-        request.reply = reply_channel(call->id, [weak, &io](std::string text) {
-            asio::post(io, [weak, text = std::move(text)]() mutable {
-                if (auto self = weak.lock()) self->send(std::move(text));
-            });
-        });
-        if (call->refusal) return request.reply(fail(*call->refusal));
-        owner_.seam_.invoke(std::move(request));
-    }
-
-public:
-    std::string origin_;
-
-private:
-    serve_transport& owner_;
-    websocket::stream<beast::tcp_stream> ws_;
-    std::deque<std::string> queue_;
-    bool writing_ = false;
-    bool closed_ = false;
-};
 
 std::string make_launch_secret() {
     unsigned char bytes[32];
@@ -315,10 +200,8 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             // 127.0.0.1 whatever its port.
             if (websocket::is_upgrade(req) && origin_allowed(req[http::field::origin])) {
                 stream.expires_never();
-                websocket::stream<beast::tcp_stream> ws(std::move(stream));
-                auto client = std::make_shared<seam_client>(*this, std::move(ws));
-                client->origin_ = std::string(req[http::field::origin]);
-                co_await client->run(std::move(req));
+                std::string origin(req[http::field::origin]);
+                co_await serve_seam(*this, std::move(stream), std::move(req), std::move(origin));
                 co_return;
             }
         } else if (req.method() != http::verb::get && req.method() != http::verb::head) {

@@ -69,7 +69,7 @@ private:
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
     std::set<std::shared_ptr<seam_client>> clients_;  // main thread only
 
-    friend class seam_client;
+    friend class seam_connection;
 };
 
 // Lifts the soft limit of open descriptors to the hard limit (every page connection holds one).

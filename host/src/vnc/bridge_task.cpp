@@ -49,7 +49,7 @@ struct task_control {
 namespace {
 
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
-using viewer_stream = websocket::stream<tcp::socket>;
+using viewer_stream = websocket::stream<tcp::socket, false>;  // no per-message compression: never offered
 
 // How a step or the whole session ended: a failure text, or nullopt for a quiet end.
 using ending = std::optional<std::string>;

@@ -1,0 +1,153 @@
+#include "shell/serve_seam.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <memory>
+
+#include "shell/seam_wire.h"
+#include "shell/serve_transport.h"
+
+namespace zelmo::shell {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto key_timeout = 10s;             // an opened seam that has not proven the launch key by then is closed
+constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
+constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+}  // namespace
+
+// One WebSocket connection of our own page: calls in, replies and events out.
+class seam_connection final : public seam_client, public std::enable_shared_from_this<seam_connection> {
+public:
+    seam_connection(serve_transport& owner, beast::tcp_stream stream, std::string origin)
+        : owner_(owner), ws_(std::move(stream)), origin_(std::move(origin)) {}
+
+    asio::awaitable<void> run(http::request<http::string_body> upgrade) {
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        auto [ec] = co_await ws_.async_accept(upgrade, use_tuple);
+        if (ec) co_return;
+        beast::flat_buffer buffer;
+        if (!co_await prove_key(buffer)) co_return;
+        owner_.clients_.insert(shared_from_this());
+        for (;;) {
+            auto [rec, n] = co_await ws_.async_read(buffer, use_tuple);
+            if (rec) break;
+            std::string text = beast::buffers_to_string(buffer.data());
+            buffer.consume(buffer.size());
+            handle_message(text);
+        }
+        closed_ = true;
+        owner_.clients_.erase(shared_from_this());
+    }
+
+    // Main thread only.
+    bool sending() const override { return writing_ && !closed_; }
+    void drop() override {
+        closed_ = true;
+        beast::get_lowest_layer(ws_).close();
+    }
+
+    // Main thread only.
+    void send(std::string message) override {
+        if (closed_) return;
+        if (queue_.size() >= max_queued_messages) {
+            // A page that stops reading is cut off rather than let the queue grow without bound.
+            drop();
+            return;
+        }
+        queue_.push_back(std::move(message));
+        if (!writing_) {
+            writing_ = true;
+            asio::co_spawn(owner_.io_, write_loop(shared_from_this()), asio::detached);
+        }
+    }
+
+private:
+    // The first message must be {"key": "<launch secret>"}; anything else, or nothing within key_timeout, ends the
+    // connection before a call runs. A wrong key is closed with stale_key_close_code so the page can tell the user
+    // that its tab belongs to an earlier start of the program.
+    asio::awaitable<bool> prove_key(beast::flat_buffer& buffer) {
+        asio::steady_timer deadline(owner_.io_, key_timeout);
+        deadline.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (auto self = weak.lock(); self && !ec) beast::get_lowest_layer(self->ws_).close();
+        });
+        ws_.read_message_max(key_message_max);  // a stranger's first message is small or refused
+        auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
+        deadline.cancel();
+        if (ec) co_return false;
+        ws_.read_message_max(serve_transport::read_message_max);
+        json message = json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
+        buffer.consume(buffer.size());
+        if (message.is_object() && message.size() == 1 && message.contains("key") && message["key"].is_string() &&
+            owner_.secret_matches(message["key"].get_ref<const std::string&>()))
+            co_return true;
+        auto code = static_cast<websocket::close_code>(serve_transport::stale_key_close_code);
+        // The socket goes either way; a failed close has nothing left to tell.
+        co_await ws_.async_close(websocket::close_reason(code, "launch key refused"), use_tuple);
+        co_return false;
+    }
+
+    static asio::awaitable<void> write_loop(std::shared_ptr<seam_connection> self) {
+        while (!self->queue_.empty() && !self->closed_) {
+            self->ws_.text(true);
+            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(self->queue_.front()), use_tuple);
+            self->queue_.pop_front();
+            if (ec) {
+                self->closed_ = true;
+                break;
+            }
+        }
+        self->writing_ = false;
+    }
+
+    void handle_message(const std::string& text) {
+        auto call = read_seam_call(text);
+        if (!call) return;  // not a call of our client: dropped
+        std::weak_ptr<seam_connection> weak = shared_from_this();
+        auto& io = owner_.io_;
+        invoke_request request;
+        request.name = std::move(call->name);
+        request.args = std::move(call->args);
+        request.window_label = "main";
+        request.origin = origin_;
+        request.reply = reply_channel(call->id, [weak, &io](std::string text) {
+            asio::post(io, [weak, text = std::move(text)]() mutable {
+                if (auto self = weak.lock()) self->send(std::move(text));
+            });
+        });
+        if (call->refusal) return request.reply(fail(*call->refusal));
+        owner_.seam_.invoke(std::move(request));
+    }
+
+    serve_transport& owner_;
+    websocket::stream<beast::tcp_stream, false> ws_;  // no per-message compression: never offered
+    const std::string origin_;
+    std::deque<std::string> queue_;
+    bool writing_ = false;
+    bool closed_ = false;
+};
+
+asio::awaitable<void> serve_seam(serve_transport& owner, beast::tcp_stream stream,
+                                 http::request<http::string_body> upgrade, std::string origin) {
+    auto connection = std::make_shared<seam_connection>(owner, std::move(stream), std::move(origin));
+    co_await connection->run(std::move(upgrade));
+}
+
+}  // namespace zelmo::shell
