@@ -5,6 +5,9 @@
 //   longest task           the longest main-thread task while loading (goal <= 500 ms)
 //   at rest, 5 s           frames drawn (WebGL draw calls in an animation frame) and main-thread task time in 5 s
 //                          after loading, nothing touched (goal: 0 frames)
+// Both start alike: the browser's GPU side has made a WebGL context before either (the first context of a browser
+// waits for the software renderer to start, which would fall on whichever ran first), and the page's viewer is
+// opened once the signed-in page has settled.
 import { randomBytes } from "node:crypto";
 import { createRequire } from "node:module";
 import path from "node:path";
@@ -94,6 +97,14 @@ async function main() {
   const { browser, close } = await launchBrowser({ webgl: true });
   const literal = await literalScript();
   try {
+    const warmUp = await browser.newPage();
+    await warmUp.evaluate(() => {
+      const gl = document.createElement("canvas").getContext("webgl2");
+      gl?.clear(gl.COLOR_BUFFER_BIT);
+      gl?.finish();
+    });
+    await warmUp.close();
+
     // The page's viewer.
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
@@ -104,6 +115,8 @@ async function main() {
     await page.locator('input[name="password"]').fill(user.password);
     await page.locator(".login-view").getByRole("button", { name: "Logg inn" }).click();
     await page.waitForFunction(() => !location.hash.startsWith("#/login"));
+    await page.waitForLoadState("networkidle");
+    await page.waitForTimeout(1000);
     const opened = (await page.evaluate(`(() => { location.hash = '${ROUTE}'; return performance.now() })()`)) as number;
     const firstFrame = (await page.evaluate(`new Promise((resolve) => {
       const check = () => document.querySelector('.model-name')?.textContent === 'ZELMO-10000004.obj'

@@ -82,6 +82,33 @@ TEST(EmbeddedFiles, BrokenStreamCountsAsMissing) {
     EXPECT_EQ(served->key, "/index.html");
 }
 
+TEST(EmbeddedFiles, ALargeFileReadsInPiecesAsItIsWhole) {
+    const std::string large = random_bytes(embedded_files::large_stored_size + 999);
+    test::fixture_table t({{"/index.html", index_html}, {"/assets/model.obj", large}});
+    embedded_files files(t.data());
+    EXPECT_FALSE(files.open_large("/index.html"));  // small: served whole
+    EXPECT_FALSE(files.open_large("/nothing.js"));  // falls back to the small page
+    for (std::size_t piece : {std::size_t{7}, std::size_t{65536}, large.size() * 2}) {
+        auto file = files.open_large("/assets/model.obj");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->key, "/assets/model.obj");
+        EXPECT_EQ(file->media_type, "model/obj");
+        std::string read;
+        std::vector<std::uint8_t> buffer(piece);
+        while (!file->reader.done()) {
+            auto n = file->reader.read(buffer);
+            ASSERT_TRUE(n) << "piece " << piece;
+            read.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n));
+        }
+        EXPECT_TRUE(read == large) << "piece " << piece;
+    }
+    t.corrupt("/assets/model.obj");
+    auto broken = embedded_files(t.data()).open_large("/assets/model.obj");
+    ASSERT_TRUE(broken);
+    std::vector<std::uint8_t> buffer(large.size() * 2);
+    EXPECT_FALSE(broken->reader.read(buffer));
+}
+
 TEST(EmbeddedFiles, ScriptHashMatchesServedBytes) {
     embedded_files files(table().data());
     auto served = files.serve("/assets/index-BrLN-WNy.js");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,7 +77,19 @@ protected:
                                          {key_message(), call_message(cmd)});
     }
 
-    test::fixture_table table_{{{"/index.html", "<!doctype html>"}, {"/assets/app.js", "export {}"}}};
+    // Random bytes do not compress: the model's stream is over the size that is sent as it is read.
+    static const std::string& large_file() {
+        static const std::string bytes = [] {
+            std::mt19937 gen(7);
+            std::string s(embedded_files::large_stored_size + 4321, '\0');
+            for (auto& c : s) c = static_cast<char>(gen());
+            return s;
+        }();
+        return bytes;
+    }
+
+    test::fixture_table table_{
+        {{"/index.html", "<!doctype html>"}, {"/assets/app.js", "export {}"}, {"/assets/model.obj", large_file()}}};
     embedded_files files_{table_.data()};
     plugin_registry services_;
     seam seam_{services_, nullptr};
@@ -108,6 +122,18 @@ TEST_F(ServeTransport, ServesThePageWithItsPolicy) {
     auto script = test::http_get(port_, "/assets/app.js?v=1");
     EXPECT_EQ(script.body, "export {}");
     EXPECT_EQ(script.headers.count("content-security-policy"), 0u);
+}
+
+TEST_F(ServeTransport, SendsALargeFileWhileReadingItAndKeepsServing) {
+    auto model = test::http_get(port_, "/assets/model.obj");
+    EXPECT_EQ(model.status, 200);
+    EXPECT_EQ(model.headers["content-type"], "model/obj");
+    EXPECT_EQ(model.headers["transfer-encoding"], "chunked");
+    EXPECT_TRUE(model.body == large_file()) << "body of " << model.body.size() << " bytes differs";
+    EXPECT_EQ(
+        raw_status(port_, "HEAD /assets/model.obj HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n"),
+        200);
+    EXPECT_EQ(test::http_get(port_, "/assets/app.js").body, "export {}");
 }
 
 TEST_F(ServeTransport, ForeignHostGetsNothing) {

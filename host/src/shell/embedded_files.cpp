@@ -2,10 +2,7 @@
 
 #include "base/utf8_text.h"
 
-#include <brotli/decode.h>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <memory>
 
@@ -13,30 +10,16 @@ namespace zelmo::shell {
 namespace {
 
 std::optional<std::vector<std::uint8_t>> decompress(const std::uint8_t* stream, std::size_t size) {
-    std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-    if (!state) return std::nullopt;
+    embedded_reader reader(stream, size);
     std::vector<std::uint8_t> out;
-    out.reserve(size);
-    std::array<std::uint8_t, embedded_files::decompress_step> chunk{};
-    const std::uint8_t* next_in = stream;
-    std::size_t left = 0, consumed = 0;
-    for (;;) {
-        if (left == 0 && consumed < size) {
-            left = std::min(embedded_files::decompress_step, size - consumed);
-            consumed += left;
-        }
-        std::uint8_t* next_out = chunk.data();
-        std::size_t avail_out = chunk.size();
-        auto rc = BrotliDecoderDecompressStream(state.get(), &left, &next_in, &avail_out, &next_out, nullptr);
-        out.insert(out.end(), chunk.data(), next_out);
-        if (rc == BROTLI_DECODER_RESULT_SUCCESS) {
-            if (left != 0 || consumed != size) return std::nullopt;  // trailing bytes after the stream
-            return out;
-        }
-        if (rc == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
-        if (rc == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && left == 0 && consumed == size) return std::nullopt;
+    out.reserve(size * 4);
+    std::vector<std::uint8_t> piece(256 * 1024);
+    while (!reader.done()) {
+        auto n = reader.read(piece);
+        if (!n) return std::nullopt;
+        out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(*n));
     }
+    return out;
 }
 
 int hex_value(char c) {
@@ -47,6 +30,27 @@ int hex_value(char c) {
 }
 
 }  // namespace
+
+embedded_reader::embedded_reader(const std::uint8_t* stream, std::size_t size)
+    : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance), next_in_(stream),
+      left_(size) {}
+
+std::optional<std::size_t> embedded_reader::read(std::span<std::uint8_t> into) {
+    if (!state_ || failed_) return std::nullopt;
+    std::uint8_t* next_out = into.data();
+    std::size_t avail_out = into.size();
+    while (!done_ && avail_out > 0) {
+        auto rc = BrotliDecoderDecompressStream(state_.get(), &left_, &next_in_, &avail_out, &next_out, nullptr);
+        if (rc == BROTLI_DECODER_RESULT_SUCCESS) {
+            done_ = true;
+            failed_ = left_ != 0;  // trailing bytes after the stream
+        } else if (rc == BROTLI_DECODER_RESULT_ERROR || rc == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+            failed_ = true;  // a broken or cut stream: all of it was given at once
+        }
+        if (failed_) return std::nullopt;
+    }
+    return static_cast<std::size_t>(next_out - into.data());
+}
 
 std::string percent_decode_path(std::string_view path) {
     std::string raw;
@@ -105,23 +109,40 @@ std::string media_type_for(std::string_view key) {
 }
 
 std::optional<std::vector<std::uint8_t>> embedded_files::lookup(std::string_view key) const {
-    auto it = std::lower_bound(data_.files.begin(), data_.files.end(), key,
-                               [](const embedded_file& f, std::string_view k) { return f.key < k; });
-    if (it == data_.files.end() || it->key != key) return std::nullopt;
-    return decompress(data_.blob + it->offset, it->stored_size);
+    const embedded_file* file = find(key);
+    if (!file) return std::nullopt;
+    return decompress(data_.blob + file->offset, file->stored_size);
 }
 
-std::optional<served_file> embedded_files::serve(std::string_view request_path) const {
+const embedded_file* embedded_files::find(std::string_view key) const {
+    auto it = std::lower_bound(data_.files.begin(), data_.files.end(), key,
+                               [](const embedded_file& f, std::string_view k) { return f.key < k; });
+    return it == data_.files.end() || it->key != key ? nullptr : &*it;
+}
+
+std::vector<std::string> embedded_files::candidates(std::string_view request_path) {
     if (!request_path.empty() && request_path.back() == '/') request_path.remove_suffix(1);
     std::string path = percent_decode_path(request_path);
     if (path.empty())
         path = "index.html";
     else if (path.front() == '/')
         path.erase(0, 1);
+    return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+}
 
-    const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
-    for (const auto& key : candidates) {
+std::optional<served_file> embedded_files::serve(std::string_view request_path) const {
+    for (const auto& key : candidates(request_path)) {
         if (auto bytes = lookup(key)) return served_file{key, std::move(*bytes), media_type_for(key)};
+    }
+    return std::nullopt;
+}
+
+std::optional<opened_file> embedded_files::open_large(std::string_view request_path) const {
+    for (const auto& key : candidates(request_path)) {
+        const embedded_file* file = find(key);
+        if (!file) continue;
+        if (file->stored_size < large_stored_size) return std::nullopt;
+        return opened_file{key, media_type_for(key), embedded_reader(data_.blob + file->offset, file->stored_size)};
     }
     return std::nullopt;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The web application compiled into the program: every file of the web build as one brotli stream, found by its
-// exact key ("/index.html", "/assets/index-xxxx.js"), decompressed anew on every request.
+// exact key ("/index.html", "/assets/index-xxxx.js"), decompressed anew on every request (a large one as it is sent).
 //
 // World: read-only, any thread.
+#include <brotli/decode.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,9 +35,35 @@ struct served_file {
     std::string media_type;
 };
 
+// One file's brotli stream, decompressed a piece at a time.
+class embedded_reader {
+public:
+    embedded_reader(const std::uint8_t* stream, std::size_t size);
+
+    // Fills `into` from its start with the file's next bytes and says how many; fewer than it holds only at the
+    // file's end. Nothing for a stream that does not decompress (found out only once reading reaches the fault).
+    std::optional<std::size_t> read(std::span<std::uint8_t> into);
+    bool done() const { return done_; }
+
+private:
+    std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> state_;
+    const std::uint8_t* next_in_;
+    std::size_t left_;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// A large file found for a request, to be sent while it is read.
+struct opened_file {
+    std::string key;
+    std::string media_type;
+    embedded_reader reader;
+};
+
 class embedded_files {
 public:
-    static constexpr std::size_t decompress_step = 4096;
+    // Files stored in at least this many bytes are sent as they are read (open_large), not read whole first.
+    static constexpr std::size_t large_stored_size = 1024 * 1024;
 
     explicit embedded_files(embedded_table_data data) : data_(data) {}
 
@@ -48,9 +77,16 @@ public:
     // percent-escapes decoded, then the path, path + ".html", path + "/index.html" and finally "index.html".
     std::optional<served_file> serve(std::string_view request_path) const;
 
+    // The file serve() would answer with, as a reader, when it is a large one (a file whose stream turns out broken
+    // is then cut off, not answered with the next fallback); nothing for any other answer.
+    std::optional<opened_file> open_large(std::string_view request_path) const;
+
     std::size_t size() const { return data_.files.size(); }
 
 private:
+    const embedded_file* find(std::string_view key) const;
+    static std::vector<std::string> candidates(std::string_view request_path);
+
     embedded_table_data data_;
 };
 

@@ -58,6 +58,42 @@ http::response<http::string_body> text_response(unsigned version, http::status s
     return res;
 }
 
+// A piece of a large file: decompressed and written in turn, each a millisecond or so of this thread's time.
+constexpr std::size_t large_piece_bytes = 256 * 1024;
+
+// Sends a large file as it is read: the head at once, then the body a piece at a time (chunked), so the first bytes
+// leave at once and this thread serves the other requests and the seam between pieces. A stream that turns out
+// broken cuts the connection. True when the connection may go on.
+asio::awaitable<bool> send_while_reading(beast::tcp_stream& stream, opened_file& file, unsigned version,
+                                         bool keep_alive, bool head_only) {
+    http::response<http::buffer_body> res{http::status::ok, version};
+    common_headers(res);
+    res.set(http::field::content_type, file.media_type);
+    res.keep_alive(keep_alive);
+    res.chunked(true);
+    res.body().data = nullptr;
+    res.body().more = !head_only;
+    http::response_serializer<http::buffer_body> serializer{res};
+    stream.expires_after(idle_timeout);
+    if (auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple); ec) co_return false;
+    if (head_only) co_return keep_alive;
+    std::vector<std::uint8_t> piece(large_piece_bytes);
+    while (!file.reader.done()) {
+        auto n = file.reader.read(piece);
+        if (!n) co_return false;
+        if (*n == 0) continue;
+        res.body().data = piece.data();
+        res.body().size = *n;
+        stream.expires_after(idle_timeout);
+        auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
+        if (ec && ec != http::error::need_buffer) co_return false;
+    }
+    res.body().data = nullptr;
+    res.body().more = false;
+    auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
+    co_return !ec && keep_alive;
+}
+
 }  // namespace
 
 std::string make_launch_secret() {
@@ -206,6 +242,12 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             }
         } else if (req.method() != http::verb::get && req.method() != http::verb::head) {
             reply = text_response(version, http::status::method_not_allowed, "Metoden er ikke tillatt.");
+        } else if (auto large = files_.open_large(path)) {
+            if (co_await send_while_reading(stream, *large, version, keep_alive, req.method() == http::verb::head))
+                continue;
+            beast::error_code ignored;
+            stream.socket().shutdown(tcp::socket::shutdown_send, ignored);  // peer may already be gone
+            co_return;
         } else if (auto file = files_.serve(path)) {
             http::response<http::vector_body<std::uint8_t>> res{http::status::ok, version};
             common_headers(res);

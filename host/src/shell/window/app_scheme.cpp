@@ -52,6 +52,48 @@ void serve_preview(WebKitURISchemeRequest* request, const shell::preview_file& f
     finish_with(request, bytes, file.media_type, {{"Cache-Control", "no-store"}});
 }
 
+// A file of the page: its bytes handed to the web view as they are, without a copy.
+void finish_served(WebKitURISchemeRequest* request, const shell::embedded_files& files,
+                   std::optional<shell::served_file> file) {
+    if (!file) return finish_not_found(request);
+    auto* held = new std::vector<std::uint8_t>(std::move(file->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, held);
+    if (shell::is_html_key(file->key))
+        finish_with(request, bytes, file->media_type,
+                    {{"Content-Security-Policy", shell::content_security_policy(files.script_hashes())}});
+    else
+        finish_with(request, bytes, file->media_type, {});
+}
+
+// A large file (the 3D model, 50 MB) is decompressed on a worker thread: on this one it would stop the window's
+// painting meanwhile. The answer is given back here, where the request was made.
+struct large_read {
+    const shell::embedded_files& files;
+    std::string path;
+    std::optional<shell::served_file> file;
+};
+
+void serve_large(WebKitURISchemeRequest* request, const shell::embedded_files& files, std::string path) {
+    GTask* task = g_task_new(
+        nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* request = static_cast<WebKitURISchemeRequest*>(data);
+            auto* read = static_cast<large_read*>(g_task_get_task_data(G_TASK(result)));
+            finish_served(request, read->files, std::move(read->file));
+            g_object_unref(request);
+        },
+        g_object_ref(request));
+    g_task_set_task_data(task, new large_read{files, std::move(path), std::nullopt},
+                         [](gpointer p) { delete static_cast<large_read*>(p); });
+    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+        auto* read = static_cast<large_read*>(data);
+        read->file = read->files.serve(read->path);
+        g_task_return_boolean(task, TRUE);
+    });
+    g_object_unref(task);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& sources = *static_cast<const scheme_sources*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -61,14 +103,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         auto preview = sources.previews.find(path);
         return preview ? serve_preview(request, *preview) : finish_not_found(request);
     }
-    auto file = sources.files.serve(path);
-    if (!file) return finish_not_found(request);
-    GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
-    if (shell::is_html_key(file->key))
-        finish_with(request, bytes, file->media_type,
-                    {{"Content-Security-Policy", shell::content_security_policy(sources.files.script_hashes())}});
-    else
-        finish_with(request, bytes, file->media_type, {});
+    if (sources.files.open_large(path)) return serve_large(request, sources.files, path);
+    finish_served(request, sources.files, sources.files.serve(path));
 }
 
 }  // namespace
