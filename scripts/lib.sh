@@ -42,15 +42,19 @@ install_debian_packages() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# npm ci, skipped when the lock file has not changed since the last install in this folder.
+# npm ci, skipped when the lock file has not changed since the last install in this folder. Extra arguments go to
+# npm ci: with --omit=dev (all that scripts/run needs of the end-to-end folder, the stand-in) a full install there
+# counts as done, and a later full install is made when asked for.
 npm_install() {
   local dir="$1" stamp="$1/node_modules/.zelmo-lock-stamp"
-  local sum
+  shift
+  local sum have=""
   sum="$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then return; fi
-  log "npm ci in ${dir#$ROOT/}"
-  (cd "$dir" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
-  echo "$sum" >"$stamp"
+  [ -f "$stamp" ] && have="$(cat "$stamp")"
+  if [ "$have" = "$sum" ] || { [ $# -gt 0 ] && [ "$have" = "$sum $*" ]; }; then return; fi
+  log "npm ci in ${dir#$ROOT/}${*:+ ($*)}"
+  (cd "$dir" && npm ci --no-audit --no-fund --prefer-offline --loglevel=error "$@")
+  echo "$sum${*:+ $*}" >"$stamp"
 }
 
 build_web() {
