@@ -137,14 +137,22 @@ std::optional<served_file> embedded_files::serve(std::string_view request_path) 
     return std::nullopt;
 }
 
-std::optional<opened_file> embedded_files::open_large(std::string_view request_path) const {
-    for (const auto& key : candidates(request_path)) {
+std::pair<std::string, const embedded_file*> embedded_files::large_for(std::string_view request_path) const {
+    for (auto& key : candidates(request_path)) {
         const embedded_file* file = find(key);
         if (!file) continue;
-        if (file->stored_size < large_stored_size) return std::nullopt;
-        return opened_file{key, media_type_for(key), embedded_reader(data_.blob + file->offset, file->stored_size)};
+        if (file->stored_size < large_stored_size) break;
+        return {std::move(key), file};
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<opened_file> embedded_files::open_large(std::string_view request_path) const {
+    auto [key, file] = large_for(request_path);
+    if (!file) return std::nullopt;
+    std::string media_type = media_type_for(key);
+    return opened_file{std::move(key), std::move(media_type),
+                       embedded_reader(data_.blob + file->offset, file->stored_size)};
 }
 
 }  // namespace zelmo::shell

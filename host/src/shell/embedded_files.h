@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelmo::shell {
@@ -80,12 +81,16 @@ public:
     // The file serve() would answer with, as a reader, when it is a large one (a file whose stream turns out broken
     // is then cut off, not answered with the next fallback); nothing for any other answer.
     std::optional<opened_file> open_large(std::string_view request_path) const;
+    // True when serve() would answer with a large file.
+    bool serves_large(std::string_view request_path) const { return large_for(request_path).second != nullptr; }
 
     std::size_t size() const { return data_.files.size(); }
 
 private:
     const embedded_file* find(std::string_view key) const;
     static std::vector<std::string> candidates(std::string_view request_path);
+    // The key and entry of the first file found for the request, when that file is a large one.
+    std::pair<std::string, const embedded_file*> large_for(std::string_view request_path) const;
 
     embedded_table_data data_;
 };

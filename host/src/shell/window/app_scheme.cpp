@@ -103,7 +103,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         auto preview = sources.previews.find(path);
         return preview ? serve_preview(request, *preview) : finish_not_found(request);
     }
-    if (sources.files.open_large(path)) return serve_large(request, sources.files, path);
+    if (sources.files.serves_large(path)) return serve_large(request, sources.files, path);
     finish_served(request, sources.files, sources.files.serve(path));
 }
 
