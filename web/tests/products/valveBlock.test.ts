@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import HydraulikkblokkView from '@/features/documents/products/HydraulikkblokkView.vue'
+import ValveBlockView from '@/features/products/ValveBlockView.vue'
 import {
   drawingWidth,
   steppedZoom,
   visibleValveBlockComponents,
   zoomLabel,
-} from '@/features/documents/products/valveBlock'
-import { valveBlockComponents, type ValveBlockFilter } from '@/features/documents/products/valveBlockData'
+} from '@/features/products/valveBlock'
+import { valveBlockComponents, type ValveBlockFilter } from '@/features/products/valveBlockData'
 import { mountPage, type MountedPage } from './mountPage'
 
 describe('valve-block register', () => {
@@ -97,7 +97,7 @@ describe('valve-block page', () => {
   }
 
   it('keeps one row expanded, also through filtering, and the count badge at 8', async () => {
-    mounted = mountPage(HydraulikkblokkView)
+    mounted = mountPage(ValveBlockView)
     expect(mounted.titles).toEqual(['Hydraulikkblokk'])
     expect(rows().map((r) => r.find('.valve-number').text())).toEqual(['02', '03', '04', '05', '06', '08', '09', '11'])
 
@@ -129,7 +129,7 @@ describe('valve-block page', () => {
     const removed = vi.spyOn(window, 'removeEventListener')
     const keyListeners = (spy: typeof added) => spy.mock.calls.filter(([type]) => type === 'keydown').length
     document.body.style.overflow = 'auto'
-    mounted = mountPage(HydraulikkblokkView)
+    mounted = mountPage(ValveBlockView)
     expect(lightbox()).toBeNull()
 
     await mounted.page.find('.valve-preview').trigger('click')
@@ -174,6 +174,6 @@ describe('valve-block page', () => {
     mounted.page.unmount()
     expect([keyListeners(added), keyListeners(removed)]).toEqual([3, 3])
     expect(lightbox()).toBeNull()
-    mounted = mountPage(HydraulikkblokkView)
+    mounted = mountPage(ValveBlockView)
   })
 })

@@ -2,7 +2,7 @@
 // The off-thread WebGL check: only a worker's plain yes counts; every other outcome (no, a refused or failing
 // worker, no OffscreenCanvas, no answer in time) leaves the decision to the page's own canvas.
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { askWebGlEarly, webGlAnswer, webGlInWorker } from '@/features/documents/viewer/webglProbe'
+import { askWebGlEarly, webGlAnswer, webGlInWorker } from '@/features/products/viewer/webglProbe'
 
 type Outcome = { reply: unknown } | 'error' | 'silent' | 'throws'
 

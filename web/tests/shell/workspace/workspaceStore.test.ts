@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import { appRoutes } from '@/shell/routes'
+import { appRoutes } from '../appRoutes'
 import { createWorkspaceStore, isTabRoute, type KeyValueStorage, type WorkspaceStore } from '@/shell/workspace/store'
 import { workspaceStorageKey } from '@/shell/workspace/storageKey'
 

@@ -5,13 +5,13 @@
 import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import { Box3, Raycaster, Vector3, type Mesh } from 'three'
-import { ANNOTATION_POINTS, FULL_TRIANGLES, FULL_VERTICES, hl40Model } from '../../generators/hl40-model.gen.mjs'
-import { parseObjText, prepareModel } from '@/features/documents/viewer/objModel'
-import { readColorFile } from '@/features/documents/viewer/colorFile'
+import { ANNOTATION_POINTS, FULL_TRIANGLES, FULL_VERTICES, hl40Model } from '../../../generators/hl40-model.gen.mjs'
+import { parseObjText, prepareModel } from '@/features/products/viewer/objModel'
+import { readColorFile } from '@/features/products/viewer/colorFile'
 
 const colorFile = readColorFile(
   JSON.parse(
-    readFileSync(new URL('../../src/features/documents/products/ZELMO-10000004.colors.json', import.meta.url), 'utf8'),
+    readFileSync(new URL('../../../src/features/products/ZELMO-10000004.colors.json', import.meta.url), 'utf8'),
   ),
   'hl40-b8956903af48250a',
 )

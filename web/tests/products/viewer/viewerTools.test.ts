@@ -2,10 +2,10 @@
 // placement, colouring with the used colours, label projection with its clamps, and label drags held to ±500.
 import { describe, expect, it } from 'vitest'
 import { PerspectiveCamera, type MeshStandardMaterial } from 'three'
-import { parseObjText, prepareModel } from '@/features/documents/viewer/objModel'
-import { labelCorner, projectLabels } from '@/features/documents/viewer/labels'
-import { TOOL_TEXTS, useViewerTools } from '@/features/documents/viewer/useViewerTools'
-import type { ModelAnnotation } from '@/features/documents/viewer/colorFile'
+import { parseObjText, prepareModel } from '@/features/products/viewer/objModel'
+import { labelCorner, projectLabels } from '@/features/products/viewer/labels'
+import { TOOL_TEXTS, useViewerTools } from '@/features/products/viewer/useViewerTools'
+import type { ModelAnnotation } from '@/features/products/viewer/colorFile'
 
 // Two squares side by side facing +z, in file coordinates x 0…20, y 0…10, z 5: "Left" x 0…10, "Right" x 10…20.
 const MODEL = `v 0 0 5\nv 10 0 5\nv 10 10 5\nv 0 10 5\nv 20 0 5\nv 20 10 5

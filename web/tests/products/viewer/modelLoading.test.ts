@@ -13,15 +13,15 @@ import {
   Raycaster,
   Vector2,
 } from 'three'
-import { parseObjText, prepareModel, treeToData } from '@/features/documents/viewer/objModel'
-import { fetchAndParseModel, parseModelBytes } from '@/features/documents/viewer/parseModel'
+import { parseObjText, prepareModel, treeToData } from '@/features/products/viewer/objModel'
+import { fetchAndParseModel, parseModelBytes } from '@/features/products/viewer/parseModel'
 import {
   FIRST_BATCH_BYTES,
   FRAME_TARGET_MS,
   geometryBytes,
   holdBack,
   revealInBatches,
-} from '@/features/documents/viewer/revealModel'
+} from '@/features/products/viewer/revealModel'
 
 const OBJ = `v 0 0 0\nv 4 0 0\nv 0 2 0\nv 0 0 1\ng Plate\nf 1 2 3\ng Wire\nl 1 2\ng Stay\nf 1 3 4\n`
 const bytesOf = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer

@@ -69,7 +69,7 @@ async function mountWorkspace(start: string): Promise<void> {
   router = createRouter({
     history: createMemoryHistory(),
     routes: [
-      { path: '/', name: 'dashboard', component: TickerPage },
+      { path: '/', name: 'dashboard', component: TickerPage, meta: { tabTitle: 'Hjem' } },
       { path: '/a', name: 'a', component: TickerPage, meta: { title: 'A' } },
       { path: '/b', name: 'b', component: EditorPage, meta: { title: 'B' } },
     ],

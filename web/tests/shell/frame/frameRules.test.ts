@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { headerTabTitle } from '@/shell/header/tabTitle'
 import { badgeText, isHighlighted, sidebarLinks } from '@/shell/frame/sidebarLinks'
 import { presetStyle } from '@/shell/menus/menuCards'
+import { appRoutes } from '../appRoutes'
 
 describe('page header tab title', () => {
   it.each([
@@ -16,7 +17,10 @@ describe('page header tab title', () => {
 })
 
 describe('sidebar highlight', () => {
-  const highlighted = (path: string) => sidebarLinks.filter((l) => isHighlighted(l, path)).map((l) => l.label)
+  const highlighted = (path: string) =>
+    sidebarLinks(appRoutes)
+      .filter((l) => isHighlighted(l, path))
+      .map((l) => l.label)
   it.each([
     ['/', []],
     ['/hjem', ['Hjem']],

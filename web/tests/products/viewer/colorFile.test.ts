@@ -10,10 +10,10 @@ import {
   usedColors,
   validateAnnotationList,
   type ModelAnnotation,
-} from '@/features/documents/viewer/colorFile'
+} from '@/features/products/viewer/colorFile'
 
 const MODEL = 'hl40-b8956903af48250a'
-const hl40Path = new URL('../../src/features/documents/products/ZELMO-10000004.colors.json', import.meta.url)
+const hl40Path = new URL('../../../src/features/products/ZELMO-10000004.colors.json', import.meta.url)
 
 const note = (over: Record<string, unknown> = {}) => ({
   id: 'a-1',

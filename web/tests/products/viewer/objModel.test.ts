@@ -14,7 +14,7 @@ import {
   prepareModel,
   treeFromData,
   treeToData,
-} from '@/features/documents/viewer/objModel'
+} from '@/features/products/viewer/objModel'
 
 // Two named meshes, a line, a point, a group without faces, a mesh with a material switch inside, and a last mesh.
 const FIXTURE = `mtllib missing.mtl
