@@ -1,12 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import ValveBlockView from '@/features/products/ValveBlockView.vue'
-import {
-  drawingWidth,
-  steppedZoom,
-  visibleValveBlockComponents,
-  zoomLabel,
-} from '@/features/products/valveBlock'
+import { drawingWidth, steppedZoom, visibleValveBlockComponents, zoomLabel } from '@/features/products/valveBlock'
 import { valveBlockComponents, type ValveBlockFilter } from '@/features/products/valveBlockData'
 import { mountPage, type MountedPage } from './mountPage'
 

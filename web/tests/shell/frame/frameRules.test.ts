@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
 import { headerTabTitle } from '@/shell/header/tabTitle'
 import { badgeText, isHighlighted, sidebarLinks } from '@/shell/frame/sidebarLinks'
-import { presetStyle } from '@/shell/menus/menuCards'
+import { menuCards, presetStyle } from '@/shell/menus/menuCards'
 import { appRoutes } from '../appRoutes'
 
 describe('page header tab title', () => {
@@ -52,5 +53,49 @@ describe('menu card presets', () => {
     ['constructor', 'hsl(var(--primary))', '42%'],
   ])('%s', (preset, accent, border) => {
     expect(presetStyle(preset)).toEqual({ '--card-accent': accent, '--card-border': border })
+  })
+})
+
+describe('the frame read from the route records', () => {
+  // The router's own records: the assistant's alias is a second record that must add no second card.
+  const routes = createRouter({ history: createMemoryHistory(), routes: appRoutes }).getRoutes()
+
+  it('the sidebar links, in order, with their targets', () => {
+    expect(sidebarLinks(routes).map((link) => [link.label, link.to, !!link.admin, !!link.tickets])).toEqual([
+      ['Hjem', '/hjem', false, false],
+      ['Søk', '/sok', false, false],
+      ['Kart', '/kart', false, false],
+      ['Dokumenter', '/dokumenter', false, false],
+      ['Service og elektro', '/service', false, false],
+      ['Tickets', '/support', false, true],
+      ['Verktøy', '/tools', false, false],
+      ['Admin', '/admin', true, false],
+      ['Min profil', '/profil', false, false],
+    ])
+  })
+
+  it.each([
+    [
+      'tools',
+      [
+        ['ZELMO AI', '/tools/zelmo-ai'],
+        ['VNC Viewer', '/tools/vnc'],
+        ['FQ Autotune', '/tools/fq-autotune'],
+        ['Nettverksskanner', '/tools/network-scanner'],
+        ['Winch Load Calculator', '/tools/winch-load-calculator'],
+      ],
+    ],
+    [
+      'admin',
+      [
+        ['Global AIS', '/admin/ais'],
+        ['Analyse', '/admin/analytics'],
+        ['Brukere', '/admin/users'],
+        ['Oppdateringer', '/admin/updates'],
+        ['SDIR - Nye skip', '/admin/sdir/new-ships'],
+      ],
+    ],
+  ] as const)('the %s menu holds its cards in order', (menu, cards) => {
+    expect(menuCards(routes, menu).map((card) => [card.title, card.to])).toEqual(cards)
   })
 })

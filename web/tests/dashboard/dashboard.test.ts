@@ -9,7 +9,7 @@ import {
   initials,
   latestTickets,
   nameChangeYardText,
-  relativeTime,
+  dashboardRelativeTime,
   statusClass,
   statusText,
   ticketPriority,
@@ -99,7 +99,7 @@ describe('times and names', () => {
     [null, 'Ukjent'],
     ['i går', 'Ukjent'],
   ])('%j is %j', (value, text) => {
-    expect(relativeTime(value, NOW)).toBe(text)
+    expect(dashboardRelativeTime(value, NOW)).toBe(text)
   })
 
   it.each([
