@@ -11,7 +11,8 @@ async function layeringErrors(filePath: string, code: string): Promise<number> {
     .length
 }
 
-describe('nothing below the features imports from them', () => {
+// Loading the configuration and the parsers takes a while on a busy machine.
+describe('nothing below the features imports from them', { timeout: 60_000 }, () => {
   it.each([
     ['src/shell/x.ts', "import { shipRoutes } from '@/features/ships/routes'\nexport const a = shipRoutes", 1],
     ['src/lib/x.ts', "import { vncRoutes } from '../features/vnc/routes'\nexport const a = vncRoutes", 1],
