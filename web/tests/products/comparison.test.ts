@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import { mount, type VueWrapper } from '@vue/test-utils'
 import ComparisonGroup from '@/features/products/ComparisonGroup.vue'
 import ComparisonValue from '@/features/products/ComparisonValue.vue'
-import ThrusterControlView from '@/features/products/ThrusterControlView.vue'
+import ThrusterStyresystemView from '@/features/products/ThrusterStyresystemView.vue'
 import { mountPage, type MountedPage } from './mountPage'
 
 describe('a compared value', () => {
@@ -49,7 +49,7 @@ describe('control-system page', () => {
   afterEach(() => mounted.page.unmount())
 
   it('shows all twenty rows, exactly eight of them marked as differences', () => {
-    mounted = mountPage(ThrusterControlView)
+    mounted = mountPage(ThrusterStyresystemView)
     expect(mounted.titles).toEqual(['Thruster styresystem'])
     const rows = mounted.page.findAll('.comparison-line:not(.comparison-head)')
     expect(rows).toHaveLength(20)

@@ -21,7 +21,7 @@ export const productRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/thruster/elektro',
     name: 'zelmo-products-thruster-elektro',
-    component: () => import('./ThrusterControlView.vue'),
+    component: () => import('./ThrusterStyresystemView.vue'),
     meta: { ...meta, tabTitle: 'Thruster styresystem' },
   },
   {
@@ -46,7 +46,7 @@ export const productRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
     name: 'zelmo-products-winch-hl60-ventilblokk',
-    component: () => import('./ValveBlockView.vue'),
+    component: () => import('./HydraulikkblokkView.vue'),
     meta: { ...meta, tabTitle: 'HL60 ventilblokk' },
   },
 ]

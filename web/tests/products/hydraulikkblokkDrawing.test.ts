@@ -5,7 +5,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import generate from '../../generators/valve-block-drawing.gen.mjs'
-import { DRAWING_WIDTH, VALVE_BLOCK_DRAWING } from '@/features/products/valveBlockData'
+import { DRAWING_WIDTH, VALVE_BLOCK_DRAWING } from '@/features/products/hydraulikkblokkData'
 
 let out = ''
 afterEach(() => rmSync(out, { recursive: true, force: true }))

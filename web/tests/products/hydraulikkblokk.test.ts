@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import ValveBlockView from '@/features/products/ValveBlockView.vue'
-import { drawingWidth, steppedZoom, visibleValveBlockComponents, zoomLabel } from '@/features/products/valveBlock'
-import { valveBlockComponents, type ValveBlockFilter } from '@/features/products/valveBlockData'
+import HydraulikkblokkView from '@/features/products/HydraulikkblokkView.vue'
+import { drawingWidth, steppedZoom, visibleValveBlockComponents, zoomLabel } from '@/features/products/hydraulikkblokk'
+import { valveBlockComponents, type ValveBlockFilter } from '@/features/products/hydraulikkblokkData'
 import { mountPage, type MountedPage } from './mountPage'
 
 describe('valve-block register', () => {
@@ -92,7 +92,7 @@ describe('valve-block page', () => {
   }
 
   it('keeps one row expanded, also through filtering, and the count badge at 8', async () => {
-    mounted = mountPage(ValveBlockView)
+    mounted = mountPage(HydraulikkblokkView)
     expect(mounted.titles).toEqual(['Hydraulikkblokk'])
     expect(rows().map((r) => r.find('.valve-number').text())).toEqual(['02', '03', '04', '05', '06', '08', '09', '11'])
 
@@ -124,7 +124,7 @@ describe('valve-block page', () => {
     const removed = vi.spyOn(window, 'removeEventListener')
     const keyListeners = (spy: typeof added) => spy.mock.calls.filter(([type]) => type === 'keydown').length
     document.body.style.overflow = 'auto'
-    mounted = mountPage(ValveBlockView)
+    mounted = mountPage(HydraulikkblokkView)
     expect(lightbox()).toBeNull()
 
     await mounted.page.find('.valve-preview').trigger('click')
@@ -169,6 +169,6 @@ describe('valve-block page', () => {
     mounted.page.unmount()
     expect([keyListeners(added), keyListeners(removed)]).toEqual([3, 3])
     expect(lightbox()).toBeNull()
-    mounted = mountPage(ValveBlockView)
+    mounted = mountPage(HydraulikkblokkView)
   })
 })

@@ -1,6 +1,6 @@
 // The valve-block page's rules: the register's filter and search, the row texts and the lightbox's zoom.
 import { matchesPlainSearch, plainSearchQuery } from '@/lib/plainSearch'
-import { DRAWING_WIDTH, type ValveBlockComponent, type ValveBlockFilter } from './valveBlockData'
+import { DRAWING_WIDTH, type ValveBlockComponent, type ValveBlockFilter } from './hydraulikkblokkData'
 
 export const ZOOM_MIN = 0.6
 export const ZOOM_MAX = 3
