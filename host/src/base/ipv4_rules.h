@@ -1,6 +1,6 @@
 #pragma once
-// Address rules shared by the network commands: strict dotted-decimal IPv4 parsing, Unicode white-space
-// trimming, the private ranges that may be probed and the two automation subnets the ping monitor watches.
+// Address rules shared by the network, PLC and VNC commands: strict dotted-decimal IPv4 parsing, the IPv6 text
+// forms and the private ranges that may be probed.
 //
 // World: pure functions, any thread.
 #include <array>
@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-#include "base/utf8_text.h"
-
-namespace zelmo::network {
+namespace zelmo {
 
 using ipv4_octets = std::array<std::uint8_t, 4>;
 
@@ -29,11 +26,4 @@ std::uint32_t ipv4_value(const ipv4_octets& address);
 // 10.0.0.0/8, 127.0.0.0/8, 172.16.0.0/12 or 192.168.0.0/16, decided on the first two octets.
 bool is_private_ipv4(const ipv4_octets& address);
 
-// 192.168.250.0/24 or 192.168.251.0/24: the automation subnets, the only addresses the ping monitor may probe.
-bool is_monitor_subnet(const ipv4_octets& address);
-
-// The monitor's address rule: trims, parses strictly and requires one of the monitor subnets. Gives the
-// address in dotted-decimal form, or the Norwegian text that names the offending element.
-result<std::string> parse_monitor_address(std::string_view text);
-
-}  // namespace zelmo::network
+}  // namespace zelmo

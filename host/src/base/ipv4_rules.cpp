@@ -1,8 +1,8 @@
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
 
 #include <arpa/inet.h>
 
-namespace zelmo::network {
+namespace zelmo {
 
 std::optional<ipv4_octets> parse_strict_ipv4(std::string_view text) {
     constexpr std::size_t longest = 15;  // "255.255.255.255"
@@ -48,15 +48,4 @@ bool is_private_ipv4(const ipv4_octets& a) {
     return a[0] == 10 || a[0] == 127 || (a[0] == 172 && a[1] >= 16 && a[1] <= 31) || (a[0] == 192 && a[1] == 168);
 }
 
-bool is_monitor_subnet(const ipv4_octets& a) { return a[0] == 192 && a[1] == 168 && (a[2] == 250 || a[2] == 251); }
-
-result<std::string> parse_monitor_address(std::string_view text) {
-    std::string_view trimmed = trim_unicode_space(text);
-    auto address = parse_strict_ipv4(trimmed);
-    if (!address) return fail("Ugyldig IP-adresse: " + std::string(trimmed));
-    if (!is_monitor_subnet(*address))
-        return fail("IP-adressen " + format_ipv4(*address) + " er utenfor tillatt område.");
-    return format_ipv4(*address);
-}
-
-}  // namespace zelmo::network
+}  // namespace zelmo
