@@ -106,7 +106,8 @@ TEST_F(WindowTransport, OpenPathHandsOnlyDocumentsAndPicturesToTheDesktop) {
 TEST_F(WindowTransport, APdfsOwnScriptOpensNoDialog) {
     const auto url = hold_preview(*window,
                                   pdf_with_open_script("app.alert('Fra PDF-en'); "
-                                                       "app.response('Skriv passordet ditt:', 'ZELMO Intern');"),
+                                                       "app.response('Skriv passordet ditt:', 'ZELMO Intern'); "
+                                                       "this.print(true);"),
                                   "application/pdf");
     window->eval("const f = document.createElement('iframe'); f.src = " + json(url).dump() +
                  "; f.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:600px;z-index:99999';"
@@ -114,6 +115,11 @@ TEST_F(WindowTransport, APdfsOwnScriptOpensNoDialog) {
     pump_for(5s);
     EXPECT_TRUE(window->dialogs.shown.empty()) << window->dialogs.shown.front().message;
     EXPECT_TRUE(window->dialogs.prompts.empty()) << window->dialogs.prompts.front().message;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* w = toplevels; w; w = w->next)
+        if (w->data != window->transport->gtk_window() && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            ADD_FAILURE() << "a window shows: " << gtk_window_get_title(GTK_WINDOW(w->data));
+    g_list_free(toplevels);
 
     window->eval("alert('Etter PDF-en'); return null;");
     ASSERT_EQ(window->dialogs.shown.size(), 1u);

@@ -6,8 +6,9 @@
 // our own origin in the top frame while it shows one of the app's pages (never a preview under "/__preview/");
 // other calls are refused with the permission table's text. Host -> page:
 // replies {id, ok, value|error} and events {event, payload} by evaluating window.__zelmoSeamDeliver(<json text>).
-// The main frame never leaves the app's pages: other http(s) navigations and new windows go to the link opener, and
-// a load of a preview, a blob: or an about: address is stopped before it replaces the page (main_frame_guard.h).
+// The main frame never leaves the app's pages: other http(s) navigations and new windows go to the link opener, a
+// preview or blob: document is refused before it replaces the page, and the app never starts in a sub-frame
+// (main_frame_guard.h, page_scripts.h). The page's alert, confirm and prompt: script_dialogs.h.
 //
 // World: the GTK main loop (the process's main thread) owns everything here. emit() and the reply channels may
 // be called from any thread; they cross to the main loop through one g_main_context_invoke each.
