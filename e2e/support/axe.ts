@@ -32,24 +32,27 @@ const STRUCTURE_RULES = [
  */
 export async function seriousFindings(page: Page, known: readonly KnownFinding[]): Promise<string[]> {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource)
-  return page.evaluate(async ([allowed, structure]) => {
-    type Node = { target: string[]; failureSummary?: string; impact?: string }
-    type Result = { id: string; impact?: string; nodes: Node[] }
-    const axe = (window as unknown as { axe: { run(c: Document, o: object): Promise<{ violations: Result[] }> } }).axe
-    const { violations } = await axe.run(document, { resultTypes: ['violations'] })
-    const lines: string[] = []
-    for (const violation of violations) {
-      for (const node of violation.nodes) {
-        const impact = node.impact ?? violation.impact ?? ''
-        if (impact !== 'critical' && impact !== 'serious' && !structure.includes(violation.id)) continue
-        // Targets inside a shadow root or a frame come as a list; the last one names the element.
-        const selector = node.target[node.target.length - 1]!
-        const element = node.target.length === 1 ? document.querySelector(selector) : null
-        if (element && allowed.some((k) => k.rule === violation.id && element.matches(k.selector))) continue
-        const summary = (node.failureSummary ?? '').replace(/\s+/g, ' ').slice(0, 220)
-        lines.push(`${violation.id} (${impact}) ${node.target.join(' >> ')}: ${summary}`)
+  return page.evaluate(
+    async ([allowed, structure]) => {
+      type Node = { target: string[]; failureSummary?: string; impact?: string }
+      type Result = { id: string; impact?: string; nodes: Node[] }
+      const axe = (window as unknown as { axe: { run(c: Document, o: object): Promise<{ violations: Result[] }> } }).axe
+      const { violations } = await axe.run(document, { resultTypes: ['violations'] })
+      const lines: string[] = []
+      for (const violation of violations) {
+        for (const node of violation.nodes) {
+          const impact = node.impact ?? violation.impact ?? ''
+          if (impact !== 'critical' && impact !== 'serious' && !structure.includes(violation.id)) continue
+          // Targets inside a shadow root or a frame come as a list; the last one names the element.
+          const selector = node.target[node.target.length - 1]!
+          const element = node.target.length === 1 ? document.querySelector(selector) : null
+          if (element && allowed.some((k) => k.rule === violation.id && element.matches(k.selector))) continue
+          const summary = (node.failureSummary ?? '').replace(/\s+/g, ' ').slice(0, 220)
+          lines.push(`${violation.id} (${impact}) ${node.target.join(' >> ')}: ${summary}`)
+        }
       }
-    }
-    return lines
-  }, [known, STRUCTURE_RULES] as const)
+      return lines
+    },
+    [known, STRUCTURE_RULES] as const,
+  )
 }

@@ -29,7 +29,11 @@ const KNOWN: KnownFinding[] = [
     reason: "each status button's label is drawn in its status's own colour (violet for «Venter på deler»)",
   },
   { rule: 'color-contrast', selector: '.end-button.resolve', reason: '«Løst» is drawn in the green set for it' },
-  { rule: 'color-contrast', selector: '.avatar.teal', reason: "a contact's initials are drawn in the teal set for them" },
+  {
+    rule: 'color-contrast',
+    selector: '.avatar.teal',
+    reason: "a contact's initials are drawn in the teal set for them",
+  },
   {
     rule: 'color-contrast',
     selector: '.badge.success',
@@ -97,8 +101,15 @@ const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = 
  */
 async function settled(page: Page): Promise<void> {
   const panel = page.locator('main')
-  await panel.locator('h1').first().waitFor({ timeout: 10_000 }).catch(() => undefined)
-  await expect.poll(() => panel.locator('.spinner').count(), { timeout: 5_000 }).toBe(0).catch(() => undefined)
+  await panel
+    .locator('h1')
+    .first()
+    .waitFor({ timeout: 10_000 })
+    .catch(() => undefined)
+  await expect
+    .poll(() => panel.locator('.spinner').count(), { timeout: 5_000 })
+    .toBe(0)
+    .catch(() => undefined)
   await page.waitForTimeout(300)
 }
 
@@ -106,7 +117,7 @@ async function settled(page: Page): Promise<void> {
 async function ticketWithPicture(user: TestUser): Promise<number> {
   const id = await createTicket(user.email, { short_comment: 'Lekkasje i styremaskin', ship_id: SHIP })
   const form = new FormData()
-  form.append('image', new Blob([samplePhoto(7, 4_000)], { type: 'image/png' }), 'lekkasje.png')
+  form.append('image', new Blob([new Uint8Array(samplePhoto(7, 4_000))], { type: 'image/png' }), 'lekkasje.png')
   const reply = await fetch(`http://127.0.0.1:${DEFAULT_API_PORT}/api/v3/support/tickets/${id}/images`, {
     method: 'POST',
     headers: { Authorization: `Bearer ${await serviceToken(user)}` },
@@ -131,7 +142,11 @@ const OPEN_STATES: [name: string, route: (ticket: number) => string, open: (page
   [
     'the user editor',
     () => '/admin/users',
-    (page) => activePanel(page).getByRole('button', { name: /^Rediger / }).first().click(),
+    (page) =>
+      activePanel(page)
+        .getByRole('button', { name: /^Rediger / })
+        .first()
+        .click(),
   ],
 ]
 

@@ -6,7 +6,8 @@
 //   <div ref="root" @keydown="focus.onKeydown">…</div>
 import { nextTick, onScopeDispose, toValue, watch, type MaybeRefOrGetter, type Ref } from 'vue'
 
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])'
+const FOCUSABLE =
+  'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])'
 
 /** Makes every element of the document outside `keep` inert; the returned function undoes exactly that. */
 export function makeOthersInert(keep: Element): () => void {
