@@ -2,12 +2,12 @@
 // axe-core over every page, the signed-out sign-in page and the open picture viewers and user editor, in a 1400 px
 // window; and the picture viewers walked by keyboard (the focus moves in, stays in, and returns to the picture that
 // opened it; Escape closes every time).
-import { writeFileSync } from 'node:fs'
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
+import { buildDir, projectRoot } from '../support/program'
 import { activePanel, openSignedIn, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
 import { seriousFindings, type KnownFinding } from '../support/axe'
@@ -41,8 +41,8 @@ const KNOWN: KnownFinding[] = [
   },
 ]
 
-/** Every page of the route table, with sample ids where a route takes one (the ticket's is filled in below). */
-const ROUTES = [
+/** Every page of the route tables, with sample ids where a route takes one; the sign-in page is checked signed out. */
+const pages = (ticket: number) => [
   '/',
   '/hjem',
   '/profil',
@@ -77,7 +77,7 @@ const ROUTES = [
   '/support',
   '/support/ticket',
   '/support/new/',
-  'TICKET',
+  `/support/${ticket}`,
   '/finnes-ikke',
   '/tools/',
   '/tools/vnc',
@@ -150,7 +150,27 @@ const OPEN_STATES: [name: string, route: (ticket: number) => string, open: (page
   ],
 ]
 
+/** The paths of every route table of the page (each feature's routes.ts and the shell's); an alias shows the same page. */
+function routeTablePaths(): string[] {
+  const source = path.join(projectRoot, 'web', 'src')
+  return readdirSync(source, { recursive: true, encoding: 'utf8' })
+    .filter((file) => path.basename(file) === 'routes.ts')
+    .flatMap((file) => [...readFileSync(path.join(source, file), 'utf8').matchAll(/\bpath: '([^']*)'/g)])
+    .map((match) => match[1]!)
+}
+
+/** A route path as a pattern over concrete paths: ":name" one segment, "/:name?" an optional one. */
+const routePattern = (route: string) =>
+  new RegExp(`^${route.replace(/\/:\w+\?/g, '(/[^/]+)?').replace(/:\w+/g, '[^/]+')}/?$`, 'i')
+
 describe('the accessibility checker', () => {
+  it('is given a page of every route', () => {
+    const checked = ['/login', ...pages(1)]
+    const paths = routeTablePaths().filter((route) => !route.includes('(.*)'))
+    expect(paths.length).toBeGreaterThan(40)
+    expect(paths.filter((route) => !checked.some((page) => routePattern(route).test(page)))).toEqual([])
+  })
+
   it('finds nothing critical or serious on any page, open viewer or editor, signed in or out', async () => {
     const admin = await createUser({ admin: true })
     await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
@@ -169,7 +189,7 @@ describe('the accessibility checker', () => {
     await signedOut.close()
 
     const { context, page } = await openSignedIn(suite.browser, suite.program.startUrl, 1400, admin)
-    for (const route of ROUTES.map((r) => (r === 'TICKET' ? `/support/${ticket}` : r))) {
+    for (const route of pages(ticket)) {
       await go(page, route)
       await settled(page)
       record(route, await seriousFindings(page, KNOWN))
