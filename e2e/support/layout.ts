@@ -16,8 +16,8 @@ export interface LayoutExceptions {
  * Layout faults below `root`, one line each ("<tag>.<class> «text»: what"); `root` missing is one too:
  * - the page (or `root`) wider than the window, or any box below `root` that scrolls sideways;
  * - text cut inside its box (a box that hides its overflow or ends in an ellipsis and is wider inside than out),
- *   text running past its element's box, a word (of up to 14 letters) broken over two lines, a button's text over
- *   two lines;
+ *   text running past its element's box, a word (of up to 14 letters) broken over two lines, a button's label of one
+ *   or two words over two lines;
  * - a child running past the side of its card (the nearest ancestor with a border or a background of its own) or
  *   of the box that clips it.
  * Elements that are not shown, text for assistive technology only, and fixed or absolutely placed layers (menus,
@@ -71,6 +71,7 @@ export const overflowing = (page: Page, root: string, exceptions: LayoutExceptio
         }
         return null
       }
+      const scrolls = (el: Element) => ['auto', 'scroll'].includes(getComputedStyle(el).overflowX)
       /** Elements past the side of their card or clip box: only the outermost of a nested run is reported. */
       const past = new Set<Element>()
 
@@ -82,17 +83,21 @@ export const overflowing = (page: Page, root: string, exceptions: LayoutExceptio
         // Text for assistive technology only: a box of one pixel.
         if (rect.width <= 1 && rect.height <= 1) continue
 
-        const scrolls = style.overflowX === 'auto' || style.overflowX === 'scroll'
         const wider = el.scrollWidth > el.clientWidth + slack
-        if (scrolls && wider && el !== doc && !allowed(el, scrollOk))
+        if (scrolls(el) && wider && el !== doc && !allowed(el, scrollOk))
           report(el, `scrolls sideways by ${el.scrollWidth - el.clientWidth} px`)
         const hides = style.overflowX === 'hidden' || style.overflowX === 'clip' || style.textOverflow === 'ellipsis'
         if (hides && wider && text && !allowed(el, cutOk))
           report(el, `text cut by ${el.scrollWidth - el.clientWidth} px`)
 
         if (!allowed(el, [...cutOk, ...scrollOk])) {
-          for (const edge of [cardOf(el), clipOf(el)]) {
-            if (!edge || layeredWithin(el, edge) || allowed(edge, scrollOk)) continue
+          // Past a card with no clip box between: drawn over the card's edge. Past a box that hides its overflow:
+          // cut. (What runs past a box that scrolls is that box's sideways scroll, reported above.)
+          const clip = clipOf(el)
+          const card = cardOf(el)
+          const edges = [card && (!clip || !card.contains(clip) || card === clip) ? card : null, clip]
+          for (const edge of edges) {
+            if (!edge || scrolls(edge) || layeredWithin(el, edge) || allowed(edge, scrollOk)) continue
             const bounds = edge.getBoundingClientRect()
             if (rect.right > bounds.right + slack || rect.left < bounds.left - slack) {
               past.add(el)
@@ -115,7 +120,10 @@ export const overflowing = (page: Page, root: string, exceptions: LayoutExceptio
           ) {
             report(el, 'text runs past its box')
           }
-          if (buttonLike && new Set(lines.map((r) => Math.round(r.top))).size > 1) report(el, 'button text wraps')
+          const shortLabel = text.split(/\s+/).length <= 2
+          if (buttonLike && shortLabel && new Set(lines.map((r) => Math.round(r.top))).size > 1) {
+            report(el, 'button text wraps')
+          }
           // A word split over two lines: each word (split at blanks and hyphens) must stay on one line, but for
           // long compounds, which a narrow column may have to break.
           const content = node.textContent ?? ''
