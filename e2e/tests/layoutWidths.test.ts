@@ -72,6 +72,7 @@ const EXCEPTIONS: { kind: keyof LayoutExceptions; selector: string; reason: stri
   { kind: 'cut', selector: '.workspace-tab-title', reason: 'a tab title is cut to the tab’s width' },
   { kind: 'cut', selector: '.file-name', reason: 'a document row’s name is one line, cut with an ellipsis' },
   { kind: 'cut', selector: '.file-description', reason: 'a document row’s description: two lines, then cut' },
+  { kind: 'cut', selector: '.link-heading h3', reason: 'a link card’s title is one line, cut with an ellipsis' },
   { kind: 'cut', selector: '.leaflet-container', reason: 'a map is a window onto tiles larger than itself' },
   { kind: 'scroll', selector: '.board-table-wrap', reason: 'a ticket group’s table (at least 1000 px)', below: 1400 },
   { kind: 'scroll', selector: '.product-table-scroll', reason: 'the model tables (at least 1200 / 1450 px)' },
