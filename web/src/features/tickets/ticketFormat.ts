@@ -34,6 +34,9 @@ export function ticketTimeAgo(value: unknown, now: number = Date.now()): string 
 
 const filled = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null)
 
+/** The value when it is a non-empty text, else the fallback. */
+export const textOr = (value: unknown, fallback: string): string => filled(value) ?? fallback
+
 /** A user's shown name: `name`, `full_name`, `username`, else "Ukjent bruker"; empty without a user. */
 export function userDisplayName(user: Partial<TicketUser> | null | undefined): string {
   if (!user) return ''
