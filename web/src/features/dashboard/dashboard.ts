@@ -1,8 +1,7 @@
 // The start page's overview: the newest active tickets with their priority, responsible person and status text,
 // the ship register's latest name changes and ship visits, and the relative times they are shown with.
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { usableMessage } from '@/shell/service/envelope'
 import { nameInitials } from '@/lib/initials'
 import { AGO_UNITS, howLongAgo, parseServiceTime } from '@/lib/serviceTime'
 import type { Ticket, TicketStatusOption, TicketUser } from '@/features/tickets/ticketTypes'
@@ -154,17 +153,9 @@ export const VISITS_FAILED = 'Kunne ikke hente skipsbesøk.'
 export const VISITS_SCOPE_MISSING = 'Besøkslisten krever oppdatert støtte i serveren.'
 export const VISITS_INVALID = 'Serveren returnerte en ugyldig besøksliste.'
 
-async function readJson(reply: Response, fallback: string): Promise<unknown> {
-  try {
-    return await reply.json()
-  } catch {
-    throw new Error(fallback)
-  }
-}
-
 /** The latest name changes; `data` when it is a list, else none. */
 export async function fetchNameChanges(): Promise<ShipNameChange[]> {
-  const body = (await readJson(await authFetch(`${API_BASE_V3}/ship/name-changes`), NAME_CHANGES_FAILED)) as {
+  const body = (await serviceBody(`${API_BASE_V3}/ship/name-changes`, { notJsonText: NAME_CHANGES_FAILED })) as {
     data?: unknown
   } | null
   return Array.isArray(body?.data) ? (body.data as ShipNameChange[]) : []
@@ -172,12 +163,10 @@ export async function fetchNameChanges(): Promise<ShipNameChange[]> {
 
 /** The four latest ship visits of the scope, checked to be that scope's list. */
 export async function fetchVisits(scope: VisitScope): Promise<ShipVisit[]> {
-  const reply = await authFetch(`${API_BASE_V3}/analytics/visits?limit=4&scope=${scope}`)
-  const body = (await readJson(reply, VISITS_FAILED)) as {
-    success?: unknown
-    data?: { scope?: unknown; visits?: unknown } | null
-  } | null
-  if (body?.success === false) throw new Error(usableMessage(body) ?? VISITS_FAILED)
+  const body = (await serviceBody(`${API_BASE_V3}/analytics/visits?limit=4&scope=${scope}`, {
+    notJsonText: VISITS_FAILED,
+    refusedText: VISITS_FAILED,
+  })) as { data?: { scope?: unknown; visits?: unknown } | null } | null
   if (body?.data?.scope !== scope) throw new Error(VISITS_SCOPE_MISSING)
   if (!Array.isArray(body.data.visits)) throw new Error(VISITS_INVALID)
   return (body.data.visits as ShipVisit[]).slice(0, 4)
