@@ -98,7 +98,7 @@ function dayAndMonth(time: number, now: number): string {
 }
 
 /** "nå", "<m> min siden", "<h> t siden", "<d> d siden", then the date; "Ukjent" without a readable time. */
-export function relativeTime(value: unknown, now: number = Date.now()): string {
+export function dashboardRelativeTime(value: unknown, now: number = Date.now()): string {
   const time = timeOf(value)
   if (time === null) return 'Ukjent'
   return howLongAgo(time, now, { underAMinute: 'nå', ...AGO_UNITS, weekOrOlder: (t) => dayAndMonth(t, now) })
