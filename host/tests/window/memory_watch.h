@@ -1,9 +1,11 @@
 #pragma once
-// Memory over a long run of the window: the resident memory of this process (the host) and of the page's web
-// processes (however deep below it, a sandbox may stand between), read once a minute. The web process's memory
-// swings with the script engine's collections by a quarter within minutes, so single readings are not compared:
-// the mean of the five readings after a settling time is the baseline, the mean of the last five the end, and the
-// run fails when either process's end is more than `allowed_growth` above its baseline for every `growth_span`
+// Memory over a long run of the window: the anonymous resident memory (RssAnon: what the process allocated itself,
+// heaps and the script engine's included) of this process (the host) and of the page's web processes (however deep
+// below it, a sandbox may stand between), read once a minute. Mapped files are left out: a busy machine takes
+// their pages back at will, which moves the whole resident size by half without any change in the program. The web
+// process's memory swings with the script engine's collections by a quarter within minutes, so single readings are not
+// compared: the mean of the five readings after a settling time is the baseline, the mean of the last five the end, and
+// the run fails when either process's end is more than `allowed_growth` above its baseline for every `growth_span`
 // between them (never less than one span's allowance).
 #include <sys/types.h>
 #include <unistd.h>
@@ -18,15 +20,15 @@
 
 namespace zelmo::window::testing {
 
-// VmRSS of a process in MiB; 0 when it is gone.
+// RssAnon of a process in MiB; 0 when it is gone.
 inline double resident_mib(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+        if (line.starts_with("RssAnon:")) return std::stod(line.substr(8)) / 1024.0;
     return 0;
 }
 
-// The summed VmRSS of the processes below `root` whose command name begins with `prefix`.
+// The summed RssAnon of the processes below `root` whose command name begins with `prefix`.
 inline double descendants_resident_mib(pid_t root, const std::string& prefix) {
     double total = 0;
     std::vector<pid_t> level{root};

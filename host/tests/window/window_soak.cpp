@@ -2,7 +2,7 @@
 // switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the
 // narrow widths and back to maximized, open and close the version dialog, and open and cancel the release page's file
 // chooser. Counts every end of the page's web process and every reload of the page; any of them fails the run.
-// Reads the host's and the web process's resident memory every minute; growth beyond memory_watch's allowance
+// Reads the host's and the web process's anonymous resident memory every minute; growth beyond memory_watch's allowance
 // after the first minutes fails the run too.
 //
 // Run by window_soak.sh (on a private display, beside the stand-in, in the test network); not part of the tests.
