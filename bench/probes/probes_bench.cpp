@@ -31,7 +31,6 @@
 #include "support/recording_sink.h"
 #include "support/tcp_listeners.h"
 #include "support/test_network.h"
-#include "vnc/vnc_bridges.h"
 
 namespace {
 
@@ -64,8 +63,7 @@ int bench_inspector(int rounds) {
 
     runtime rt;
     null_event_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
 
     std::cout << "inspector vs nmap -sT: " << ports.size() << " ports on " << target
               << " (8 open, 8 silent, 24 closed), connect time-out " << timeout_ms << " ms\n";
@@ -133,16 +131,15 @@ struct timed_run {
 };
 
 // The monitor's first round over `targets`: from the start until every target has a result.
-std::optional<timed_run> sweep_with_monitor(runtime& rt, vnc::vnc_bridges& bridges,
-                                            const std::vector<std::string>& targets, std::uint64_t timeout_ms,
-                                            std::size_t& reachable) {
+std::optional<timed_run> sweep_with_monitor(runtime& rt, const std::vector<std::string>& targets,
+                                            std::uint64_t timeout_ms, std::size_t& reachable) {
     // Every round gets its own sink, kept to the end: a stopped monitor may still finish a batch into it.
     static std::vector<std::unique_ptr<test::recording_sink>> sinks;
     auto& sink = *sinks.emplace_back(std::make_unique<test::recording_sink>());
-    command_context ctx{rt, sink, "main", bridges};
+    command_context ctx{rt, sink, "main"};
     const double cpu0 = cpu_seconds();
     const auto start = steady::now();
-    auto started = network::start_network_monitor(ctx, targets, {}, timeout_ms, 60000, 60000);
+    auto started = network::start_network_monitor(ctx, {targets, {}, timeout_ms, 60000, 60000});
     if (!started.ok()) {
         std::cerr << "monitor refused: " << started.error_message() << "\n";
         return std::nullopt;
@@ -199,7 +196,6 @@ int bench_sweep(int rounds) {
     const double bound = double(batches) * double(timeout_ms) / 1000.0;
 
     runtime rt(2, 2);
-    vnc::vnc_bridges bridges;
     std::printf(
         "ping sweep vs xargs -P%zu ping: %zu addresses of both /24s (5 answer), time-out %llu ms, "
         "bound %.2f s (%zu batches of one time-out)\n",
@@ -210,12 +206,12 @@ int bench_sweep(int rounds) {
         // Alternate which goes first, so neither always meets the other's leftovers.
         std::optional<timed_run> ours, peer;
         if (round % 2 == 0) {
-            ours = sweep_with_monitor(rt, bridges, targets, timeout_ms, reachable);
+            ours = sweep_with_monitor(rt, targets, timeout_ms, reachable);
             std::this_thread::sleep_for(1500ms);
             peer = sweep_with_xargs(list_file, timeout_ms);
         } else {
             peer = sweep_with_xargs(list_file, timeout_ms);
-            ours = sweep_with_monitor(rt, bridges, targets, timeout_ms, reachable);
+            ours = sweep_with_monitor(rt, targets, timeout_ms, reachable);
             std::this_thread::sleep_for(1500ms);
         }
         if (!ours || !peer) return 1;
