@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -39,16 +40,23 @@ namespace {
 constexpr std::size_t chunk_bytes = 64 * 1024;
 constexpr std::size_t event_bytes = 10;  // about one RFB pointer or key event
 
-// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` in writes of 64 KiB as
-// fast as it reads (and stays open); one whose first byte is 'U' is read until `stream_bytes` more have come and
-// then gets one byte back; any other connection echoes what it gets.
-class peer {
+// A listener on a free loopback port that hands every connection to `handle` on a thread of its own; it stops
+// accepting with the object.
+class loopback_server {
 public:
-    explicit peer(std::size_t stream_bytes)
-        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), stream_bytes_(stream_bytes) {
-        thread_ = std::thread([this] { serve(); });
+    explicit loopback_server(std::function<void(tcp::socket)> handle)
+        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), handle_(std::move(handle)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                tcp::socket s(io_);
+                beast::error_code ec;
+                acceptor_.accept(s, ec);
+                if (ec || stop_) continue;
+                std::thread([this, s = std::move(s)]() mutable { handle_(std::move(s)); }).detach();
+            }
+        });
     }
-    ~peer() {
+    ~loopback_server() {
         stop_ = true;
         beast::error_code ignored;
         tcp::socket poke(io_);
@@ -58,15 +66,22 @@ public:
     std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
 
 private:
-    void serve() {
-        while (!stop_) {
-            tcp::socket s(io_);
-            beast::error_code ec;
-            acceptor_.accept(s, ec);
-            if (ec || stop_) continue;
-            std::thread([this, s = std::move(s)]() mutable { handle(std::move(s)); }).detach();
-        }
-    }
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    std::function<void(tcp::socket)> handle_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` in writes of 64 KiB as
+// fast as it reads (and stays open); one whose first byte is 'U' is read until `stream_bytes` more have come and
+// then gets one byte back; any other connection echoes what it gets.
+class peer {
+public:
+    explicit peer(std::size_t stream_bytes) : stream_bytes_(stream_bytes) {}
+    std::uint16_t port() const { return server_.port(); }
+
+private:
     void handle(tcp::socket s) {
         beast::error_code ec;
         s.set_option(tcp::no_delay(true), ec);
@@ -93,11 +108,8 @@ private:
         }
     }
 
-    asio::io_context io_;
-    tcp::acceptor acceptor_;
     std::size_t stream_bytes_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    loopback_server server_{[this](tcp::socket s) { handle(std::move(s)); }};
 };
 
 struct child {
@@ -229,36 +241,25 @@ double tcp_throughput_mib_s(std::uint16_t port, std::size_t total) {
 
 // The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
 // 64 KiB and write() it all, one a direction.
+// The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
+// 64 KiB and write() it all, one a direction.
 class plain_relay {
 public:
-    explicit plain_relay(std::uint16_t target)
-        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), target_(target) {
-        thread_ = std::thread([this] {
-            for (;;) {
-                tcp::socket viewer(io_);
-                beast::error_code ec;
-                acceptor_.accept(viewer, ec);
-                if (ec || stop_) return;
-                tcp::socket hmi(io_);
-                hmi.connect({asio::ip::address_v4::loopback(), target_}, ec);
-                if (ec) continue;
-                hmi.set_option(tcp::no_delay(true), ec);
-                int a = viewer.release(), b = hmi.release();
-                std::thread(pump, a, b).detach();
-                std::thread(pump, b, a).detach();
-            }
-        });
-    }
-    ~plain_relay() {
-        stop_ = true;
-        beast::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect(acceptor_.local_endpoint(), ignored);
-        thread_.join();
-    }
-    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+    explicit plain_relay(std::uint16_t target) : target_(target) {}
+    std::uint16_t port() const { return server_.port(); }
 
 private:
+    void join(tcp::socket viewer) {
+        beast::error_code ec;
+        tcp::socket hmi(viewer.get_executor());
+        hmi.connect({asio::ip::address_v4::loopback(), target_}, ec);
+        if (ec) return;
+        hmi.set_option(tcp::no_delay(true), ec);
+        int a = viewer.release(), b = hmi.release();
+        std::thread(pump, a, b).detach();
+        pump(b, a);
+    }
+
     static void pump(int from, int to) {
         std::vector<char> buffer(chunk_bytes);
         for (;;) {
@@ -273,11 +274,8 @@ private:
         ::shutdown(to, SHUT_RDWR);
     }
 
-    asio::io_context io_;
-    tcp::acceptor acceptor_;
     std::uint16_t target_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    loopback_server server_{[this](tcp::socket viewer) { join(std::move(viewer)); }};
 };
 
 struct latency {
