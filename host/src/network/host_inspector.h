@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/async_semaphore.h"
 #include "base/command_context.h"
 #include "base/result.h"
-#include "network/async_semaphore.h"
 #include "network/ipv4_rules.h"
 #include "network/port_probe.h"
 

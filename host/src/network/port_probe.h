@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "network/async_semaphore.h"
+#include "base/async_semaphore.h"
 #include "network/ipv4_rules.h"
 
 namespace zelmo::network {
