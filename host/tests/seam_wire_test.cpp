@@ -126,7 +126,7 @@ TEST(seam_wire, a_call_too_large_to_read_is_refused_to_the_id_at_its_start) {
         SCOPED_TRACE(c.start);
         auto call = too_large_call(c.start);
         EXPECT_EQ(call.id, c.id);
-        EXPECT_EQ(call.refusal, "Kallet er for stort (over 4 MB) og ble ikke kjørt.");
+        EXPECT_EQ(call.refusal, "Meldingen er for stor (mer enn 4 MB).");
     }
 }
 

@@ -327,7 +327,7 @@ TEST_F(ServeTransport, ACallTooLargeToReadIsRefusedToItsIdAndTheSeamGoesOn) {
                                             {key_message(), large.dump(), call_message("plugin:test|count")}, 2);
     ASSERT_EQ(result.received.size(), 2u) << "close code " << result.close_code.value_or(0);
     EXPECT_EQ(json::parse(result.received[0]),
-              (json{{"id", 5}, {"ok", false}, {"error", "Kallet er for stort (over 4 MB) og ble ikke kjørt."}}));
+              (json{{"id", 5}, {"ok", false}, {"error", "Meldingen er for stor (mer enn 4 MB)."}}));
     EXPECT_EQ(json::parse(result.received[1]), (json{{"id", 7}, {"ok", true}, {"value", 1}}));
     EXPECT_EQ(calls_.load(), 1) << "the large call ran nothing";
 }

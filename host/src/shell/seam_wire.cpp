@@ -124,7 +124,7 @@ std::string too_deep_text() {
 }
 
 std::string too_large_text() {
-    return "Kallet er for stort (over " + std::to_string(max_call_bytes / (1024 * 1024)) + " MB) og ble ikke kjørt.";
+    return "Meldingen er for stor (mer enn " + std::to_string(max_call_bytes / (1024 * 1024)) + " MB).";
 }
 
 std::optional<std::uint64_t> call_id_at_start(std::string_view start) {
