@@ -12,8 +12,8 @@
 
 #include "base/async_semaphore.h"
 #include "base/command_context.h"
+#include "base/ipv4_rules.h"
 #include "base/result.h"
-#include "network/ipv4_rules.h"
 #include "network/port_probe.h"
 
 namespace zelmo::network {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/async_semaphore.h"
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
 
 namespace zelmo::network {
 
