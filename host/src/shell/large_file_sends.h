@@ -54,8 +54,10 @@ private:
 
 class large_file_sends {
 public:
-    static constexpr std::size_t max_in_progress = 32;
-    static constexpr auto piece_timeout = std::chrono::seconds(30);
+    // Enough for every page of a few tabs; the socket buffers of this many stalled readers stay in the tens of MB.
+    static constexpr std::size_t max_in_progress = 64;
+    // A browser takes a piece in milliseconds; a reader that has taken none for this long gives its turn away.
+    static constexpr auto piece_timeout = std::chrono::seconds(15);
 
     large_file_sends(boost::asio::any_io_executor ex, const embedded_files& files)
         : files_(files), slots_(std::make_shared<async_semaphore>(ex, max_in_progress)) {}
