@@ -114,14 +114,17 @@ std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds wait) {
     return std::nullopt;
 }
 
+// The 3D model of the web build the program carries (the entry page without one).
 std::string model_path() {
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELMO_TEST_WEB_DIST) / "assets"))
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELMO_TEST_WEB_DIST) / "assets", ec))
         if (entry.path().extension() == ".obj") return "/assets/" + entry.path().filename().string();
     return "/index.html";
 }
 
-// A page's work, as far as it gets before the program ends; every failure once it is gone is expected.
-void use(std::uint16_t port, const std::string& key, std::atomic<bool>& stop) {
+// A page's work, as far as it gets before the program ends; every failure once it is gone is expected. True when
+// all of it was answered.
+bool use(std::uint16_t port, const std::string& key, std::atomic<bool>& stop) {
     try {
         test::http_get(port, "/");
         {
@@ -134,7 +137,7 @@ void use(std::uint16_t port, const std::string& key, std::atomic<bool>& stop) {
             std::string some(64 * 1024, '\0');
             boost::asio::read(reader, boost::asio::buffer(some));  // part of it, then the socket goes
         }
-        if (stop) return;
+        if (stop) return false;
         const std::string db = "sqlite:cycles.db";
         auto call = [](int id, const std::string& cmd, json args) {
             return json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}.dump();
@@ -151,10 +154,12 @@ void use(std::uint16_t port, const std::string& key, std::atomic<bool>& stop) {
             call(8, "plugin:app|version", {{"pad", std::string(5 * 1024 * 1024, 'x')}}),
             call(9, "plugin:sql|select", {{"db", db}, {"query", "SELECT count(*) AS n FROM t"}}),
         };
-        test::ws_send_and_receive(port, "/__zelmo/seam", {{"Origin", "http://127.0.0.1:" + std::to_string(port)}},
-                                  messages, messages.size() - 1);
+        return test::ws_send_and_receive(port, "/__zelmo/seam",
+                                         {{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, messages,
+                                         messages.size() - 1)
+                   .received.size() == messages.size() - 1;
     } catch (const std::exception&) {
-        // the program ended under it
+        return false;  // the program ended under it
     }
 }
 
@@ -167,6 +172,7 @@ TEST(StartStopCycles, EachCycleEndsOnSigtermWithStatusZeroAndNoSanitizerReport) 
     std::mt19937 random(seed);
     test::temp_dir dir;
     int failures = 0;
+    std::atomic<int> answered{0};  // cycles whose work was all answered before the end
     for (int cycle = 1; cycle <= cycles && failures < 3; ++cycle) {
         const fs::path log = dir / ("cycle-" + std::to_string(cycle) + ".log");
         auto running = start(program, dir.path() / "data", log);
@@ -174,9 +180,9 @@ TEST(StartStopCycles, EachCycleEndsOnSigtermWithStatusZeroAndNoSanitizerReport) 
         auto address = start_address(log, 60s);
         std::atomic<bool> stop{false};
         std::thread work;
-        if (address) work = std::thread([&] { use(address->first, address->second, stop); });
-        // Anywhere from at once to after the work is done.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        if (address) work = std::thread([&] { answered += use(address->first, address->second, stop) ? 1 : 0; });
+        // Anywhere from at once to after the work is done (it takes a few hundred ms).
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 600)(random)));
         ::kill(running.pid, SIGTERM);
         stop = true;
         auto status = wait_for_end(running.pid, 20s);
@@ -196,6 +202,8 @@ TEST(StartStopCycles, EachCycleEndsOnSigtermWithStatusZeroAndNoSanitizerReport) 
                           << text;
         }
     }
+    std::cout << answered << " of " << cycles << " cycles ended after all their work was answered, the rest during it"
+              << std::endl;
 }
 
 }  // namespace
