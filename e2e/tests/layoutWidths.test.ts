@@ -76,6 +76,11 @@ const EXCEPTIONS: { kind: keyof LayoutExceptions; selector: string; reason: stri
   { kind: 'cut', selector: '.leaflet-container', reason: 'a map is a window onto tiles larger than itself' },
   { kind: 'scroll', selector: '.board-table-wrap', reason: 'a ticket group’s table (at least 1000 px)', below: 1400 },
   { kind: 'scroll', selector: '.product-table-scroll', reason: 'the model tables (at least 1200 / 1450 px)' },
+  {
+    kind: 'scroll',
+    selector: '.comparison-table',
+    reason: 'the control-system comparison (columns at least 220 / 180 / 180 px)',
+  },
   { kind: 'scroll', selector: '.rt-scroll', reason: 'the reference tables (at least 720 / 1080 px)' },
   { kind: 'scroll', selector: '.sg-table-frame', reason: 'a guide’s tables scroll inside their frame' },
   { kind: 'scroll', selector: '.gps-tabbar', reason: 'the GPS guide’s tab bar scrolls when its tabs do not fit' },
@@ -115,7 +120,7 @@ const NOT_FITTING_YET: Record<string, number[]> = {
   '/dokumenter/linker': [400],
   '/dokumenter/zelmo-produkter': [400],
   '/dokumenter/zelmo-produkter/steering-gear': [400],
-  '/dokumenter/zelmo-produkter/thruster/elektro': [400, 500, 640, 760],
+  '/dokumenter/zelmo-produkter/thruster/elektro': [400],
   '/dokumenter/zelmo-produkter/thruster/mekanisk': [400],
   '/dokumenter/zelmo-produkter/winch': [400],
   '/dokumenter/zelmo-produkter/winch/hl40-clutch': [400],
@@ -143,7 +148,7 @@ const NOT_FITTING_YET: Record<string, number[]> = {
   '/tools/fq-autotune': [400],
   '/tools/network-scanner': [400],
   '/tools/vnc': [400],
-  '/tools/winch-load-calculator': [400, 760],
+  '/tools/winch-load-calculator': [400],
   '/tools/zelmo-ai': [400],
 }
 
