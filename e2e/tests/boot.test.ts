@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
-import { invokeFromPage } from '../support/seamProbe'
+import { invokeFromPage } from '../support/seam'
 
 const suite = useProgramAndBrowser()
 

@@ -3,19 +3,18 @@
 // dialog and file write in the desktop shell, bytes checked), a non-administrator without tools who still drags a
 // label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the failures: a model that
 // cannot be fetched (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
+import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { credentialStore, installDesktopShell } from '../support/desktopShell'
-import { buildDir } from '../support/program'
-import { signIn } from '../support/session'
-import { createUser } from '../support/standin'
+import {} from '../support/program'
+import {} from '../support/session'
+import {} from '../support/standin'
 import { useProgramAndBrowser } from '../support/suite'
+import { screenshot } from '../support/screenshot'
 import { hl40Model } from '../../web/generators/hl40-model.gen.mjs'
 
 const suite = useProgramAndBrowser([], {}, { webgl: true })
-const shots = path.join(buildDir, 'e2e-screenshots')
 const ROUTE = '#/dokumenter/zelmo-produkter/winch/hl40-clutch'
 const MODEL_URL = /\/assets\/ZELMO-10000004-l15dnwhM\.obj$/
 const LOAD_TIMEOUT = 120_000
@@ -38,14 +37,14 @@ interface Opened {
 async function openPage(
   options: { admin?: boolean; light?: boolean; setUp?: (context: BrowserContext, page: Page) => Promise<void> } = {},
 ): Promise<Opened> {
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 }, acceptDownloads: true })
-  const page = await context.newPage()
-  const errors: string[] = []
-  page.on('pageerror', (e) => errors.push(String(e)))
-  if (options.light) await serveLightModel(context)
-  await options.setUp?.(context, page)
-  await page.goto(suite.program.startUrl)
-  await signIn(page, await createUser({ admin: options.admin ?? false }))
+  const { context, page, errors } = await suite.openSignedIn({
+    admin: options.admin ?? false,
+    contextOptions: { acceptDownloads: true },
+    beforeLoad: async (page, context) => {
+      if (options.light) await serveLightModel(context)
+      await options.setUp?.(context, page)
+    },
+  })
   await page.evaluate((hash) => (location.hash = hash), ROUTE)
   return { context, page, errors }
 }
@@ -103,7 +102,6 @@ async function clickModel(page: Page): Promise<void> {
 
 describe('HL40 3D viewer', () => {
   it('shows the generated model with its colours and labels, served as model/obj', async () => {
-    mkdirSync(shots, { recursive: true })
     const served: string[] = []
     const { context, page, errors } = await openPage({
       setUp: async (_, page) => {
@@ -126,7 +124,7 @@ describe('HL40 3D viewer', () => {
     for (const width of [1400, 500]) {
       await page.setViewportSize({ width, height: 900 })
       await page.waitForTimeout(400)
-      await page.screenshot({ path: path.join(shots, `hl40-viewer-${width}.png`), fullPage: true })
+      await screenshot(page, `hl40-viewer-${width}.png`, { fullPage: true })
     }
     expect(errors).toEqual([])
     await context.close()
@@ -257,7 +255,7 @@ describe('HL40 3D viewer', () => {
     await expect.poll(focused).toBe('Lukk fullskjerm ✕')
     await page.setViewportSize({ width: 500, height: 900 })
     await page.waitForTimeout(300)
-    await page.screenshot({ path: path.join(shots, 'hl40-viewer-fullscreen-500.png') })
+    await screenshot(page, 'hl40-viewer-fullscreen-500.png')
     await page.setViewportSize({ width: 1400, height: 900 })
 
     // The Tab trap: from the first control backwards to the last, and from the last forwards to the first.

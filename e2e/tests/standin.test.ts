@@ -8,6 +8,7 @@ import { startStandin, type RunningStandin } from '../standin/server'
 import { ok } from '../standin/http'
 import type { AreaFactory } from '../standin/area'
 import { DATA_FILE_NAME } from '../standin/dataFile'
+import { serviceToken } from '../support/standin'
 
 const SECRET = 'test-secret'
 let standin: RunningStandin
@@ -40,11 +41,7 @@ const authed = (token: string, body: unknown, method = 'POST'): RequestInit => (
 const testControl = (path: string, body: unknown) =>
   call(`${control}${path}`, json(body, { 'x-standin-secret': SECRET }))
 
-async function signIn(email: string, password: string): Promise<string> {
-  const reply = await call(`${standin.authBase}/login`, json({ email, password }))
-  expect(reply.status).toBe(200)
-  return reply.body.token
-}
+const signIn = (email: string, password: string) => serviceToken({ email, password }, standin.authBase)
 
 beforeAll(async () => {
   standin = await startStandin({

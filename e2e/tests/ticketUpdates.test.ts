@@ -3,29 +3,17 @@
 // lightbox pages and wraps; edit and delete (no, then yes); a refused picture leaves one update and a retry sends
 // only what is missing; a ticket created from a ship's form opens in its own tab and the form's tab closes; a
 // dirty form asks before it closes; a refused creation keeps the input.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
+import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, openSignedIn, tabTitles } from '../support/session'
-import { buildDir } from '../support/program'
-import {
-  control,
-  createTicket,
-  createUser,
-  scriptTicketFault,
-  ticketChangesOf,
-  type TestUser,
-} from '../support/standin'
+import { activePanel, answerNextQuestion, tabTitles } from '../support/session'
+import {} from '../support/program'
+import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 import { solidPng } from '../support/pngFile'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-
-const shots = path.join(buildDir, 'e2e-screenshots')
-
-const openAs = async (user: TestUser, width = 1400): Promise<Page> =>
-  (await openSignedIn(suite.browser, suite.program.startUrl, width, user)).page
 
 async function openTicket(page: Page, id: number): Promise<void> {
   await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
@@ -61,7 +49,7 @@ describe('the updates thread', () => {
   it('publishes a mention and two pictures, pages the lightbox, edits, and deletes after asking', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Thruster gir alarm', ship_id: 12 })
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     const errors: string[] = []
     page.on('pageerror', (e) => errors.push(String(e)))
     await openTicket(page, id)
@@ -101,8 +89,7 @@ describe('the updates thread', () => {
     expect(await top.locator('.own').textContent()).toBe('Din oppdatering')
     expect(await composer.inputValue()).toBe('')
     expect(await panel.locator('.pending li').count()).toBe(0)
-    mkdirSync(shots, { recursive: true })
-    await panel.locator('.updates-card').screenshot({ path: path.join(shots, 'ticket-thread-1400.png') })
+    await screenshot(panel.locator('.updates-card'), 'ticket-thread-1400.png')
 
     // The lightbox pages over all pictures with the arrow keys and wraps around.
     await panel.locator('.pictures-card .grid button').first().click()
@@ -113,7 +100,7 @@ describe('the updates thread', () => {
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
     await page.keyboard.press('ArrowRight')
     await expect.poll(() => caption.textContent()).toBe('kjoler.png')
-    await page.screenshot({ path: path.join(shots, 'ticket-lightbox-1400.png') })
+    await screenshot(page, 'ticket-lightbox-1400.png')
     await page.keyboard.press('ArrowLeft')
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
     await page.keyboard.press('Escape')
@@ -131,17 +118,13 @@ describe('the updates thread', () => {
     expect(await panel.locator('.update-text').textContent()).toBe('Kjølevannet er sjekket.')
 
     // Delete: "no" sends nothing and keeps the menu; "yes" removes the update and its pictures.
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await panel.getByRole('button', { name: 'Valg for oppdateringen' }).click()
     await panel.getByRole('menuitem', { name: 'Slett' }).click()
     await expect.poll(() => questions).toEqual(['Er du sikker på at du vil slette denne oppdateringen?'])
     expect(await panel.getByRole('menuitem', { name: 'Slett' }).count()).toBe(1)
     expect((await ticketChangesOf(user.email)).filter((c) => c.method === 'DELETE')).toEqual([])
-    page.once('dialog', (dialog) => void dialog.accept())
+    answerNextQuestion(page, 'accept')
     await panel.getByRole('menuitem', { name: 'Slett' }).click()
     await expect.poll(() => panel.locator('.update').count()).toBe(0)
     expect(await panel.locator('.pictures-card .empty').textContent()).toBe('Ingen bilder lagt til.')
@@ -160,7 +143,7 @@ describe('the updates thread', () => {
       message: 'Bildet er for stort.',
       email: user.email,
     })
-    const page = await openAs(user, 500)
+    const { page } = await suite.openSignedIn({ user, width: 500 })
     await openTicket(page, id)
     const panel = activePanel(page)
     await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
@@ -185,8 +168,7 @@ describe('the updates thread', () => {
       'tre.png',
     ])
     expect(await panel.getByLabel('Skriv en oppdatering').inputValue()).toBe('')
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'ticket-thread-500.png'), fullPage: true })
+    await screenshot(page, 'ticket-thread-500.png', { fullPage: true })
     // The tab holds unsaved pictures.
     expect(await page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
 
@@ -204,7 +186,7 @@ describe('the updates thread', () => {
 describe('the creation form', () => {
   it("opens for a ship, creates the ticket, lands in the new ticket's tab and closes its own", async () => {
     const user = await createUser()
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     await page.evaluate(() => (location.hash = '#/support/new/12'))
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
@@ -240,8 +222,7 @@ describe('the creation form', () => {
     await panel.getByRole('radio', { name: /Høy/ }).click()
     await panel.getByLabel('Kort kommentar').fill('  Vinsj slipper ikke bremsen ')
     await panel.getByLabel('Oppsummering').fill('Skjedde ved kai.')
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'ticket-create-1400.png'), fullPage: true })
+    await screenshot(page, 'ticket-create-1400.png', { fullPage: true })
     await submit.click()
 
     await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toMatch(/^#\/support\/\d+$/)
@@ -268,7 +249,7 @@ describe('the creation form', () => {
 
   it('asks before a changed form closes, and a refused creation keeps the input', async () => {
     const user = await createUser()
-    const page = await openAs(user, 500)
+    const { page } = await suite.openSignedIn({ user, width: 500 })
     await page.evaluate(() => (location.hash = '#/support/new'))
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
@@ -288,17 +269,13 @@ describe('the creation form', () => {
     await panel.getByRole('button', { name: 'Opprett ticket' }).click()
     await expect.poll(() => panel.locator('.create-error').textContent()).toContain('Ukjent produkt.')
     expect(await panel.getByLabel('Kort kommentar').inputValue()).toBe('Tråleren mangler i listen')
-    await page.screenshot({ path: path.join(shots, 'ticket-create-500.png'), fullPage: true })
+    await screenshot(page, 'ticket-create-500.png', { fullPage: true })
 
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
     await expect.poll(() => questions).toEqual(['«Ny ticket» har ulagrede endringer. Vil du forkaste dem?'])
     expect(await tabTitles(page)).toContain('Ny ticket')
-    page.once('dialog', (dialog) => void dialog.accept())
+    answerNextQuestion(page, 'accept')
     await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
     await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
     await page.context().close()
