@@ -4,10 +4,8 @@
 // dashboard, refused by every admin endpoint, and signed out when a forged admin claim opens a page.
 // Screenshots at a wide and a narrow window land in <build>/e2e-screenshots.
 import { randomUUID } from 'node:crypto'
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import {} from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, answerNextQuestion, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'

@@ -9,11 +9,9 @@ import path from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/session'
 import { analysesOf, scriptNextAnalysis, type TestUser } from '../support/standin'
 import { startPlcResponder, type PlcResponder, type PlcVariable } from '../support/plcResponder'
 import { overflowing } from '../support/layout'
-import {} from '../support/program'
 import { screenshot, screenshotDir } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()

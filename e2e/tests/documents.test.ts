@@ -4,7 +4,6 @@
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/session'
 import { filesState, setFilesBehaviour, type TestUser } from '../support/standin'
 import { takeOutsideRequests } from '../support/outsideGuard'
 import { SAMPLE_TEXTS, samplePdf } from '../../web/generators/sampleDocuments.mjs'

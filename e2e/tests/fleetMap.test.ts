@@ -4,11 +4,8 @@
 // "<b>" shows literally, and the all-ships switch with its 24-hour filter and warning. Screenshots at 1400 and 500 px
 // go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import {} from 'node:fs'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/program'
-import {} from '../support/session'
 import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
 import { screenshot } from '../support/screenshot'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'

@@ -4,11 +4,8 @@
 // the clipboard refuses); Escape closes the menu before the panel; every ship's arrows, drawn on one canvas, answer
 // hover, click and right-click like markers. Screenshots go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import {} from 'node:fs'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/program'
-import {} from '../support/session'
 import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
 import { screenshot } from '../support/screenshot'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'

@@ -3,13 +3,9 @@
 // dialog and file write in the desktop shell, bytes checked), a non-administrator without tools who still drags a
 // label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the failures: a model that
 // cannot be fetched (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { credentialStore, installDesktopShell } from '../support/desktopShell'
-import {} from '../support/program'
-import {} from '../support/session'
-import {} from '../support/standin'
 import { useProgramAndBrowser } from '../support/suite'
 import { screenshot } from '../support/screenshot'
 import { hl40Model } from '../../web/generators/hl40-model.gen.mjs'

@@ -2,13 +2,10 @@
 // product page and back by the breadcrumbs, the thruster page's series switch and search, and the valve block's
 // register and lightbox (zoom, Escape, and Escape pressed while another tab is in front). Screenshots of every page
 // at a wide and a narrow window land in <build>/e2e-screenshots.
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import {} from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, routeOf } from '../support/session'
-import {} from '../support/standin'
 import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()

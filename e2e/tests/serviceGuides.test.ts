@@ -2,10 +2,8 @@
 // screenshot answers as an image of its size, a screenshot that is missing shows its address until the next tab,
 // the lexicon pages by keys (not from another tab) and its fullscreen covers the shell. Screenshots of the five pages
 // at a wide and a narrow window go to <build>/e2e-screenshots.
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import {} from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, activeTab } from '../support/session'
 import { screenshot } from '../support/screenshot'

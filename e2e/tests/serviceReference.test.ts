@@ -1,11 +1,9 @@
 // The service area against the program in serve mode: the menus from the side bar to the I/O module table (tab and
 // document titles, trail, search and sort), a card without a page, and the winch load calculator's copy to the
 // clipboard. Screenshots at a wide and a narrow window go to <build>/e2e-screenshots.
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { overflowing } from '../support/layout'
-import {} from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, activeTab, routeOf, tabTitles } from '../support/session'
 import { screenshot } from '../support/screenshot'

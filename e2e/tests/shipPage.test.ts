@@ -4,10 +4,8 @@
 // the tab's close; the editor saving a field as an administrator while another row's edit survives, and refused for
 // others. Screenshots at 1400 and 500 px go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import {} from 'node:fs'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/program'
 import { goTo, routeOf } from '../support/session'
 import { control, createTicket, createUser, setShipSettings } from '../support/standin'
 import { screenshot } from '../support/screenshot'

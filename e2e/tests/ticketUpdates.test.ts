@@ -3,12 +3,10 @@
 // lightbox pages and wraps; edit and delete (no, then yes); a refused picture leaves one update and a retry sends
 // only what is missing; a ticket created from a ship's form opens in its own tab and the form's tab closes; a
 // dirty form asks before it closes; a refused creation keeps the input.
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, answerNextQuestion, tabTitles } from '../support/session'
-import {} from '../support/program'
 import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 import { solidPng } from '../support/pngFile'
 import { screenshot } from '../support/screenshot'

@@ -3,12 +3,10 @@
 // assignee changes reach the activity log; a refused change rolls back; resolve and reopen; another user's
 // description edit survives a resolve; the board shows the change on return; a blank title sends nothing.
 import { randomUUID } from 'node:crypto'
-import {} from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, tabTitles } from '../support/session'
-import {} from '../support/program'
 import { screenshot } from '../support/screenshot'
 import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 

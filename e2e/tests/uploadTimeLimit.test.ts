@@ -5,7 +5,6 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
-import {} from '../support/session'
 import { createUser, slowUploadAddress, slowUploads, testSecretHeader } from '../support/standin'
 
 const suite = useProgramAndBrowser()

@@ -2,11 +2,8 @@
 // the test network (192.168.250.11:5900): the login form, a wrong and a right password, the desktop in the
 // client's canvas, "Koble fra", a refused port, and the session's end when the tab closes.
 import { execFileSync } from 'node:child_process'
-import {} from 'node:fs'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
-import {} from '../support/program'
-import {} from '../support/session'
 import { createUser, type TestUser } from '../support/standin'
 import { useProgramAndBrowser } from '../support/suite'
 import { desktopColour, startVncServer, type VncServer } from '../support/vnc/fixtures'

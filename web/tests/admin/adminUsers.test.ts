@@ -19,7 +19,7 @@ import {
   type UserFilter,
   type UserSort,
 } from '@/features/admin/adminUsers'
-import { fakeService, json } from './fakeService'
+import { fakeService, json } from '../support/fakeService'
 
 afterEach(() => vi.unstubAllGlobals())
 

@@ -23,7 +23,7 @@ import {
   RANGE_REFUSED,
   type AnalyticsFilter,
 } from '@/features/admin/analytics'
-import { fakeService, json, later } from './fakeService'
+import { fakeService, json, later } from '../support/fakeService'
 
 afterEach(() => vi.unstubAllGlobals())
 

@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import { useAuthStore } from '@/shell/session/authStore'
 import {
   addTicketComment,
@@ -14,16 +12,14 @@ import {
   TICKET_BASE,
 } from '@/features/tickets/ticketClient'
 import { useTicketNotifications } from '@/features/tickets/ticketNotifications'
+import { signInWithFetch } from '../support/fakeService'
 
 const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
   window.location.hash = '#/support'
   fetchMock.mockReset()
-  vi.stubGlobal('fetch', fetchMock)
-  saveAuthToken('h.p.s')
+  signInWithFetch(fetchMock)
 })
 afterEach(() => {
   vi.unstubAllGlobals()

@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { shallowRef, watch } from 'vue'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
   clipboardPictures,
   fetchPictures,
@@ -17,6 +15,7 @@ import {
 import { useTicketThread } from '@/features/tickets/useTicketThread'
 import { addTicketComment, TICKET_BASE, ticketPageJson, uploadTicketImage } from '@/features/tickets/ticketClient'
 import type { Ticket, TicketComment, TicketImage } from '@/features/tickets/ticketTypes'
+import { signInWithFetch } from '../support/fakeService'
 
 const png = (name = 'a.png', type = 'image/png') => new File([new Uint8Array([0x89, 0x50])], name, { type })
 const item = (file: File | null, type = file?.type ?? '') => ({ kind: 'file', type, getAsFile: () => file })
@@ -269,12 +268,9 @@ describe('publishing with pictures', () => {
   let urls = 0
 
   beforeEach(() => {
-    setActivePinia(createPinia())
-    localStorage.clear()
     window.location.hash = '#/support/4'
     fetchMock.mockReset()
-    vi.stubGlobal('fetch', fetchMock)
-    saveAuthToken('h.p.s')
+    signInWithFetch(fetchMock)
     urls = 0
     vi.spyOn(URL, 'createObjectURL').mockImplementation(() => `blob:test/${++urls}`)
     vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {})
