@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
   useAssistantChat,
   NEW_CONVERSATION_NOTICE,
@@ -9,6 +7,7 @@ import {
 } from '@/features/assistant/useAssistantChat'
 import { ANSWER_STALL_MESSAGE } from '@/features/assistant/aiClient'
 import { fedStream, line, streamOf, type FedStream } from './streams'
+import { json, signInWithFetch } from '../support/fakeService'
 
 type Call = { url: string; init?: RequestInit }
 const calls: Call[] = []
@@ -16,19 +15,14 @@ let chatReply: (init?: RequestInit) => Promise<Response>
 let listReply: () => Promise<Response>
 let conversationReply: (id: string) => Promise<Response>
 
-const json = (body: unknown, status = 200) =>
-  new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } })
 const list = [{ id: 7, title: ' Feil på vinsj ', preview: 'Trykket faller', updated_at: '2026-12-01T10:00:00Z' }]
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
-  saveAuthToken('h.p.s')
   calls.length = 0
   listReply = async () => json({ success: true, data: list })
   conversationReply = async () => json({ success: true, data: { id: 7, messages: [] } })
   chatReply = async () => new Response(streamOf([]))
-  vi.stubGlobal('fetch', (url: string, init?: RequestInit) => {
+  signInWithFetch(async (url: string, init?: RequestInit) => {
     calls.push({ url, init })
     const path = url.slice(API_BASE_V3.length)
     if (path === '/ai/chat') return chatReply(init)
