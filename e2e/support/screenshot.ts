@@ -6,8 +6,12 @@ import { buildDir } from './program'
 
 export const screenshotDir = path.join(buildDir, 'e2e-screenshots')
 
-/** Saves a picture of the page (the window, or all of it with `fullPage`) or of one element as `file`. */
+/**
+ * Saves a picture of the page (the window, or all of it with `fullPage`) or of one element as `file`, a path below
+ * the screenshot folder.
+ */
 export async function screenshot(target: Page | Locator, file: string, options: { fullPage?: boolean } = {}) {
-  mkdirSync(screenshotDir, { recursive: true })
-  await target.screenshot({ path: path.join(screenshotDir, file), ...options })
+  const full = path.join(screenshotDir, file)
+  mkdirSync(path.dirname(full), { recursive: true })
+  await target.screenshot({ path: full, ...options })
 }
