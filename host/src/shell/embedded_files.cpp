@@ -36,7 +36,8 @@ embedded_reader::embedded_reader(const std::uint8_t* stream, std::size_t size)
       left_(size) {}
 
 std::optional<std::size_t> embedded_reader::read(std::span<std::uint8_t> into) {
-    if (!state_ || failed_) return std::nullopt;
+    if (failed_ || (!done_ && !state_)) return std::nullopt;
+    if (done_) return 0;
     std::uint8_t* next_out = into.data();
     std::size_t avail_out = into.size();
     while (!done_ && avail_out > 0) {
@@ -49,6 +50,7 @@ std::optional<std::size_t> embedded_reader::read(std::span<std::uint8_t> into) {
         }
         if (failed_) return std::nullopt;
     }
+    if (done_) state_.reset();  // the decoder's window (megabytes for a large file) goes at once
     return static_cast<std::size_t>(next_out - into.data());
 }
 

@@ -42,7 +42,8 @@ public:
     embedded_reader(const std::uint8_t* stream, std::size_t size);
 
     // Fills `into` from its start with the file's next bytes and says how many; fewer than it holds only at the
-    // file's end. Nothing for a stream that does not decompress (found out only once reading reaches the fault).
+    // file's end (0 once done). Nothing for a stream that does not decompress (found out only once reading reaches
+    // the fault).
     std::optional<std::size_t> read(std::span<std::uint8_t> into);
     bool done() const { return done_; }
 
