@@ -199,5 +199,5 @@ export function formatUserTime(value: string | null | undefined): string {
   return timeFormat.format(date)
 }
 
-/** The avatar's letters: the first letters of the first two words, in capitals. */
-export const userInitials = nameInitials
+/** The avatar's letters: the first letters of the first two words, in capitals; none for a blank name. */
+export const userInitials = (name: string) => nameInitials(name, '')
