@@ -24,7 +24,7 @@ export function cleanSvg(text: string): string {
     USE_PROFILES: { svg: true, svgFilters: true },
     RETURN_DOM_FRAGMENT: true,
   })
-  const root = fragment.firstElementChild
+  const root = fragment?.firstElementChild
   if (!root || root.namespaceURI !== SVG_NAMESPACE || root.localName !== 'svg') return EMPTY_SVG
   // As XML, so the picture keeps its namespaces when it is opened on its own.
   return new XMLSerializer().serializeToString(root)
