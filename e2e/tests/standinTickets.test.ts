@@ -193,9 +193,11 @@ describe('changes and rights', () => {
 
   it('gives each sample ship one name, owner and yard in every endpoint that lists it', async () => {
     const get = async (path: string) =>
-      ((await (await fetch(`${standin.apiBase}${path}`, { headers: { Authorization: `Bearer ${ola}` } })).json()) as {
-        data: unknown
-      }).data
+      (
+        (await (await fetch(`${standin.apiBase}${path}`, { headers: { Authorization: `Bearer ${ola}` } })).json()) as {
+          data: unknown
+        }
+      ).data
     const list = ((await get('/v3/ship/list?filter=all')) as { ships: Record<string, unknown>[] }).ships
     const general = (await get('/v3/sync/general')) as Record<string, unknown>[]
     const ticketShips = (await get('/v3/support/tickets/ships')) as Record<string, unknown>[]

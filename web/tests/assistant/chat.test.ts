@@ -296,7 +296,7 @@ describe('time limits', () => {
     expect(chat.isSending.value).toBe(false)
   })
 
-  it('a connection cut in the middle of an answer ends with our text, not the browser\'s', async () => {
+  it("a connection cut in the middle of an answer ends with our text, not the browser's", async () => {
     const feed = fedStream()
     const { chat, done } = await sendWith(feed)
     feed.push(line({ type: 'delta', delta: 'Halvveis' }))
