@@ -3,6 +3,7 @@ import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
+import { NOVNC_LICENCE_FILES } from '../../web/generators/novnc-licenses.gen.mjs'
 import { invokeFromPage } from '../support/seamProbe'
 
 const suite = useProgramAndBrowser()
@@ -38,16 +39,7 @@ test('a page without the launch secret cannot reach the seam', async () => {
 
 test("the VNC client's licence texts are served as the installed package holds them", async () => {
   const noVnc = fileURLToPath(new URL('../../web/node_modules/@novnc/novnc/', import.meta.url))
-  const files: Record<string, string> = {
-    AUTHORS: 'AUTHORS',
-    'LICENSE.txt': 'LICENSE.txt',
-    'README.txt': 'README.md',
-    'LICENSE.BSD-2-Clause': 'docs/LICENSE.BSD-2-Clause',
-    'LICENSE.BSD-3-Clause': 'docs/LICENSE.BSD-3-Clause',
-    'LICENSE.MPL-2.0': 'docs/LICENSE.MPL-2.0',
-    'LICENSE.OFL-1.1': 'docs/LICENSE.OFL-1.1',
-  }
-  for (const [name, source] of Object.entries(files)) {
+  for (const [name, source] of Object.entries(NOVNC_LICENCE_FILES)) {
     const reply = await fetch(`${suite.program.origin}/licenses/novnc/${name}`)
     expect(reply.status, name).toBe(200)
     expect(await reply.text(), name).toBe(await readFile(path.join(noVnc, source), 'utf8'))

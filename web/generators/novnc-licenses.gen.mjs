@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url'
 const PACKAGE = '../node_modules/@novnc/novnc'
 
 /** Served name: the file in the package. */
-const FILES = {
+export const NOVNC_LICENCE_FILES = {
   AUTHORS: 'AUTHORS',
   'LICENSE.txt': 'LICENSE.txt',
   'README.txt': 'README.md',
@@ -17,11 +17,12 @@ const FILES = {
   'LICENSE.OFL-1.1': 'docs/LICENSE.OFL-1.1',
 }
 
-export const inputs = Object.values(FILES).map((file) => `${PACKAGE}/${file}`)
+export const inputs = Object.values(NOVNC_LICENCE_FILES).map((file) => `${PACKAGE}/${file}`)
 
 export default function generate(out) {
   const here = path.dirname(fileURLToPath(import.meta.url))
   const into = path.join(out, 'public', 'licenses', 'novnc')
   mkdirSync(into, { recursive: true })
-  for (const [name, file] of Object.entries(FILES)) copyFileSync(path.join(here, PACKAGE, file), path.join(into, name))
+  for (const [name, file] of Object.entries(NOVNC_LICENCE_FILES))
+    copyFileSync(path.join(here, PACKAGE, file), path.join(into, name))
 }
