@@ -7,15 +7,21 @@ const breaches: string[] = []
 
 const isBreach = (text: string) => /Content Security Policy/i.test(text)
 
+/** The breaches since the last call, oldest first (for a test that feeds the page hostile data); the record is emptied. */
+export function takePolicyBreaches(): string[] {
+  return breaches.splice(0)
+}
+
 /** Throws when a page broke its content policy since the last check; the record is emptied. */
 export function failOnPolicyBreaches(when: string): void {
-  const found = breaches.splice(0)
+  const found = takePolicyBreaches()
   if (found.length > 0) throw new Error(`the page broke its content policy ${when}:\n  ${found.join('\n  ')}`)
 }
 
 function watch(context: BrowserContext): void {
   context.on('console', (message) => {
-    if (message.type() === 'error' && isBreach(message.text())) breaches.push(message.text())
+    if (message.type() === 'error' && isBreach(message.text()))
+      breaches.push(`${message.text()} (at ${message.location().url || message.page()?.url() || 'an unknown place'})`)
   })
 }
 

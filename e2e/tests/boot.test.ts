@@ -17,7 +17,7 @@ test('the start-up screen fades, a signed-out start lands on sign-in, and the se
   expect(response?.headers()['content-security-policy']).toMatch(
     new RegExp(
       "^default-src 'self'; img-src 'self' data: blob: http://127\\.0\\.0\\.1:18502 http://127\\.0\\.0\\.1:18500; " +
-        "connect-src 'self' http://127\\.0\\.0\\.1:18502 http://127\\.0\\.0\\.1:18500 ws://127\\.0\\.0\\.1:\\*; .*script-src 'self'",
+        "connect-src 'self' blob: data: http://127\\.0\\.0\\.1:18502 http://127\\.0\\.0\\.1:18500 ws://127\\.0\\.0\\.1:\\*; .*script-src 'self'",
     ),
   )
   expect(new URL(page.url()).pathname).toBe('/')

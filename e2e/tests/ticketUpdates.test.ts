@@ -19,6 +19,7 @@ import {
   type TestUser,
 } from '../support/standin'
 import { solidPng } from '../support/pngFile'
+import { takePolicyBreaches } from '../support/policyGuard'
 
 const suite = useProgramAndBrowser()
 
@@ -337,6 +338,11 @@ describe("the service's pictures", () => {
       ]),
     ).toEqual(['svg', 0, 2])
     expect(await page.evaluate(() => localStorage.getItem('svg'))).toBeNull()
+    // Reading the hostile picture (to clean it) made the browser refuse its inline handler, as the policy says;
+    // nothing else was refused.
+    const refused = takePolicyBreaches()
+    expect(refused.length).toBeGreaterThan(0)
+    for (const breach of refused) expect(breach).toMatch(/^Executing inline event handler violates .* \(at .*purify/)
     await context.close()
   })
 })

@@ -19,8 +19,8 @@ const sources = (addresses: readonly string[]) =>
 
 /**
  * Everything from the program itself; pictures also from the service, the map tiles, data: and blob: addresses (the
- * service's pictures as held by the page); requests to the service and the program's local WebSockets (serve
- * mode's seam and the VNC bridge, on loopback ports chosen at run time); workers and frames of the program's own
+ * service's pictures as held by the page); requests to the service, to the page's own blob: and data: addresses, and
+ * to the program's local WebSockets (serve mode's seam and the VNC bridge, on loopback ports chosen at run time); workers and frames of the program's own
  * files or blob: addresses (the 3D viewer's and thumbnails' workers, the PDF preview); inline styles (Vue's and the
  * Word preview's).
  */
@@ -33,7 +33,7 @@ export function fetchDirectives(env: BuildEnv): string {
   return [
     "default-src 'self'",
     `img-src 'self' data: blob:${spaced(pictures)}`,
-    `connect-src 'self'${spaced(service)} ws://127.0.0.1:*`,
+    `connect-src 'self' blob: data:${spaced(service)} ws://127.0.0.1:*`,
     "worker-src 'self' blob:",
     "frame-src 'self' blob:",
     "style-src 'self' 'unsafe-inline'",

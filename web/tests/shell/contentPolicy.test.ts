@@ -6,7 +6,7 @@ describe("the page's content policy", () => {
     expect(fetchDirectives({})).toBe(
       "default-src 'self'; " +
         "img-src 'self' data: blob: http://127.0.0.1:18502 http://127.0.0.1:18500; " +
-        "connect-src 'self' http://127.0.0.1:18502 http://127.0.0.1:18500 ws://127.0.0.1:*; " +
+        "connect-src 'self' blob: data: http://127.0.0.1:18502 http://127.0.0.1:18500 ws://127.0.0.1:*; " +
         "worker-src 'self' blob:; frame-src 'self' blob:; style-src 'self' 'unsafe-inline'; font-src 'self' data:",
     )
   })
@@ -26,7 +26,7 @@ describe("the page's content policy", () => {
         'https://*.tile.openstreetmap.org https://tiles.stadiamaps.com https://server.arcgisonline.com',
     )
     expect(directives).toContain(
-      "connect-src 'self' https://auth.zelmo.example https://service.example:8500 ws://127.0.0.1:*",
+      "connect-src 'self' blob: data: https://auth.zelmo.example https://service.example:8500 ws://127.0.0.1:*",
     )
   })
 
