@@ -2,13 +2,17 @@
 # Source it; it expects `set -euo pipefail` in the caller.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Where the host builds and where the page's build goes. scripts/run sets both to folders of its own, so a test run
+# as root never leaves it a folder it cannot write.
 BUILD_DIR="${ZELMO_BUILD_DIR:-$ROOT/host/build}"
+WEB_DIST="${ZELMO_WEB_DIST_DIR:-$ROOT/web/dist}"
 
 log() { printf '\n== %s\n' "$*"; }
 
+# Ends the script unless it runs as root; the argument says why root is needed.
 need_root() {
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Run this as root (it installs packages with apt-get)." >&2
+    echo "${1:-Run this as root (it installs packages with apt-get).}" >&2
     exit 1
   fi
 }
@@ -60,12 +64,12 @@ npm_install() {
 build_web() {
   npm_install "$ROOT/web"
   log "Building the web application"
-  (cd "$ROOT/web" && npm run --silent build)
+  (cd "$ROOT/web" && npm run --silent build -- --outDir "$WEB_DIST" --emptyOutDir)
 }
 
 # Configures the host and builds the given targets (everything without any).
 build_host() {
   log "Building the host"
-  cmake -S "$ROOT/host" -B "$BUILD_DIR" -G Ninja -DZELMO_WEB_DIST="$ROOT/web/dist" ${ZELMO_CMAKE_ARGS:-} >/dev/null
+  cmake -S "$ROOT/host" -B "$BUILD_DIR" -G Ninja -DZELMO_WEB_DIST="$WEB_DIST" ${ZELMO_CMAKE_ARGS:-} >/dev/null
   cmake --build "$BUILD_DIR" ${1:+--target "$@"}
 }

@@ -24,6 +24,32 @@ export default defineConfig(
     },
   },
   {
+    // The shell, the helpers and the host bridge sit below the features: a feature registers itself with them
+    // (features/index.ts, handed over in main.ts), they never reach up into a feature.
+    files: ['src/shell/**', 'src/lib/**', 'src/host/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/features(/|$)|(\\.\\./)+features(/|$))',
+              message: 'The shell, lib/ and host/ import nothing from features/: register the feature instead.',
+            },
+          ],
+        },
+      ],
+      'no-restricted-syntax': [
+        'error',
+        {
+          // esquery's regular expressions end at the first "/", so the pattern spells it \x2F.
+          selector: 'ImportExpression[source.value=/^(@\\x2Ffeatures|(\\.\\.\\x2F)+features)(\\x2F|$)/]',
+          message: 'The shell, lib/ and host/ load nothing from features/: register the feature instead.',
+        },
+      ],
+    },
+  },
+  {
     // Tests define small stand-in components next to the case that needs them.
     files: ['tests/**'],
     rules: { 'vue/one-component-per-file': 'off' },

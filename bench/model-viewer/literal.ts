@@ -2,7 +2,7 @@
 // animation frame for as long as the page lives. The same scene, parse, preparation and camera as the page's viewer.
 import { DirectionalLight, HemisphereLight, PerspectiveCamera, Scene, WebGLRenderer } from 'three'
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js'
-import { fitCamera, FIELD_OF_VIEW, parseObjText, prepareModel } from '@/features/documents/viewer/objModel'
+import { fitCamera, FIELD_OF_VIEW, parseObjText, prepareModel } from '@/features/products/viewer/objModel'
 
 export async function start(src: string, host: HTMLElement, shown: () => void): Promise<void> {
   const renderer = new WebGLRenderer({ antialias: true, alpha: true })

@@ -25,7 +25,6 @@
 #include "support/recording_sink.h"
 #include "support/tcp_listeners.h"
 #include "support/test_network.h"
-#include "vnc/vnc_bridges.h"
 
 namespace {
 
@@ -60,8 +59,7 @@ int bench_inspector(int rounds) {
 
     runtime rt;
     null_event_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
 
     std::cout << "inspector vs nmap -sT: " << ports.size() << " ports on " << target
               << " (8 open, 8 silent, 24 closed), connect time-out " << timeout_ms << " ms\n";
@@ -123,16 +121,15 @@ int bench_sweep(int rounds) {
     }
 
     runtime rt(2, 2);
-    vnc::vnc_bridges bridges;
     std::cout << "ping sweep vs fping: " << targets.size() << " addresses of both /24s (5 answer: the 3 test hosts and this side's own .1 addresses), time-out "
               << timeout_ms << " ms\n";
     double ours_total = 0, fping_total = 0;
     for (int round = 0; round < rounds; ++round) {
         // Every round gets its own sink; stopped monitors may still finish a batch into it.
         auto* sink = new test::recording_sink;
-        command_context ctx{rt, *sink, "main", bridges};
+        command_context ctx{rt, *sink, "main"};
         auto start = steady::now();
-        auto started = network::start_network_monitor(ctx, targets, {}, timeout_ms, 60000, 60000);
+        auto started = network::start_network_monitor(ctx, {targets, {}, timeout_ms, 60000, 60000});
         if (!started.ok()) {
             std::cerr << "monitor refused: " << started.error_message() << "\n";
             return 1;

@@ -14,7 +14,7 @@ namespace {
 
 using zelmo::command_args;
 
-enum class kind { text, boolean, u8, u16, u32, u64, optional_u64, text_list, u16_list, credentials };
+enum class kind { text, boolean, u8, u16, u32, u64, optional_u64, text_list, u16_list, text_pair };
 struct argument {
     kind type;
     const char* key;
@@ -44,7 +44,7 @@ const command_shape shapes[] = {
     {"read_omron_variables", {{kind::text, "ip"}, {kind::text_list, "names"}, {kind::optional_u64, "timeoutMs"}}},
     {"open_vnc_bridge", {{kind::text, "ip"}, {kind::u16, "port"}}},
     {"close_vnc_bridge", {{kind::text, "id"}}},
-    {"save_login_credentials", {{kind::credentials, "credentials"}}},
+    {"save_login_credentials", {{kind::text_pair, "credentials"}}},
 };
 
 void read_one(command_args& a, const argument& arg) {
@@ -58,7 +58,7 @@ void read_one(command_args& a, const argument& arg) {
     case kind::optional_u64: (void)a.optional_u64(arg.key); break;
     case kind::text_list: (void)a.text_list(arg.key); break;
     case kind::u16_list: (void)a.u16_list(arg.key); break;
-    case kind::credentials: (void)a.credentials(arg.key); break;
+    case kind::text_pair: (void)a.text_pair(arg.key, "email", "password"); break;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "base/command_context.h"
 #include "network/adapter_args.h"
 #include "network/network_commands.h"
-#include "vnc/vnc_bridges.h"
 
 namespace zelmo::network {
 namespace {
@@ -70,8 +69,7 @@ TEST(AdapterListing, NoAdaptersIsAnEmptyList) {
 struct command_fixture : ::testing::Test {
     runtime rt{1, 1};
     null_event_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
 
     std::string outcome(awaitable<result<json>> call) {
         auto text = [call = std::move(call)]() mutable -> awaitable<std::string> {

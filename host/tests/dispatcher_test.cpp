@@ -83,14 +83,12 @@ protected:
             record("inspect_network_host", {{"ip", ip}, {"ports", ports}, {"timeoutMs", timeout}});
             co_return done("inspect_network_host");
         };
-        b.start_network_monitor = [=, this](const command_context&, std::vector<std::string> targets,
-                                            std::vector<std::string> priority, std::uint64_t timeout,
-                                            std::uint64_t online, std::uint64_t offline) -> result<json> {
-            record("start_network_monitor", {{"targetIps", targets},
-                                             {"priorityIps", priority},
-                                             {"timeoutMs", timeout},
-                                             {"onlineIntervalMs", online},
-                                             {"offlineIntervalMs", offline}});
+        b.start_network_monitor = [=, this](const command_context&, network::monitor_args plan) -> result<json> {
+            record("start_network_monitor", {{"targetIps", plan.target_ips},
+                                             {"priorityIps", plan.priority_ips},
+                                             {"timeoutMs", plan.timeout_ms},
+                                             {"onlineIntervalMs", plan.online_interval_ms},
+                                             {"offlineIntervalMs", plan.offline_interval_ms}});
             return json(nullptr);
         };
         b.read_omron_variables = [=, this](const command_context&, std::string ip, std::vector<std::string> names,
@@ -99,12 +97,12 @@ protected:
                    {{"ip", ip}, {"names", names}, {"timeoutMs", timeout ? json(*timeout) : json("none")}});
             co_return done("read_omron_variables");
         };
-        b.open_vnc_bridge = [=, this](const command_context& ctx, std::string ip,
+        b.open_vnc_bridge = [=, this](const command_context& ctx, vnc::vnc_bridges&, std::string ip,
                                       std::uint16_t port) -> asio::awaitable<result<json>> {
             record("open_vnc_bridge", {{"ip", ip}, {"port", port}, {"window", ctx.window_label}});
             co_return done("open_vnc_bridge");
         };
-        b.close_vnc_bridge = [=, this](const command_context& ctx, std::string id) -> result<json> {
+        b.close_vnc_bridge = [=, this](const command_context& ctx, vnc::vnc_bridges&, std::string id) -> result<json> {
             record("close_vnc_bridge", {{"id", id}, {"window", ctx.window_label}});
             return json(nullptr);
         };
@@ -323,7 +321,9 @@ TEST_F(dispatcher_test, a_body_that_throws_still_answers_its_call) {
         throw std::runtime_error("boom");
         co_return json(nullptr);
     };
-    b.close_vnc_bridge = [](const command_context&, std::string) -> result<json> { throw std::runtime_error("bang"); };
+    b.close_vnc_bridge = [](const command_context&, vnc::vnc_bridges&, std::string) -> result<json> {
+        throw std::runtime_error("bang");
+    };
     dispatcher throwing(rt, events, bridges, store, b);
     std::promise<result<json>> a, q;
     shell::invoke_request async_call{"check_network_port", {{"ip", "x"}, {"port", 1}}, "main", "", [&](result<json> r) {
@@ -350,7 +350,7 @@ TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_t
     vnc::vnc_bridges bridges;
     testing::memory_credential_store store;
     command_bodies bodies = command_bodies::real();
-    bodies.open_vnc_bridge = [](const command_context& ctx, std::string,
+    bodies.open_vnc_bridge = [](const command_context& ctx, vnc::vnc_bridges&, std::string,
                                 std::uint16_t) -> asio::awaitable<result<json>> {
         for (int i = 0; i < 200; ++i)
             ctx.events.emit("vnc-bridge-error", {{"id", std::to_string(i)}, {"message", "x"}});

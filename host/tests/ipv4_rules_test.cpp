@@ -1,4 +1,6 @@
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
+#include "base/utf8_text.h"
+#include "network/monitor_address.h"
 
 #include <gtest/gtest.h>
 

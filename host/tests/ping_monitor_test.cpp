@@ -37,13 +37,16 @@ TEST(MonitorPlan, ChecksInOrderThenSortsDedupesAndClamps) {
              {{"192.168.250.1"}, {"192.168.252.1", "bad"}, "IP-adressen 192.168.252.1 er utenfor tillatt område."},
              {{"192.168.250.1"}, {" "}, "Ugyldig IP-adresse: "},
          }) {
-        auto plan = plan_monitor(targets, priorities, 1000, 1000, 1000);
+        auto plan = plan_monitor({targets, priorities, 1000, 1000, 1000});
         ASSERT_FALSE(plan.ok());
         EXPECT_EQ(plan.error_message(), text);
     }
 
-    auto plan = plan_monitor({"192.168.251.3", "192.168.250.20", " 192.168.250.3\t", "192.168.250.3"},
-                             {"192.168.251.200", "192.168.250.20", "192.168.250.20"}, 0, 0, 3'600'000);
+    auto plan = plan_monitor({{"192.168.251.3", "192.168.250.20", " 192.168.250.3\t", "192.168.250.3"},
+                              {"192.168.251.200", "192.168.250.20", "192.168.250.20"},
+                              0,
+                              0,
+                              3'600'000});
     ASSERT_TRUE(plan.ok()) << plan.error_message();
     EXPECT_EQ(plan->targets, (std::vector<std::string>{"192.168.250.3", "192.168.250.20", "192.168.251.3"}));
     EXPECT_EQ(plan->priorities, (std::set<std::string>{"192.168.250.20", "192.168.251.200"}));
@@ -51,11 +54,11 @@ TEST(MonitorPlan, ChecksInOrderThenSortsDedupesAndClamps) {
     EXPECT_EQ(plan->online_interval_ms, 100u);
     EXPECT_EQ(plan->offline_interval_ms, 60000u);
 
-    auto kept = plan_monitor({"192.168.250.1"}, {}, 5000, 100, 60000);
+    auto kept = plan_monitor({{"192.168.250.1"}, {}, 5000, 100, 60000});
     EXPECT_EQ(kept->timeout_ms, 5000u);
     EXPECT_EQ(kept->online_interval_ms, 100u);
     EXPECT_EQ(kept->offline_interval_ms, 60000u);
-    EXPECT_EQ(plan_monitor({"192.168.250.1"}, {}, 60000, 1, 1)->timeout_ms, 5000u);
+    EXPECT_EQ(plan_monitor({{"192.168.250.1"}, {}, 60000, 1, 1})->timeout_ms, 5000u);
 }
 
 // A prober that never touches the network.
@@ -191,9 +194,9 @@ TEST(MonitorCommands, RefusedStartChangesNothingAndLeavesTheMonitorStreaming) {
     static auto* prober = new fake_prober;
     prober->reachable = {host(250, 9)};
     test::probe_context probe;
-    command_context ctx{probe.rt, *sink, "main", probe.bridges};
+    command_context ctx{probe.rt, *sink, "main"};
 
-    auto plan = plan_monitor({host(250, 9)}, {}, 50, 100, 100);
+    auto plan = plan_monitor({{host(250, 9)}, {}, 50, 100, 100});
     plan->events = sink;
     plan->prober = prober->fn();
     ASSERT_TRUE(launch_monitor(std::move(*plan)).ok());
@@ -201,7 +204,7 @@ TEST(MonitorCommands, RefusedStartChangesNothingAndLeavesTheMonitorStreaming) {
 
     for (auto targets :
          {std::vector<std::string>{}, std::vector<std::string>{"8.8.8.8"}, std::vector<std::string>{"x"}}) {
-        auto refused = start_network_monitor(ctx, targets, {}, 1000, 1000, 1000);
+        auto refused = start_network_monitor(ctx, {targets, {}, 1000, 1000, 1000});
         EXPECT_FALSE(refused.ok());
         EXPECT_EQ(monitor_generation.load(), running);
     }

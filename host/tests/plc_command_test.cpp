@@ -10,7 +10,6 @@
 #include "plc/plc_commands.h"
 #include "plc/read_lock.h"
 #include "support/enip_responder.h"
-#include "vnc/vnc_bridges.h"
 
 namespace zelmo::plc {
 namespace {
@@ -26,8 +25,7 @@ class PlcCommand : public ::testing::Test {
 protected:
     runtime rt{2, 4};
     null_event_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
 
     // co_spawn hands back a default-constructible value, so the command's result travels in an optional.
     using answer = std::optional<result<nlohmann::ordered_json>>;

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
 #include "plc/request_path.h"
 #include "support/hex_bytes.h"
 
@@ -116,9 +116,9 @@ TEST(PlcAddressRule, DottedQuadAndPrivateRanges) {
         {"10.255.255.255", true, true},    {"1000.1.1.1", false, false},      {"::1", false, false},
     };
     for (const auto& c : cases) {
-        auto parsed = network::parse_strict_ipv4(c.text);
+        auto parsed = parse_strict_ipv4(c.text);
         EXPECT_EQ(parsed.has_value(), c.dotted_quad) << c.text;
-        if (parsed) EXPECT_EQ(network::is_private_ipv4(*parsed), c.is_private) << c.text;
+        if (parsed) EXPECT_EQ(is_private_ipv4(*parsed), c.is_private) << c.text;
     }
 }
 

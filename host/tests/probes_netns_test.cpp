@@ -32,7 +32,7 @@ protected:
         static auto* s = new test::recording_sink;
         return *s;
     }
-    command_context monitor_ctx() { return {probe.rt, sink(), "main", probe.bridges}; }
+    command_context monitor_ctx() { return {probe.rt, sink(), "main"}; }
 
     // The latest result for `ip` among the recorded batches, or null.
     static nlohmann::ordered_json latest(const std::vector<test::recorded_event>& events, const std::string& ip) {
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ProbesNetns, MonitorPingsLiveAndAbsentHosts) {
     sink().clear();
-    auto started = start_network_monitor(monitor_ctx(), {live_host_a, absent_host, live_host_c}, {}, 500, 1000, 1000);
+    auto started = start_network_monitor(monitor_ctx(), {{live_host_a, absent_host, live_host_c}, {}, 500, 1000, 1000});
     ASSERT_TRUE(started.ok()) << started.error_message();
     EXPECT_TRUE(started->is_null());
     ASSERT_TRUE(sink().wait_until(
@@ -73,9 +73,9 @@ TEST_F(ProbesNetns, MonitorPingsLiveAndAbsentHosts) {
 
 TEST_F(ProbesNetns, SecondStartEndsTheFirstMonitor) {
     sink().clear();
-    ASSERT_TRUE(start_network_monitor(monitor_ctx(), {live_host_a}, {}, 200, 100, 100).ok());
+    ASSERT_TRUE(start_network_monitor(monitor_ctx(), {{live_host_a}, {}, 200, 100, 100}).ok());
     ASSERT_TRUE(sink().wait_until([](const auto& ev) { return !latest(ev, live_host_a).is_null(); }, 5s));
-    ASSERT_TRUE(start_network_monitor(monitor_ctx(), {live_host_b}, {}, 200, 100, 100).ok());
+    ASSERT_TRUE(start_network_monitor(monitor_ctx(), {{live_host_b}, {}, 200, 100, 100}).ok());
     ASSERT_TRUE(sink().wait_until([](const auto& ev) { return !latest(ev, live_host_b).is_null(); }, 5s));
     std::this_thread::sleep_for(300ms);  // an emission already past its last look may still go out
     sink().clear();
@@ -85,7 +85,7 @@ TEST_F(ProbesNetns, SecondStartEndsTheFirstMonitor) {
 }
 
 TEST_F(ProbesNetns, StopBeforeTheFirstLookSendsNoPing) {
-    auto plan = plan_monitor({live_host_a, live_host_b, live_host_c}, {}, 200, 100, 100);
+    auto plan = plan_monitor({{live_host_a, live_host_b, live_host_c}, {}, 200, 100, 100});
     ASSERT_TRUE(plan.ok());
     test::recording_sink local;
     plan->events = &local;

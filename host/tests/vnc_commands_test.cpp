@@ -1,4 +1,4 @@
-// open_vnc_bridge and close_vnc_bridge through their command bodies, with the registry as managed state.
+// open_vnc_bridge and close_vnc_bridge through their command bodies, with the registry the app owns.
 #include "vnc/vnc_commands.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
 
-boost::asio::awaitable<void> run_open(const command_context& ctx, std::string ip, std::uint16_t port,
-                                      std::promise<result<json>>& answer) {
-    answer.set_value(co_await open_vnc_bridge(ctx, std::move(ip), port));
+boost::asio::awaitable<void> run_open(const command_context& ctx, vnc_bridges& bridges, std::string ip,
+                                      std::uint16_t port, std::promise<result<json>>& answer) {
+    answer.set_value(co_await open_vnc_bridge(ctx, bridges, std::move(ip), port));
 }
 
 class VncCommands : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
     // Runs the command's task on the runtime, as the dispatcher does, and waits for its answer.
     result<json> open(const std::string& ip, std::uint16_t port, const command_context& ctx) {
         std::promise<result<json>> answer;
-        boost::asio::co_spawn(rt_.executor(), run_open(ctx, ip, port, answer), boost::asio::detached);
+        boost::asio::co_spawn(rt_.executor(), run_open(ctx, bridges_, ip, port, answer), boost::asio::detached);
         return answer.get_future().get();
     }
     result<json> open_to_hmi() { return open("127.0.0.1", hmi_.port(), main_); }
@@ -48,8 +48,8 @@ protected:
     test::scripted_hmi hmi_;
     vnc_bridges bridges_;
     runtime rt_{2, 1};
-    command_context main_{rt_, events_, "main", bridges_};
-    command_context other_{rt_, events_, "other", bridges_};
+    command_context main_{rt_, events_, "main"};
+    command_context other_{rt_, events_, "other"};
 };
 
 TEST_F(VncCommands, OpenAnswersAFreshIdAndAOneTimeTokenUrl) {
@@ -105,7 +105,7 @@ TEST_F(VncCommands, CloseStopsOnlyTheOwnersSessionAndNeverFails) {
 
     for (auto& [ctx, close_id] : std::vector<std::pair<command_context*, std::string>>{
              {&main_, "unknown"}, {&other_, id}, {&main_, std::string(id.size(), 'a')}}) {
-        auto closed = close_vnc_bridge(*ctx, close_id);
+        auto closed = close_vnc_bridge(*ctx, bridges_, close_id);
         ASSERT_TRUE(closed.ok());
         EXPECT_TRUE(closed->is_null());
     }
@@ -113,12 +113,12 @@ TEST_F(VncCommands, CloseStopsOnlyTheOwnersSessionAndNeverFails) {
     ASSERT_TRUE(viewer.upgraded()) << "the session still waits for its viewer";
     auto hmi = hmi_.accept();
     ASSERT_NE(hmi, nullptr);
-    auto closed = close_vnc_bridge(main_, id);
+    auto closed = close_vnc_bridge(main_, bridges_, id);
     ASSERT_TRUE(closed.ok());
     EXPECT_TRUE(closed->is_null());
     EXPECT_TRUE(viewer.read().error) << "the viewer's WebSocket drops";
     EXPECT_TRUE(hmi->peer_closed());
-    EXPECT_TRUE(close_vnc_bridge(main_, id).ok()) << "closing twice is no failure";
+    EXPECT_TRUE(close_vnc_bridge(main_, bridges_, id).ok()) << "closing twice is no failure";
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(events_.events().empty()) << "a closed session sends no event";
 }
@@ -126,7 +126,7 @@ TEST_F(VncCommands, CloseStopsOnlyTheOwnersSessionAndNeverFails) {
 TEST_F(VncCommands, ClosingAWaitingSessionGivesItsPortBack) {
     auto info = open_to_hmi();
     ASSERT_TRUE(info.ok());
-    ASSERT_TRUE(close_vnc_bridge(main_, (*info)["id"].get<std::string>()).ok());
+    ASSERT_TRUE(close_vnc_bridge(main_, bridges_, (*info)["id"].get<std::string>()).ok());
     auto port = port_of(*info);
     for (int i = 0; i < 100 && !test::port_refuses(port); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(test::port_refuses(port));

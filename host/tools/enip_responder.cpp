@@ -116,25 +116,25 @@ std::map<std::string, variable> read_table(const json& table, std::chrono::milli
         throw std::invalid_argument("the table needs an object \"variables\"");
     default_delay = std::chrono::milliseconds(table.value("delayMs", 0u));
     std::map<std::string, variable> out;
-    for (const auto& [name, spec] : table["variables"].items()) {
+    for (const auto& [name, entry] : table["variables"].items()) {
         try {
             variable v;
-            v.delay = std::chrono::milliseconds(spec.value("delayMs", static_cast<unsigned>(default_delay.count())));
-            if (spec.contains("status")) {
+            v.delay = std::chrono::milliseconds(entry.value("delayMs", static_cast<unsigned>(default_delay.count())));
+            if (entry.contains("status")) {
                 byte_string additional;
-                for (const auto& b : spec.value("additionalStatus", json::array()))
+                for (const auto& b : entry.value("additionalStatus", json::array()))
                     additional.push_back(b.get<std::uint8_t>());
                 if (additional.size() % 2 != 0)
                     throw std::invalid_argument("additionalStatus needs an even number of bytes");
-                v.replies.push_back(cip_status(spec["status"].get<std::uint8_t>(), additional));
+                v.replies.push_back(cip_status(entry["status"].get<std::uint8_t>(), additional));
             } else {
-                const auto type_name = spec.at("type").get<std::string>();
+                const auto type_name = entry.at("type").get<std::string>();
                 const type_info* type = nullptr;
                 for (const auto& t : types) {
                     if (type_name == t.name) type = &t;
                 }
                 if (!type) throw std::invalid_argument("unknown type " + type_name);
-                const json values = spec.contains("values") ? spec["values"] : json::array({spec.at("value")});
+                const json values = entry.contains("values") ? entry["values"] : json::array({entry.at("value")});
                 if (!values.is_array() || values.empty())
                     throw std::invalid_argument("\"values\" needs at least one value");
                 for (const auto& value : values) v.replies.push_back(cip_value(type->code, encode(*type, value)));

@@ -31,9 +31,10 @@ private:
     std::mutex mutex_;
 };
 
-boost::asio::awaitable<void> open_one(const zelmo::command_context& ctx, std::string ip, std::uint16_t port,
+boost::asio::awaitable<void> open_one(const zelmo::command_context& ctx, zelmo::vnc::vnc_bridges& bridges,
+                                      std::string ip, std::uint16_t port,
                                       std::promise<zelmo::result<nlohmann::ordered_json>>& answer) {
-    answer.set_value(co_await zelmo::vnc::open_vnc_bridge(ctx, std::move(ip), port));
+    answer.set_value(co_await zelmo::vnc::open_vnc_bridge(ctx, bridges, std::move(ip), port));
 }
 
 }  // namespace
@@ -49,11 +50,11 @@ int main(int argc, char** argv) {
     // ZELMO_RUNTIME_WORKERS overrides the runtime's worker count (the benchmark compares threading set-ups).
     const char* workers = std::getenv("ZELMO_RUNTIME_WORKERS");
     zelmo::runtime rt(workers ? static_cast<unsigned>(std::stoul(workers)) : 0);
-    zelmo::command_context ctx{rt, events, "main", bridges};
+    zelmo::command_context ctx{rt, events, "main"};
     for (int i = 0; i < count; ++i) {
         std::promise<zelmo::result<nlohmann::ordered_json>> answer;
         boost::asio::co_spawn(rt.executor(),
-                              open_one(ctx, argv[1], static_cast<std::uint16_t>(std::stoi(argv[2])), answer),
+                              open_one(ctx, bridges, argv[1], static_cast<std::uint16_t>(std::stoi(argv[2])), answer),
                               boost::asio::detached);
         auto reply = answer.get_future().get();
         std::cout << (reply ? reply->dump() : nlohmann::ordered_json{{"error", reply.error_message()}}.dump())

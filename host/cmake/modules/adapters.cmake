@@ -7,7 +7,7 @@ add_executable(zelmo-net-helper
   src/network/adapter_args.cpp
   src/network/process_runner.cpp
   src/base/utf8_text.cpp
-  src/network/ipv4_rules.cpp)
+  src/base/ipv4_rules.cpp)
 target_include_directories(zelmo-net-helper PRIVATE src)
 target_compile_options(zelmo-net-helper PRIVATE -Wall -Wextra)
 target_link_libraries(zelmo-net-helper PRIVATE nlohmann_json::nlohmann_json)

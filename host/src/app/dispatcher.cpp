@@ -61,22 +61,24 @@ std::string failure_text(std::string_view command, const std::exception& e) {
 }
 
 // Reads a quick command's arguments in order and runs its body, or answers the first failing argument.
-result<json> run_quick(command_id id, command_args& a, const command_context& ctx, const command_bodies& bodies) {
+result<json> run_quick(command_id id, command_args& a, const command_context& ctx, vnc::vnc_bridges& bridges,
+                       const command_bodies& bodies) {
     switch (id) {
     case command_id::start_network_monitor: {
-        auto targets = a.text_list("targetIps");
-        auto priority = a.text_list("priorityIps");
-        auto timeout = a.u64("timeoutMs");
-        auto online = a.u64("onlineIntervalMs");
-        auto offline = a.u64("offlineIntervalMs");
+        network::monitor_args plan;
+        plan.target_ips = a.text_list("targetIps");
+        plan.priority_ips = a.text_list("priorityIps");
+        plan.timeout_ms = a.u64("timeoutMs");
+        plan.online_interval_ms = a.u64("onlineIntervalMs");
+        plan.offline_interval_ms = a.u64("offlineIntervalMs");
         if (a.failed()) return fail(a.failure());
-        return bodies.start_network_monitor(ctx, std::move(targets), std::move(priority), timeout, online, offline);
+        return bodies.start_network_monitor(ctx, std::move(plan));
     }
     case command_id::stop_network_monitor: return network::stop_network_monitor();
     case command_id::close_vnc_bridge: {
         auto session_id = a.text("id");
         if (a.failed()) return fail(a.failure());
-        return bodies.close_vnc_bridge(ctx, std::move(session_id));
+        return bodies.close_vnc_bridge(ctx, bridges, std::move(session_id));
     }
     default: return fail("Kommandoen kjøres ikke på hovedtråden.");  // unreachable: the table marks the kinds
     }
@@ -89,8 +91,9 @@ result<keyring_call> read_keyring_call(command_id id, command_args& a, login::cr
     case command_id::load_login_credentials:
         return keyring_call([&store] { return login::load_login_credentials(store); });
     case command_id::save_login_credentials: {
-        auto credentials = a.credentials("credentials");
+        auto [email, password] = a.text_pair("credentials", "email", "password");
         if (a.failed()) return fail(a.failure());
+        login::login_credentials credentials{std::move(email), std::move(password)};
         return keyring_call([&store, credentials] { return login::save_login_credentials(store, credentials); });
     }
     case command_id::forget_login_credentials:
@@ -101,7 +104,7 @@ result<keyring_call> read_keyring_call(command_id id, command_args& a, login::cr
 
 // The same for an async command, inside its task.
 asio::awaitable<result<json>> run_async(command_id id, command_args& a, const command_context& ctx,
-                                        const command_bodies& bodies) {
+                                        vnc::vnc_bridges& bridges, const command_bodies& bodies) {
     switch (id) {
     case command_id::list_network_adapters: co_return co_await bodies.list_network_adapters(ctx);
     case command_id::set_network_adapter_ipv4: {
@@ -144,7 +147,7 @@ asio::awaitable<result<json>> run_async(command_id id, command_args& a, const co
         auto ip = a.text("ip");
         auto port = a.u16("port");
         if (a.failed()) co_return fail(a.failure());
-        co_return co_await bodies.open_vnc_bridge(ctx, std::move(ip), port);
+        co_return co_await bodies.open_vnc_bridge(ctx, bridges, std::move(ip), port);
     }
     default: co_return fail("Kommandoen kjøres ikke som oppgave.");  // unreachable: the table marks the kinds
     }
@@ -154,11 +157,11 @@ asio::awaitable<result<json>> run_async(command_id id, command_args& a, const co
 // unless the runtime ends first (then the call stays unanswered, as the process is ending).
 asio::awaitable<void> async_task(command_id id, shell::invoke_request request, runtime& rt, event_sink& events,
                                  vnc::vnc_bridges& bridges, std::shared_ptr<const command_bodies> bodies) {
-    const command_context ctx{rt, events, request.window_label, bridges};
+    const command_context ctx{rt, events, request.window_label};
     std::optional<result<json>> outcome;
     try {
         command_args args(request.args, request.name);
-        outcome.emplace(co_await run_async(id, args, ctx, *bodies));
+        outcome.emplace(co_await run_async(id, args, ctx, bridges, *bodies));
     } catch (const std::exception& e) {
         outcome.emplace(fail(failure_text(request.name, e)));
     }
@@ -198,12 +201,12 @@ bool dispatcher::dispatch(shell::invoke_request& request) {
                        asio::detached);
         return true;
     }
-    const command_context ctx{rt_, events_, request.window_label, bridges_};
+    const command_context ctx{rt_, events_, request.window_label};
     std::optional<result<json>> outcome;
     try {
         command_args args(request.args, request.name);
         if (kind == command_kind::quick) {
-            outcome.emplace(run_quick(*id, args, ctx, *bodies_));
+            outcome.emplace(run_quick(*id, args, ctx, bridges_, *bodies_));
         } else {
             auto call = read_keyring_call(*id, args, credentials_);
             if (call) {

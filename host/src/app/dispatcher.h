@@ -26,6 +26,7 @@
 #include "base/events.h"
 #include "base/runtime.h"
 #include "network/adapter_ipv4_args.h"
+#include "network/monitor_args.h"
 #include "shell/invoke.h"
 #include "vnc/vnc_bridges.h"
 
@@ -67,11 +68,10 @@ struct command_bodies {
     async_body<std::uint32_t, bool> set_network_adapter_enabled;
     async_body<std::string, std::uint16_t> check_network_port;
     async_body<std::string, std::vector<std::uint16_t>, std::uint64_t> inspect_network_host;
-    quick_body<std::vector<std::string>, std::vector<std::string>, std::uint64_t, std::uint64_t, std::uint64_t>
-        start_network_monitor;
+    quick_body<network::monitor_args> start_network_monitor;
     async_body<std::string, std::vector<std::string>, std::optional<std::uint64_t>> read_omron_variables;
-    async_body<std::string, std::uint16_t> open_vnc_bridge;
-    quick_body<std::string> close_vnc_bridge;
+    async_body<vnc::vnc_bridges&, std::string, std::uint16_t> open_vnc_bridge;
+    quick_body<vnc::vnc_bridges&, std::string> close_vnc_bridge;
 
     static command_bodies real();
 };

@@ -158,13 +158,15 @@ std::vector<std::uint16_t> command_args::u16_list(std::string_view key) {
     return out;
 }
 
-login_credentials command_args::credentials(std::string_view key) {
-    static constexpr std::string_view expected = "et objekt med email og password, eller en liste med to tekster";
+std::pair<std::string, std::string> command_args::text_pair(std::string_view key, std::string_view first,
+                                                            std::string_view second) {
+    const std::string expected =
+        "et objekt med " + std::string(first) + " og " + std::string(second) + ", eller en liste med to tekster";
     const json* v = find(key);
     if (!v) return {};
     if (v->is_array()) {
         if (v->size() != 2) {
-            fail(key, "fant en liste med " + std::to_string(v->size()) + " elementer, ventet " + std::string(expected));
+            fail(key, "fant en liste med " + std::to_string(v->size()) + " elementer, ventet " + expected);
             return {};
         }
         for (std::size_t i = 0; i < 2; ++i) {
@@ -179,15 +181,15 @@ login_credentials command_args::credentials(std::string_view key) {
         fail(key, mismatch(*v, expected));
         return {};
     }
-    login_credentials out;
-    for (auto [member, target] : {std::pair{"email", &out.email}, std::pair{"password", &out.password}}) {
+    std::pair<std::string, std::string> out;
+    for (auto [member, target] : {std::pair{first, &out.first}, std::pair{second, &out.second}}) {
         auto it = v->find(member);
         if (it == v->end()) {
-            fail(key, std::string("medlemmet ") + member + " mangler");
+            fail(key, "medlemmet " + std::string(member) + " mangler");
             return {};
         }
         if (!it->is_string()) {
-            fail(key, std::string("medlemmet ") + member + ": " + mismatch(*it, "en tekst"));
+            fail(key, "medlemmet " + std::string(member) + ": " + mismatch(*it, "en tekst"));
             return {};
         }
         *target = it->get<std::string>();

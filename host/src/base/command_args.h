@@ -12,14 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelmo {
-
-struct login_credentials {
-    std::string email;
-    std::string password;
-};
 
 class command_args {
 public:
@@ -34,7 +30,9 @@ public:
     std::optional<std::uint64_t> optional_u64(std::string_view key);  // absent or null: no value
     std::vector<std::string> text_list(std::string_view key);
     std::vector<std::uint16_t> u16_list(std::string_view key);
-    login_credentials credentials(std::string_view key);  // {email, password} or [email, password]
+    // Two texts, given as an object with exactly those members (others are skipped) or as a list of two.
+    std::pair<std::string, std::string> text_pair(std::string_view key, std::string_view first,
+                                                  std::string_view second);
 
     bool failed() const { return failure_.has_value(); }
     // The invalid-arguments text of the first failing argument; names the key, the command and the reason.

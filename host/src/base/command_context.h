@@ -1,6 +1,7 @@
 #pragma once
 // What a command body gets from the request besides its keyed arguments: the runtime to run on, the channel
-// for events to the page, the calling window and the managed state.
+// for events to the page and the calling window. State that a module keeps between calls (the VNC bridges) is
+// handed to its commands by the app, which owns it.
 #include <string>
 
 #include "base/events.h"
@@ -8,15 +9,10 @@
 
 namespace zelmo {
 
-namespace vnc {
-class vnc_bridges;
-}
-
 struct command_context {
     runtime& rt;
     event_sink& events;
     std::string window_label;  // always "main" in this program
-    vnc::vnc_bridges& bridges;
 };
 
 }  // namespace zelmo

@@ -1,7 +1,7 @@
 #include "network/adapter_args.h"
 
+#include "base/ipv4_rules.h"
 #include "base/utf8_text.h"
-#include "network/ipv4_rules.h"
 
 namespace zelmo::network {
 

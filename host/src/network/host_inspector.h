@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/command_context.h"
+#include "base/ipv4_rules.h"
 #include "base/result.h"
 #include "network/async_semaphore.h"
-#include "network/ipv4_rules.h"
 #include "network/port_probe.h"
 
 namespace zelmo::network {

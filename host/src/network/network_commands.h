@@ -11,6 +11,7 @@
 #include "base/command_context.h"
 #include "base/result.h"
 #include "network/adapter_ipv4_args.h"
+#include "network/monitor_args.h"
 
 namespace zelmo::network {
 
@@ -31,9 +32,7 @@ awaitable<result<json>> check_network_port(const command_context& ctx, std::stri
 awaitable<result<json>> inspect_network_host(const command_context& ctx, std::string ip,
                                              std::vector<std::uint16_t> ports, std::uint64_t timeout_ms);
 // Quick: runs on the main thread, starts the monitor thread and answers at once.
-result<json> start_network_monitor(const command_context& ctx, std::vector<std::string> target_ips,
-                                   std::vector<std::string> priority_ips, std::uint64_t timeout_ms,
-                                   std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms);
+result<json> start_network_monitor(const command_context& ctx, monitor_args values);
 // Quick: advances the generation, which ends any running monitor at its next look.
 result<json> stop_network_monitor();
 

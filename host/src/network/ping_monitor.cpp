@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "network/ipv4_rules.h"
+#include "network/monitor_address.h"
 #include "network/network_commands.h"
 
 namespace zelmo::network {
@@ -27,11 +27,9 @@ std::uint32_t numeric_address(const std::string& dotted) { return ipv4_value(*pa
 
 }  // namespace
 
-result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
-                                    const std::vector<std::string>& priority_ips, std::uint64_t timeout_ms,
-                                    std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms) {
+result<monitor_config> plan_monitor(const monitor_args& values) {
     monitor_config plan;
-    for (const auto& ip : target_ips) {
+    for (const auto& ip : values.target_ips) {
         auto address = parse_monitor_address(ip);
         if (!address) return fail(address.error_message());
         plan.targets.push_back(std::move(*address));
@@ -40,14 +38,14 @@ result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
               [](const std::string& a, const std::string& b) { return numeric_address(a) < numeric_address(b); });
     plan.targets.erase(std::unique(plan.targets.begin(), plan.targets.end()), plan.targets.end());
     if (plan.targets.empty()) return fail("Ingen IP-adresser ble oppgitt.");
-    for (const auto& ip : priority_ips) {
+    for (const auto& ip : values.priority_ips) {
         auto address = parse_monitor_address(ip);
         if (!address) return fail(address.error_message());
         plan.priorities.insert(std::move(*address));
     }
-    plan.timeout_ms = std::clamp(timeout_ms, min_ping_timeout_ms, max_ping_timeout_ms);
-    plan.online_interval_ms = std::clamp(online_interval_ms, min_ping_interval_ms, max_ping_interval_ms);
-    plan.offline_interval_ms = std::clamp(offline_interval_ms, min_ping_interval_ms, max_ping_interval_ms);
+    plan.timeout_ms = std::clamp(values.timeout_ms, min_ping_timeout_ms, max_ping_timeout_ms);
+    plan.online_interval_ms = std::clamp(values.online_interval_ms, min_ping_interval_ms, max_ping_interval_ms);
+    plan.offline_interval_ms = std::clamp(values.offline_interval_ms, min_ping_interval_ms, max_ping_interval_ms);
     return plan;
 }
 

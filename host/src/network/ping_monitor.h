@@ -14,6 +14,7 @@
 
 #include "base/events.h"
 #include "base/result.h"
+#include "network/monitor_args.h"
 #include "network/ping_probe.h"
 
 namespace zelmo::network {
@@ -41,9 +42,7 @@ struct monitor_config {
 };
 
 // The start's checks, in their order, and the clamps; fills everything but `events` and `generation`.
-result<monitor_config> plan_monitor(const std::vector<std::string>& target_ips,
-                                    const std::vector<std::string>& priority_ips, std::uint64_t timeout_ms,
-                                    std::uint64_t online_interval_ms, std::uint64_t offline_interval_ms);
+result<monitor_config> plan_monitor(const monitor_args& values);
 
 // Advances the generation and starts the monitor thread for a checked plan.
 result<nlohmann::ordered_json> launch_monitor(monitor_config config);

@@ -2,7 +2,8 @@
 #include <boost/asio/error.hpp>
 #include <chrono>
 
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
+#include "base/utf8_text.h"
 #include "network/network_commands.h"
 #include "network/tcp_connect.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "base/ipv4_rules.h"
 #include "network/async_semaphore.h"
-#include "network/ipv4_rules.h"
 
 namespace zelmo::network {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
 
 namespace zelmo::network {
 

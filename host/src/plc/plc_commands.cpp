@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "network/ipv4_rules.h"
+#include "base/ipv4_rules.h"
 #include "plc/read_job.h"
 #include "plc/request_path.h"
 
@@ -20,9 +20,9 @@ boost::asio::awaitable<result<nlohmann::ordered_json>> read_omron_variables(cons
                                                                             std::optional<std::uint64_t> timeout_ms) {
     const std::uint64_t t = timeout_ms.value_or(default_timeout_ms);
     if (t < min_timeout_ms || t > max_timeout_ms) co_return fail("Timeout må være mellom 1 og 60 sekunder.");
-    const auto address = network::parse_strict_ipv4(ip);
+    const auto address = parse_strict_ipv4(ip);
     if (!address) co_return fail("Ugyldig IPv4-adresse.");
-    if (!network::is_private_ipv4(*address)) co_return fail("Bruk en privat IPv4-adresse.");
+    if (!is_private_ipv4(*address)) co_return fail("Bruk en privat IPv4-adresse.");
     if (names.empty() || names.size() > max_names_per_read) co_return fail("Oppgi mellom 1 og 64 variabler.");
     auto requests = build_read_requests(names);
     if (!requests) co_return fail(requests.error_message());

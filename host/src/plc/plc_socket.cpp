@@ -62,7 +62,7 @@ std::string describe_plc_io_error(int os_error) {
     }
 }
 
-result<plc_socket> plc_socket::connect(const network::ipv4_octets& address, std::uint16_t port,
+result<plc_socket> plc_socket::connect(const ipv4_octets& address, std::uint16_t port,
                                        std::chrono::milliseconds timeout) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return fail(describe_plc_io_error(errno));

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/ipv4_rules.h"
 #include "base/result.h"
-#include "network/ipv4_rules.h"
 
 namespace zelmo::plc {
 
@@ -19,7 +19,7 @@ std::string describe_plc_io_error(int os_error);
 class plc_socket {
 public:
     // Connects to `address`:`port` within `timeout`.
-    static result<plc_socket> connect(const network::ipv4_octets& address, std::uint16_t port,
+    static result<plc_socket> connect(const ipv4_octets& address, std::uint16_t port,
                                       std::chrono::milliseconds timeout);
 
     plc_socket(plc_socket&& other) noexcept;

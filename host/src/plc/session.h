@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ipv4_rules.h"
 #include "base/result.h"
-#include "network/ipv4_rules.h"
 #include "plc/frames.h"
 #include "plc/plc_socket.h"
 #include "plc/variable_value.h"
@@ -21,7 +21,7 @@ inline constexpr std::chrono::seconds min_overall_read_time{20};
 inline constexpr int overall_read_time_factor = 7;
 
 struct plc_endpoint {
-    network::ipv4_octets address{};
+    ipv4_octets address{};
     std::uint16_t port = enip_port;
 };
 

@@ -15,7 +15,6 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
-#include <iostream>
 
 #include "shell/content_policy.h"
 #include "shell/seam_wire.h"

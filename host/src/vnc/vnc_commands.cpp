@@ -10,14 +10,14 @@ namespace zelmo::vnc {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_context& ctx, std::string ip,
-                                                                std::uint16_t port) {
+asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_context& ctx, vnc_bridges& bridges,
+                                                                std::string ip, std::uint16_t port) {
     auto target = validate_vnc_target(ip, port);
     if (!target) co_return fail(target.error_message());
 
     // The listener is bound here, so the URL's port is real before the page hears of it.
     boost::system::error_code ec;
-    auto executor = ctx.bridges.next_executor();
+    auto executor = bridges.next_executor();
     tcp::acceptor listener(executor);
     listener.open(tcp::v4(), ec);
     if (!ec) listener.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0), ec);
@@ -31,7 +31,7 @@ asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_co
     if (!id || !token) co_return fail(std::string(open_failed_text));
     auto url = "ws://127.0.0.1:" + std::to_string(local.port()) + "/" + *token;
 
-    auto added = ctx.bridges.add(*id, ctx.window_label, [&] {
+    auto added = bridges.add(*id, ctx.window_label, [&] {
         return start_bridge_task(executor,
                                  bridge_start{std::move(listener), std::move(*token), *target, ctx.events, *id});
     });
@@ -39,8 +39,8 @@ asio::awaitable<result<nlohmann::ordered_json>> open_vnc_bridge(const command_co
     co_return nlohmann::ordered_json{{"id", *id}, {"url", url}};
 }
 
-result<nlohmann::ordered_json> close_vnc_bridge(const command_context& ctx, std::string id) {
-    auto closed = ctx.bridges.close_own(id, ctx.window_label);
+result<nlohmann::ordered_json> close_vnc_bridge(const command_context& ctx, vnc_bridges& bridges, std::string id) {
+    auto closed = bridges.close_own(id, ctx.window_label);
     if (!closed) return fail(closed.error_message());
     return nlohmann::ordered_json(nullptr);
 }

@@ -1,7 +1,7 @@
 #include "vnc/vnc_target.h"
 
+#include "base/ipv4_rules.h"
 #include "base/utf8_text.h"
-#include "network/ipv4_rules.h"
 
 #include <arpa/inet.h>
 
@@ -14,7 +14,7 @@ namespace {
 namespace ip = boost::asio::ip;
 
 std::optional<ip::address_v4> parse_strict_v4(std::string_view text) {
-    auto octets = network::parse_strict_ipv4(text);
+    auto octets = parse_strict_ipv4(text);
     if (!octets) return std::nullopt;
     return ip::address_v4(ip::address_v4::bytes_type{(*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]});
 }

@@ -16,7 +16,6 @@
 #include "network/adapter_listing.h"
 #include "network/network_commands.h"
 #include "network/process_runner.h"
-#include "vnc/vnc_bridges.h"
 
 namespace zelmo::network {
 namespace {
@@ -79,8 +78,7 @@ protected:
 
     runtime rt{1, 2};
     null_event_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
     std::uint32_t index = 0;
 };
 
@@ -215,7 +213,7 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
         std::vector<std::string> files;
         std::string dnsmasq_pid;
         ~cleanup() {
-            run_for_output("/bin/sh", {"-c", "kill $(cat " + dnsmasq_pid + ") 2>/dev/null"});
+            (void)run_for_output("/bin/sh", {"-c", "kill $(cat " + dnsmasq_pid + ") 2>/dev/null"});
             for (const auto& f : files) std::filesystem::remove(f);
         }
     } cleanup_files{{pid_file, lease_file, dnsmasq_pid}, dnsmasq_pid};
@@ -244,8 +242,10 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
         return json();
     };
     ASSERT_EQ(outcome(set_network_adapter_ipv4(ctx, {.index = client_index, .dhcp = true})), "null");
+    // The client's script adds the lease's address first and its default route a moment later.
+    auto leased = [](const json& item) { return item["dhcp"].get<bool>() && item["gateway"] != ""; };
     json item;
-    for (int i = 0; i < 150 && !(item = item_of())["dhcp"].get<bool>(); ++i)
+    for (int i = 0; i < 150 && !leased(item = item_of()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(item["dhcp"], true);
     ASSERT_EQ(item["addresses"].size(), 1u);  // the static 10.3.3.3/8 is gone

@@ -8,15 +8,13 @@
 #include "base/command_context.h"
 #include "base/runtime.h"
 #include "support/recording_sink.h"
-#include "vnc/vnc_bridges.h"
 
 namespace zelmo::test {
 
 struct probe_context {
     runtime rt{4, 4};
     recording_sink events;
-    vnc::vnc_bridges bridges;
-    command_context ctx{rt, events, "main", bridges};
+    command_context ctx{rt, events, "main"};
 
     template <class T>
     T run(boost::asio::awaitable<T> body) {

@@ -1,14 +1,13 @@
-import { createRouter, createWebHashHistory, type Router } from 'vue-router'
+import { createRouter, createWebHashHistory, type RouteRecordRaw, type Router } from 'vue-router'
 import type { Pinia } from 'pinia'
-import { appRoutes } from './routes'
 import { installAuthGuards } from './guards'
 import { installVisitTracking } from './tracking/visitTracking'
 
 /** The application's one router: hash history over the document's own path, guards first, visit log after. */
-export function createAppRouter(pinia: Pinia): Router {
+export function createAppRouter(pinia: Pinia, routes: RouteRecordRaw[]): Router {
   const router = createRouter({
     history: createWebHashHistory(),
-    routes: appRoutes,
+    routes,
   })
   installAuthGuards(router, pinia)
   installVisitTracking(router)

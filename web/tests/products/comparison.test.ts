@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { mount, type VueWrapper } from '@vue/test-utils'
-import ComparisonGroup from '@/features/documents/products/ComparisonGroup.vue'
-import ComparisonValue from '@/features/documents/products/ComparisonValue.vue'
-import ThrusterStyresystemView from '@/features/documents/products/ThrusterStyresystemView.vue'
+import ComparisonGroup from '@/features/products/ComparisonGroup.vue'
+import ComparisonValue from '@/features/products/ComparisonValue.vue'
+import ThrusterStyresystemView from '@/features/products/ThrusterStyresystemView.vue'
 import { mountPage, type MountedPage } from './mountPage'
 
 describe('a compared value', () => {

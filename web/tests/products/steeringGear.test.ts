@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import SteeringGearView from '@/features/documents/products/SteeringGearView.vue'
-import { visibleSteeringGearModels } from '@/features/documents/products/steeringGearData'
+import SteeringGearView from '@/features/products/SteeringGearView.vue'
+import { visibleSteeringGearModels } from '@/features/products/steeringGearData'
 import { mountPage, tableRows, type MountedPage } from './mountPage'
 
 const ALL = ['JN-500', 'JN-1000', 'JN-1500']

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { nextTick } from 'vue'
-import ThrusterView from '@/features/documents/products/ThrusterView.vue'
-import { thrusterColumns, visibleThrusterModels } from '@/features/documents/products/thruster'
-import { vjbModels, vjModels, type ThrusterModel } from '@/features/documents/products/thrusterData'
+import ThrusterView from '@/features/products/ThrusterView.vue'
+import { thrusterColumns, visibleThrusterModels } from '@/features/products/thruster'
+import { vjbModels, vjModels, type ThrusterModel } from '@/features/products/thrusterData'
 import { mountPage, tableRows, type MountedPage } from './mountPage'
 
 const names = (models: readonly ThrusterModel[]) => models.map((model) => model.device)

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { h } from 'vue'
 import { mount } from '@vue/test-utils'
-import { createMemoryHistory, createRouter } from 'vue-router'
-import { appRoutes } from '@/shell/routes'
+import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
+import { appRoutes } from '../shell/appRoutes'
 import { defaultTabTitle } from '@/shell/workspace/tabRules'
 import {
   indicatorMenuCards,
@@ -17,6 +17,13 @@ import { WORKSPACE_TAB_KEY } from '@/shell/workspace/context'
 
 const router = createRouter({ history: createMemoryHistory(), routes: appRoutes })
 const tabTitleOf = (path: string) => defaultTabTitle(router.resolve(path) as Parameters<typeof defaultTabTitle>[0])
+
+// What the guards, the document title and the visit log read of a record; the frame's placements are read elsewhere.
+const pageMeta = ({ meta = {} }: RouteRecordRaw) => ({
+  requiresAuth: meta.requiresAuth,
+  title: meta.title,
+  pageType: meta.pageType,
+})
 
 // Every card of the five menus, with the route it must open.
 const cardTargets: [string, string][] = [
@@ -64,7 +71,7 @@ describe('the service menus', () => {
   ])('%s: %s, page type %s, tab "%s"', (name, path, pageType, tabTitle, eager) => {
     const record = appRoutes.find((r) => r.name === name)!
     expect(record.path).toBe(path)
-    expect(record.meta).toEqual({ requiresAuth: true, title: 'Service elektro', pageType })
+    expect(pageMeta(record)).toEqual({ requiresAuth: true, title: 'Service elektro', pageType })
     expect(tabTitleOf(path)).toBe(tabTitle)
     // A page loaded on first use is a function that imports it; one loaded with the application is the page.
     expect(typeof record.component === 'function').toBe(!eager)
@@ -72,7 +79,7 @@ describe('the service menus', () => {
 
   it('the calculator route has no title or page type, and its tab is "Vinsjberegning"', () => {
     const record = appRoutes.find((r) => r.name === 'winch-load-calculator')!
-    expect(record.meta).toEqual({ requiresAuth: true })
+    expect(pageMeta(record)).toEqual({ requiresAuth: true, title: undefined, pageType: undefined })
     expect(tabTitleOf('/tools/winch-load-calculator')).toBe('Vinsjberegning')
   })
 })

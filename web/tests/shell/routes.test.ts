@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia } from 'pinia'
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import { appRoutes } from '@/shell/routes'
+import { appRoutes } from './appRoutes'
 import { installAuthGuards } from '@/shell/guards'
 
 // The session is someone else's; the guards only need its four members.

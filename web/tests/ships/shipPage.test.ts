@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { escapeHtml } from '@/lib/escapeHtml'
 import { nameInitials } from '@/lib/initials'
-import { ticketStatusClass, ticketStatusText } from '@/features/ships/shipClient'
+import { shipTicketStatusClass, ticketStatusText } from '@/features/ships/shipClient'
 import { longDateTime, relativeTime, shortDate } from '@/features/ships/shipDates'
 import {
   hullTypeName,
@@ -160,6 +160,6 @@ describe('ticket status in the ship’s ticket table', () => {
     ['OPEN', 'Åpen sak', 'Åpen sak', 'status-info'],
   ])('%s with name %j shows %j as %s', (status, name, text, className) => {
     expect(ticketStatusText({ status, status_name: name })).toBe(text)
-    expect(ticketStatusClass(status)).toBe(className)
+    expect(shipTicketStatusClass(status)).toBe(className)
   })
 })

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/login/credential_store.h"
-#include "base/command_args.h"
+#include "app/login/login_credentials.h"
 #include "base/result.h"
 
 namespace zelmo::login {

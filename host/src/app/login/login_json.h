@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/command_args.h"
+#include "app/login/login_credentials.h"
 
 namespace zelmo::login {
 

@@ -100,7 +100,7 @@ export function statusText(code: string, statuses: readonly TicketStatusOption[]
 export const statusClass = (code: string) => STATUS_TABLE[code]?.className ?? 'status-closed'
 
 /** "nå", "<m> min siden", "<h> t siden", "<d> d siden", then the date; "Ukjent" without a readable time. */
-export function relativeTime(value: unknown, now: number = Date.now()): string {
+export function dashboardRelativeTime(value: unknown, now: number = Date.now()): string {
   const time = timeOf(value)
   if (!Number.isFinite(time)) return 'Ukjent'
   const minutes = Math.max(0, Math.floor((now - time) / 60_000))

@@ -83,4 +83,4 @@ export function ticketStatusText(ticket: Pick<Ticket, 'status' | 'status_name'>)
   return STATUS_TEXTS[ticket.status] ?? ticket.status
 }
 
-export const ticketStatusClass = (status: string) => STATUS_CLASSES[status] ?? 'status-neutral'
+export const shipTicketStatusClass = (status: string) => STATUS_CLASSES[status] ?? 'status-neutral'

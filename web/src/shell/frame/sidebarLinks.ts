@@ -1,4 +1,6 @@
-// The sidebar's navigation and its highlight rule.
+// The sidebar's navigation and its highlight rule. The links are the route records' sidebar placements (meta.sidebar).
+import type { PlacedRoute } from '../routeRecords'
+
 export interface SidebarLink {
   label: string
   to: string
@@ -8,17 +10,20 @@ export interface SidebarLink {
   tickets?: boolean
 }
 
-export const sidebarLinks: readonly SidebarLink[] = [
-  { label: 'Hjem', to: '/hjem', prefix: '/hjem' },
-  { label: 'Søk', to: '/sok', prefix: '/sok/' },
-  { label: 'Kart', to: '/kart', prefix: '/kart/' },
-  { label: 'Dokumenter', to: '/dokumenter', prefix: '/dokumenter/' },
-  { label: 'Service og elektro', to: '/service', prefix: '/service/' },
-  { label: 'Tickets', to: '/support', prefix: '/support/', tickets: true },
-  { label: 'Verktøy', to: '/tools', prefix: '/tools/' },
-  { label: 'Admin', to: '/admin', prefix: '/admin/', admin: true },
-  { label: 'Min profil', to: '/profil' },
-]
+/** The links the route records place in the sidebar, in their order; an alias record adds no second link. */
+export function sidebarLinks(routes: readonly PlacedRoute[]): SidebarLink[] {
+  const placed = routes.filter((route) => !route.aliasOf && route.meta?.sidebar)
+  return placed
+    .map((route) => ({ path: route.path, placement: route.meta!.sidebar! }))
+    .sort((a, b) => a.placement.order - b.placement.order)
+    .map(({ path, placement: { label, to, prefix, admin, tickets } }) => ({
+      label,
+      to: to ?? path,
+      ...(prefix === undefined ? {} : { prefix }),
+      ...(admin ? { admin } : {}),
+      ...(tickets ? { tickets } : {}),
+    }))
+}
 
 export function isHighlighted(link: SidebarLink, currentPath: string): boolean {
   if (link.prefix === undefined) return false

@@ -1,4 +1,7 @@
-// Menu pages: one card per destination, each with an accent colour preset.
+// Menu pages: one card per destination, each with an accent colour preset. The tools and admin menus show the cards
+// their pages' route records ask for (meta.menu).
+import type { PlacedRoute } from '../routeRecords'
+import type { MenuPlacement } from '../routes'
 export type MenuPreset =
   'cyan' | 'blue' | 'green' | 'amber' | 'rose' | 'violet' | 'teal' | 'lime' | 'orange' | 'pink' | 'slate' | 'white'
 
@@ -30,48 +33,11 @@ export function presetStyle(preset: string): Record<string, string> {
   return { '--card-accent': accent, '--card-border': `${border}%` }
 }
 
-export const toolsMenuCards: readonly MenuCard[] = [
-  { title: 'ZELMO AI', description: 'Still spørsmål til ZELMOs AI-assistent', to: '/tools/zelmo-ai', preset: 'violet' },
-  {
-    title: 'VNC Viewer',
-    description: 'Koble til HMI med hurtigvalg eller IP-adresse',
-    to: '/tools/vnc',
-    preset: 'blue',
-  },
-  {
-    title: 'FQ Autotune',
-    description: 'DP-kurver, regulatorverdier og analyse av sprangrespons',
-    to: '/tools/fq-autotune',
-    preset: 'teal',
-  },
-  {
-    title: 'Nettverksskanner',
-    description: 'Skanner og analyserer nettverket',
-    to: '/tools/network-scanner',
-    preset: 'cyan',
-  },
-  {
-    title: 'Winch Load Calculator',
-    description: 'Beregner kalibreringsverdier på veieceller for vinsj',
-    to: '/tools/winch-load-calculator',
-    preset: 'blue',
-  },
-]
-
-export const adminMenuCards: readonly MenuCard[] = [
-  {
-    title: 'Global AIS',
-    description: 'MMSI-liste og gratis posisjonssporing utenfor Norge',
-    to: '/admin/ais',
-    preset: 'blue',
-  },
-  {
-    title: 'Analyse',
-    description: 'Besøk, brukere, skipsaktivitet og tidsbruk',
-    to: '/admin/analytics',
-    preset: 'cyan',
-  },
-  { title: 'Brukere', description: 'Administrer brukere og tilganger', to: '/admin/users', preset: 'cyan' },
-  { title: 'Oppdateringer', description: 'Appversjoner og installasjon', to: '/admin/updates', preset: 'green' },
-  { title: 'SDIR - Nye skip', description: 'Nye skip registrert i SDIR', to: '/admin/sdir/new-ships', preset: 'green' },
-]
+/** The route records' cards on the given menu, in their order; an alias record adds no second card. */
+export function menuCards(routes: readonly PlacedRoute[], menu: MenuPlacement['menu']): MenuCard[] {
+  return routes
+    .filter((route) => !route.aliasOf && route.meta?.menu?.menu === menu)
+    .map((route) => ({ path: route.path, placement: route.meta!.menu! }))
+    .sort((a, b) => a.placement.order - b.placement.order)
+    .map(({ path, placement: { title, description, preset } }) => ({ title, description, to: path, preset }))
+}

@@ -1,44 +1,9 @@
-// Tab identity and default titles of workspace tabs, decided from a resolved route location.
+// Tab identity and default titles of workspace tabs, decided from a resolved route location. A page's default title
+// is its route record's tab title (meta.tabTitle), else its document title.
 import type { RouteLocationNormalized } from 'vue-router'
 
 export const TITLE_MAX_LENGTH = 160
 export const HOME_TAB_ID = 'home'
-
-export const workspaceTabTitles: Readonly<Record<string, string>> = {
-  dashboard: 'Hjem',
-  'dashboard-h': 'Hjem',
-  search: 'Skipssøk',
-  support: 'Tickets',
-  'support-ticket-create': 'Ny ticket',
-  ticket: 'Ticket',
-  map: 'Kart',
-  'tools-menu': 'Verktøy',
-  'network-scanner': 'Nettverksskanner',
-  'winch-load-calculator': 'Vinsjberegning',
-  'ship-super-editor': 'Rediger fartøy',
-  'admin-users': 'Brukere',
-  'admin-updates': 'Oppdateringer',
-  'admin-sdir-new-ships': 'Nye fartøy',
-  'documents-hr': 'HR',
-  'documents-links': 'Nyttige lenker',
-  'zelmo-products': 'ZELMO-produkter',
-  'zelmo-products-thruster-mekanisk': 'Thrustere',
-  'zelmo-products-thruster-elektro': 'Thruster styresystem',
-  'zelmo-products-steering-gear': 'Styremaskin',
-  'zelmo-products-winch': 'Vinsjer',
-  'zelmo-products-winch-hl60-ventilblokk': 'HL60 ventilblokk',
-  'service-plc': 'PLS',
-  'service-plc-rt100': 'RT100',
-  'service-plc-io-overview': 'I/O-oversikt',
-  'service-omron-plc-data-types': 'Datatyper',
-  'service-zq': 'ZQ-bokser',
-  'service-joystick-hendler': 'Joystick og hendler',
-  'service-joystick-hendler-fargekoder': 'Fargekoder',
-  'service-joystick-hendler-joystick-bytteguide': 'Bytte joystick',
-  'service-gps': 'GPS',
-  'service-indikatorer-sensorer': 'Sensorer og indikatorer',
-  'service-leksikon': 'Leksikon',
-}
 
 type Location = Pick<RouteLocationNormalized, 'name' | 'path' | 'params' | 'meta'>
 
@@ -65,11 +30,9 @@ export function workspaceTabId(location: Location): string {
 }
 
 export function defaultTabTitle(location: Location): string {
-  const ticketId = paramText(location, 'ticketId')
-  if (ticketId) return `T-${ticketId}`
-  const name = typeof location.name === 'string' ? location.name : ''
-  if (name === 'ship') return `Fartøy ${paramText(location, 'shipid') || paramText(location, 'shipId')}`
-  if (Object.hasOwn(workspaceTabTitles, name)) return workspaceTabTitles[name]!
+  const tabTitle = location.meta.tabTitle
+  if (typeof tabTitle === 'function') return tabTitle((name) => paramText(location, name))
+  if (typeof tabTitle === 'string') return tabTitle
   if (typeof location.meta.title === 'string' && location.meta.title) return location.meta.title
   return 'Side'
 }
