@@ -139,18 +139,19 @@ describe('the ship search', () => {
     await context.close()
   })
 
-  it('is usable at 500 px and by keyboard: a focused card opens the ship page with Enter', async () => {
+  it("is usable at 500 px and by keyboard: a focused card's link opens the ship page with Enter", async () => {
     const { page, context } = await openSignedIn({ ships: 30 }, 500)
     await go(page, '/sok/')
     await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
     await shoot(page, 'ship-search-500.png')
     await searchBox(page).fill('østbris')
     await expect.poll(() => cardNames(page)).toEqual(['Østbris'])
-    // Tab from the search field past the clear button and the switch to the card.
+    // Tab from the search field past the clear button and the switch to the link of the card's name.
     await searchBox(page).focus()
     const focused = () => page.evaluate(() => document.activeElement?.className ?? '')
-    for (let i = 0; i < 5 && !(await focused()).includes('ship-card'); i++) await page.keyboard.press('Tab')
-    expect(await focused()).toContain('ship-card')
+    for (let i = 0; i < 5 && !(await focused()).includes('ship-link'); i++) await page.keyboard.press('Tab')
+    expect(await focused()).toContain('ship-link')
+    expect(await page.evaluate(() => document.activeElement?.closest('.ship-card .ship-name') != null)).toBe(true)
     await page.keyboard.press('Enter')
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/1')
     await context.close()

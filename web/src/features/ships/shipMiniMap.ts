@@ -43,7 +43,8 @@ export async function drawShipMap(
     iconAnchor: [14, 17],
     html: shipArrowHtml(info.trueHeading),
   })
-  L.marker([position.lat, position.lon], { icon })
+  // The marker is a button (it opens the popup): its name is the ship's.
+  L.marker([position.lat, position.lon], { icon, title: info.name || 'Ukjent skip' })
     .bindPopup(shipPopupHtml(info.name, position.lat, position.lon))
     .addTo(map)
   let removed = false

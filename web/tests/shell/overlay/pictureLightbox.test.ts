@@ -96,4 +96,29 @@ describe('PictureLightbox', () => {
     await press('ArrowRight')
     expect(index.value).toBe(2)
   })
+
+  it('takes the focus on "Lukk", keeps Tab inside with the rest of the page inert, and gives the focus back', async () => {
+    const picture = document.body.appendChild(document.createElement('button'))
+    picture.focus()
+    await openAt(0)
+    await nextTick()
+    const close = document.querySelector<HTMLElement>('[aria-label="Lukk"]')!
+    const next = document.querySelector<HTMLElement>('[aria-label="Neste bilde"]')!
+    expect(document.activeElement).toBe(close)
+    // The page the viewer came from and everything else beside it.
+    expect([picture.hasAttribute('inert'), wrapper!.element.parentElement!.hasAttribute('inert')]).toEqual([true, true])
+    expect(dialog()!.hasAttribute('inert')).toBe(false)
+    // Tab past the last button comes round to the first, Shift+Tab before the first to the last.
+    next.focus()
+    next.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true }))
+    expect(document.activeElement).toBe(close)
+    close.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', shiftKey: true, bubbles: true, cancelable: true }))
+    expect(document.activeElement).toBe(next)
+    await press('Escape')
+    await nextTick()
+    await nextTick()
+    expect(document.activeElement).toBe(picture)
+    expect(document.querySelectorAll('[inert]')).toHaveLength(0)
+    picture.remove()
+  })
 })

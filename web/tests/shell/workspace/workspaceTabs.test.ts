@@ -174,7 +174,13 @@ describe('tab bar', () => {
     await flushPromises()
     expect(active()).toBe('Hjem')
 
+    // The tab list holds the three tab buttons alone; their close buttons stand beside it. The toggle's name says
+    // the number it shows.
+    const owned = wrapper.find('[role="tablist"]').attributes('aria-owns')!.split(' ')
+    expect(owned).toEqual(wrapper.findAll('[role="tab"]').map((tab) => tab.attributes('id')))
+    expect(wrapper.find('[role="tablist"] button').exists()).toBe(false)
     const toggle = wrapper.find('.workspace-tab-list-toggle')
+    expect([toggle.text(), toggle.attributes('aria-label')]).toEqual(['3', 'Vis alle åpne faner: 3'])
     await toggle.trigger('click')
     expect(wrapper.find('#workspace-open-tabs').findAll('li')).toHaveLength(3)
     document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))

@@ -1,0 +1,257 @@
+// Keyboard and screen-reader checks against the program in serve mode and the stand-in: the accessibility checker
+// axe-core over every page, the signed-out sign-in page and the open picture viewers and user editor, in a 1400 px
+// window; and the picture viewers walked by keyboard (the focus moves in, stays in, and returns to the picture that
+// opened it; Escape closes every time).
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
+import path from 'node:path'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useProgramAndBrowser } from '../support/suite'
+import { buildDir, projectRoot } from '../support/program'
+import { activePanel, openSignedIn, routeOf } from '../support/session'
+import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
+import { seriousFindings, type KnownFinding } from '../support/axe'
+import { samplePhoto } from '../standin/areas/shipMedia'
+
+const suite = useProgramAndBrowser()
+const SHIP = 2
+
+/** Findings on colours that the design itself prescribes, each with its reason; kept as they are. */
+const KNOWN: KnownFinding[] = [
+  {
+    rule: 'color-contrast',
+    selector: '.file-icon',
+    reason: "a file's kind label is drawn in that kind's accent colour of the theme (red for PDF)",
+  },
+  {
+    rule: 'color-contrast',
+    selector: '.status-button.status-parts',
+    reason: "each status button's label is drawn in its status's own colour (violet for «Venter på deler»)",
+  },
+  { rule: 'color-contrast', selector: '.end-button.resolve', reason: '«Løst» is drawn in the green set for it' },
+  {
+    rule: 'color-contrast',
+    selector: '.avatar.teal',
+    reason: "a contact's initials are drawn in the teal set for them",
+  },
+  {
+    rule: 'color-contrast',
+    selector: '.badge.success',
+    reason: "«Godkjent» is drawn in the theme's success colour, also on the chosen row's tint",
+  },
+]
+
+/** Every page of the route tables, with sample ids where a route takes one; the sign-in page is checked signed out. */
+const pages = (ticket: number) => [
+  '/',
+  '/hjem',
+  '/profil',
+  '/registrer',
+  '/sok/',
+  `/sok/skip/${SHIP}`,
+  `/sok/skip/${SHIP}/superredigering`,
+  '/kart',
+  '/dokumenter',
+  '/dokumenter/1',
+  '/dokumenter/linker',
+  '/dokumenter/hr',
+  '/dokumenter/zelmo-produkter',
+  '/dokumenter/zelmo-produkter/thruster/mekanisk',
+  '/dokumenter/zelmo-produkter/thruster/elektro',
+  '/dokumenter/zelmo-produkter/steering-gear',
+  '/dokumenter/zelmo-produkter/winch',
+  '/dokumenter/zelmo-produkter/winch/hl40-clutch',
+  '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
+  '/service',
+  '/service/plc/',
+  '/service/plc/rt100',
+  '/service/plc/io-overview',
+  '/service/omron-plc-data-types',
+  '/service/zq-boxes/',
+  '/service/joystick-hendler',
+  '/service/joystick-hendler/fargekoder',
+  '/service/joystick-hendler/joystick-bytteguide',
+  '/service/gps/',
+  '/service/indikatorer-sensorer/',
+  '/service/leksikon',
+  '/support',
+  '/support/ticket',
+  '/support/new/',
+  `/support/${ticket}`,
+  '/finnes-ikke',
+  '/tools/',
+  '/tools/vnc',
+  '/tools/network-scanner',
+  '/tools/fq-autotune',
+  '/tools/winch-load-calculator',
+  '/tools/zelmo-ai',
+  '/admin',
+  '/admin/users',
+  '/admin/ais',
+  '/admin/analytics',
+  '/admin/sdir/new-ships',
+  '/admin/updates',
+]
+
+const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
+
+/**
+ * Waits until the page in front has drawn its heading and shows no loading ring (a page that never does is left to
+ * the checker, which names a missing heading).
+ */
+async function settled(page: Page): Promise<void> {
+  const panel = page.locator('main')
+  await panel
+    .locator('h1')
+    .first()
+    .waitFor({ timeout: 10_000 })
+    .catch(() => undefined)
+  await expect
+    .poll(() => panel.locator('.spinner').count(), { timeout: 5_000 })
+    .toBe(0)
+    .catch(() => undefined)
+  await page.waitForTimeout(300)
+}
+
+/** A ticket of the user's with one picture in its thread; its id. */
+async function ticketWithPicture(user: TestUser): Promise<number> {
+  const id = await createTicket(user.email, { short_comment: 'Lekkasje i styremaskin', ship_id: SHIP })
+  const form = new FormData()
+  form.append('image', new Blob([new Uint8Array(samplePhoto(7, 4_000))], { type: 'image/png' }), 'lekkasje.png')
+  const reply = await fetch(`http://127.0.0.1:${DEFAULT_API_PORT}/api/v3/support/tickets/${id}/images`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${await serviceToken(user)}` },
+    body: form,
+  })
+  expect(reply.ok).toBe(true)
+  return id
+}
+
+/** The three open states: each opens on its page and is checked while open. */
+const OPEN_STATES: [name: string, route: (ticket: number) => string, open: (page: Page) => Promise<void>][] = [
+  [
+    'the ship picture viewer',
+    () => `/sok/skip/${SHIP}`,
+    (page) => activePanel(page).locator('.gallery-tile .tile-open').first().click(),
+  ],
+  [
+    'the ticket picture viewer',
+    (ticket) => `/support/${ticket}`,
+    (page) => activePanel(page).locator('.pictures-card .grid button').first().click(),
+  ],
+  [
+    'the user editor',
+    () => '/admin/users',
+    (page) =>
+      activePanel(page)
+        .getByRole('button', { name: /^Rediger / })
+        .first()
+        .click(),
+  ],
+]
+
+/** The paths of every route table of the page (each feature's routes.ts and the shell's); an alias shows the same page. */
+function routeTablePaths(): string[] {
+  const source = path.join(projectRoot, 'web', 'src')
+  return readdirSync(source, { recursive: true, encoding: 'utf8' })
+    .filter((file) => path.basename(file) === 'routes.ts')
+    .flatMap((file) => [...readFileSync(path.join(source, file), 'utf8').matchAll(/\bpath: '([^']*)'/g)])
+    .map((match) => match[1]!)
+}
+
+/** A route path as a pattern over concrete paths: ":name" one segment, "/:name?" an optional one. */
+const routePattern = (route: string) =>
+  new RegExp(`^${route.replace(/\/:\w+\?/g, '(/[^/]+)?').replace(/:\w+/g, '[^/]+')}/?$`, 'i')
+
+describe('the accessibility checker', () => {
+  it('is given a page of every route', () => {
+    const checked = ['/login', ...pages(1)]
+    const paths = routeTablePaths().filter((route) => !route.includes('(.*)'))
+    expect(paths.length).toBeGreaterThan(40)
+    expect(paths.filter((route) => !checked.some((page) => routePattern(route).test(page)))).toEqual([])
+  })
+
+  it('finds nothing critical or serious on any page, open viewer or editor, signed in or out', async () => {
+    const admin = await createUser({ admin: true })
+    await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+    const ticket = await ticketWithPicture(admin)
+    const found = new Map<string, string[]>()
+    const record = (where: string, lines: string[]) => {
+      for (const line of lines) found.set(line, [...(found.get(line) ?? []), where])
+    }
+
+    const signedOut = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+    const loginPage = await signedOut.newPage()
+    await loginPage.goto(suite.program.startUrl)
+    await expect.poll(() => routeOf(loginPage)).toMatch(/^\/login/)
+    await loginPage.locator('.login-view').waitFor()
+    record('/login', await seriousFindings(loginPage, KNOWN))
+    await signedOut.close()
+
+    const { context, page } = await openSignedIn(suite.browser, suite.program.startUrl, 1400, admin)
+    for (const route of pages(ticket)) {
+      await go(page, route)
+      await settled(page)
+      record(route, await seriousFindings(page, KNOWN))
+    }
+    for (const [name, route, open] of OPEN_STATES) {
+      await go(page, route(ticket))
+      await settled(page)
+      await open(page)
+      await page.locator('[role="dialog"], .editor').first().waitFor({ timeout: 15_000 })
+      await page.waitForTimeout(300)
+      record(name, await seriousFindings(page, KNOWN))
+      await page.keyboard.press('Escape')
+    }
+    await context.close()
+
+    // The whole list goes to a file; the failure names each rule once with a few of its elements.
+    const lines = [...found].map(([line, where]) => `${line}\n    on ${where.join(', ')}`)
+    writeFileSync(path.join(buildDir, 'axe-findings.txt'), lines.join('\n'))
+    const byRule = new Map<string, string[]>()
+    for (const line of found.keys()) {
+      const rule = line.slice(0, line.indexOf(' '))
+      byRule.set(rule, [...(byRule.get(rule) ?? []), line.slice(0, line.indexOf(':'))])
+    }
+    expect([...byRule].map(([rule, all]) => `${rule}: ${all.length} × ${all.slice(0, 3).join(' | ')}`)).toEqual([])
+  }, 240_000)
+})
+
+describe('the picture viewers by keyboard', () => {
+  const VIEWERS: [name: string, route: (ticket: number) => string, opener: string][] = [
+    ['ship', () => `/sok/skip/${SHIP}`, '.gallery-tile .tile-open'],
+    ['ticket', (ticket) => `/support/${ticket}`, '.pictures-card .grid button'],
+  ]
+  const focusIn = (page: Page, selector: string) =>
+    page.evaluate((s) => document.activeElement?.closest(s) != null, selector)
+
+  it.each(VIEWERS)(
+    'the %s viewer takes the focus, keeps it while open, closes on Escape and gives it back',
+    async (_name, route, opener) => {
+      const user = await createUser()
+      await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+      const ticket = await ticketWithPicture(user)
+      const { context, page } = await openSignedIn(suite.browser, suite.program.startUrl, 1400, user)
+      await go(page, route(ticket))
+      const picture = activePanel(page).locator(opener).first()
+      // Twice: Escape closes the viewer every time, also after the focus has walked around inside it.
+      for (let round = 0; round < 2; round++) {
+        await picture.focus()
+        await page.keyboard.press('Enter')
+        const viewer = page.getByRole('dialog', { name: 'Bildevisning' })
+        await viewer.waitFor({ timeout: 15_000 })
+        await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Lukk')
+        expect(await page.evaluate(() => document.querySelector('#app')?.hasAttribute('inert'))).toBe(true)
+        for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+          await page.keyboard.press(key)
+          expect(await focusIn(page, '.lightbox')).toBe(true)
+        }
+        await page.keyboard.press('Escape')
+        await expect.poll(() => viewer.count()).toBe(0)
+        await expect.poll(() => picture.evaluate((el) => el === document.activeElement)).toBe(true)
+        expect(await page.evaluate(() => document.querySelector('[inert]:not([role="tabpanel"])'))).toBeNull()
+      }
+      await context.close()
+    },
+  )
+})
