@@ -123,6 +123,19 @@ describe('the autotune page with the demo', () => {
     await page.waitForTimeout(200)
     await page.screenshot({ path: path.join(shots, 'autotune-demo-500.png'), fullPage: true })
     expect(await overflowing(page, '.fq-page')).toEqual([])
+    // Each chart, now narrower than 520 px, still shows its seven time labels, none over another.
+    const labelClashes = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('.fq-plot')).map((plot) => {
+        const boxes = Array.from(plot.querySelectorAll('.fq-time-label'))
+          .filter((label) => label.getClientRects().length > 0)
+          .map((label) => label.getBoundingClientRect())
+        const clashes = boxes.filter((a, i) =>
+          boxes.some((b, j) => j > i && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom),
+        )
+        return { shown: boxes.length, clashes: clashes.length, narrow: plot.getBoundingClientRect().width < 520 }
+      }),
+    )
+    expect(labelClashes).toEqual(labelClashes.map(() => ({ shown: 7, clashes: 0, narrow: true })))
   }, 120_000)
 
   it('shows refused answers on the error line and keeps the previous result', async () => {

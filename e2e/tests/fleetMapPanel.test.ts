@@ -9,6 +9,7 @@ import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { buildDir } from '../support/program'
+import { overflowing } from '../support/layout'
 import { signIn } from '../support/session'
 import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'
@@ -67,6 +68,18 @@ describe('the fleet map tools', () => {
     // The ship's record arrives after the panel opened.
     await expect.poll(() => detail(page, 'Dimensjoner').textContent(), { timeout: 10_000 }).toMatch(/^\d[\d.]* × /)
     await shoot(page, 'fleet-map-panel-1400.png')
+
+    // At 500 px the values stay whole (under their labels), the footer buttons are in view without scrolling the
+    // panel, and the live countdown stays inside its card.
+    await page.setViewportSize({ width: 500, height: 700 })
+    await page.waitForTimeout(300)
+    await shoot(page, 'fleet-map-panel-500.png')
+    expect(await overflowing(page, '.ship-map-panel')).toEqual([])
+    expect(await overflowing(page, '.fleet-controls')).toEqual([])
+    const foot = (await panel.locator('.ship-panel-foot').boundingBox())!
+    const box = (await panel.boundingBox())!
+    expect(foot.y + foot.height).toBeLessThanOrEqual(box.y + box.height + 1)
+    await page.setViewportSize({ width: 1400, height: 900 })
 
     await panel.getByRole('button', { name: 'Vis historisk rute' }).click()
     const counter = panel.locator('.ship-track-counter')

@@ -8,6 +8,7 @@ import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { credentialStore, installDesktopShell } from '../support/desktopShell'
+import { overflowing } from '../support/layout'
 import { buildDir } from '../support/program'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
@@ -255,13 +256,18 @@ describe('HL40 3D viewer', () => {
     expect(await page.evaluate(() => document.body.style.overflow)).toBe('hidden')
     const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim() ?? '')
     await expect.poll(focused).toBe('Lukk fullskjerm ✕')
+    // The toolbar comes first, above the colour and annotation panels, at any width.
     await page.setViewportSize({ width: 500, height: 900 })
     await page.waitForTimeout(300)
     await page.screenshot({ path: path.join(shots, 'hl40-viewer-fullscreen-500.png') })
+    const top = async (name: string) => (await button(page, name).boundingBox())!.y
+    expect(await top('Lukk fullskjerm ✕')).toBeLessThan(60)
+    expect(await top('Lukk fullskjerm ✕')).toBeLessThan(await top('Eksporter farger og forklaringer'))
+    expect(await overflowing(page, '.model-viewer.is-expanded')).toEqual([])
     await page.setViewportSize({ width: 1400, height: 900 })
 
     // The Tab trap: from the first control backwards to the last, and from the last forwards to the first.
-    const first = 'Eksporter farger og forklaringer'
+    const first = 'Lukk fullskjerm ✕'
     await button(page, first).focus()
     await page.keyboard.press('Shift+Tab')
     const last = await focused()
@@ -282,7 +288,8 @@ describe('HL40 3D viewer', () => {
     await page.keyboard.press('Escape')
     await expect.poll(() => dialog.count()).toBe(0)
     expect(await page.evaluate(() => document.body.style.overflow)).toBe('')
-    expect(await focused()).toBe('Åpne i fullskjerm ⛶')
+    expect(await open.evaluate((el) => el === document.activeElement)).toBe(true)
+    expect(await open.locator('svg.sign-icon').count()).toBe(1)
     expect(errors).toEqual([])
     await context.close()
   }, 180_000)

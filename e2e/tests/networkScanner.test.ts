@@ -6,6 +6,7 @@ import { spawn, execFileSync, type ChildProcess } from 'node:child_process'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
+import { overflowing } from '../support/layout'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
 import { startPlcResponder, type PlcResponder, type PlcTable } from '../support/plcResponder'
@@ -168,6 +169,11 @@ describe('the network monitor page', () => {
     const reads = plc!.reads().length
     await page.waitForTimeout(3000)
     expect(plc!.reads().length).toBe(reads)
+    // At 500 px each variable is a block of labelled lines: nothing runs together or breaks inside a word.
+    await page.setViewportSize({ width: 500, height: 900 })
+    await page.waitForTimeout(150)
+    expect(await overflowing(page, 'dialog.host-dialog')).toEqual([])
+    await page.setViewportSize({ width: 1400, height: 900 })
     await dialog.getByRole('button', { name: 'Lukk' }).click()
     await expect.poll(() => dialog.count()).toBe(0)
   })

@@ -9,6 +9,8 @@ find_package(CURL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# The link opener's file types: GIO's by the name, libmagic's by the contents.
+pkg_check_modules(FILE_TYPES REQUIRED IMPORTED_TARGET gio-2.0 libmagic)
 set(ZELMO_HOST_LIBRARIES
   Threads::Threads Boost::headers nlohmann_json::nlohmann_json OpenSSL::SSL OpenSSL::Crypto
-  SQLite::SQLite3 CURL::libcurl PkgConfig::BROTLI PkgConfig::LIBSECRET)
+  SQLite::SQLite3 CURL::libcurl PkgConfig::BROTLI PkgConfig::LIBSECRET PkgConfig::FILE_TYPES)

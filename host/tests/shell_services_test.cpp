@@ -81,14 +81,14 @@ TEST(LinkOpener, OpensPathsUnderHomeOrDownloadsOnlyAndNoPrograms) {
     fs::create_directories(root / "home" / "Downloads");
     fs::create_directories(root / "outside");
     auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
-    touch(root / "home" / "Downloads" / "rapport.pdf");
-    touch(root / "home" / "notat.txt");
+    std::ofstream(root / "home" / "Downloads" / "rapport.pdf") << "%PDF-1.4\n%%EOF\n";
+    std::ofstream(root / "home" / "notat.txt") << "Notater fra møtet om vinsjen.\n";
     touch(root / "outside" / "hemmelig.txt");
     touch(root / "home" / "start.desktop");
     touch(root / "home" / "verktøy");
     fs::permissions(root / "home" / "verktøy", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_symlink(root / "outside" / "hemmelig.txt", root / "home" / "lenke.txt");
-    // Not executable, yet the desktop's handler would run them: judged by extension in any case, or by contents.
+    // Not executable, yet the desktop's handler would run them: refused by their type, by name or by contents.
     for (const char* name : {"app.DESKTOP", "oppsett.exe", "install.sh", "Kjør.Sh", "pakke.AppImage"})
         touch(root / "home" / name);
     std::ofstream(root / "home" / "skript.txt") << "#!/bin/sh\nrm -rf ~\n";

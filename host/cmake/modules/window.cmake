@@ -1,7 +1,8 @@
 # Window tests: the real window on a private virtual display (Xvfb + openbox), labelled "window", with a longer
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
-  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_test_main.cpp
+  add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_surfaces_test.cpp
+    tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
   target_compile_definitions(zelmo_window_tests PRIVATE

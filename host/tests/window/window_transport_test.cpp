@@ -37,6 +37,7 @@
 #include "support/process_tree.h"
 #include "window/page_driver.h"
 #include "window/window_harness.h"
+#include "window/window_under_test.h"
 
 namespace zelmo::window {
 namespace {
@@ -46,122 +47,11 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 using test::recording_launcher;
-
-// Dialogs that wait for the test to answer them.
-class held_dialogs final : public shell::dialog_backend {
-public:
-    void show_message(const shell::message_dialog& d, std::function<void(result<std::string>)> done) override {
-        shown.push_back(d);
-        pending.push_back(std::move(done));
-    }
-    void show_save(const shell::save_dialog& d, std::function<void(result<std::optional<std::string>>)> done) override {
-        saves.push_back(d);
-        done(save_answer);
-    }
-    void show_prompt(const shell::prompt_dialog&,
-                     std::function<void(result<std::optional<std::string>>)> done) override {
-        done(std::optional<std::string>{});
-    }
-    std::vector<shell::message_dialog> shown;
-    std::vector<std::function<void(result<std::string>)>> pending;
-    std::vector<shell::save_dialog> saves;
-    // The path the save dialog answers; none = the user cancelled.
-    std::optional<std::string> save_answer;
-};
-
+using test::test_data_dir;
+using test::window_under_test;
+using test::WindowTransport;
 using testing::pump_for;
 using testing::pump_until;
-
-std::string test_data_dir(const std::string& name) {
-    auto dir = fs::temp_directory_path() / ("zelmo-window-" + name + "-" + std::to_string(::getpid()));
-    return dir.string();
-}
-
-// One window with the real page, the app services, a recording link opener and the permission gate; with a
-// credential store, also the host commands.
-class window_under_test {
-public:
-    explicit window_under_test(std::string data_dir, login::credential_store* credentials = nullptr)
-        : config_(*shell::assemble_config()), files_(shell::program_web_files()),
-          commands_(credentials ? std::make_unique<dispatcher>(rt_, events_, bridges_, *credentials) : nullptr),
-          seam_(registry_, commands_.get()) {
-        shell::register_app_services(registry_, config_);
-        shell::register_link_opener(registry_, shell::program_grants(), links);
-        shell::register_event_services(registry_, listeners_);
-        shell::register_dialog_services(registry_, dialogs, saved_paths_);
-        shell::register_file_write_services(registry_, saved_paths_);
-        shell::install_permission_gate(registry_, shell::program_grants(), &window_transport::is_app_origin);
-        transport = std::make_unique<window_transport>(config_, files_, seam_, listeners_, std::move(data_dir));
-        shell::register_window_operations(registry_, *transport);
-        transport->set_dialogs(dialogs);
-        auto opened = transport->open();
-        if (!opened) throw std::runtime_error(opened.error_message());
-    }
-
-    // Evaluates an async function body in the page; its JSON result.
-    json eval(const std::string& body) { return testing::evaluate_json(*transport, body); }
-
-    bool wait_for(const std::string& expression, const json& expected, std::chrono::milliseconds limit = 20s) {
-        return pump_until([&] { return eval("return " + expression + ";") == expected; }, limit);
-    }
-
-    void wait_for_page() {
-        // Booted: the start-up screen is gone and the first page (sign-in, nobody is signed in) is up.
-        ASSERT_TRUE(
-            wait_for("document.getElementById('startup-screen') === null && "
-                     "document.querySelector('.login-view') !== null",
-                     true));
-    }
-
-    // Sends one call the way the page's seam does and answers its reply message.
-    json page_call(const std::string& cmd, const json& args = json::object()) {
-        return eval(R"JS(
-            const id = 4000000 + Math.floor(Math.random() * 1000000);
-            const previous = window.__zelmoSeamDeliver;
-            return await new Promise((resolve) => {
-              window.__zelmoSeamDeliver = (text) => {
-                const message = JSON.parse(text);
-                if (message.id === id) { window.__zelmoSeamDeliver = previous; resolve(message); }
-                else if (previous) previous(text);
-              };
-              window.webkit.messageHandlers.zelmo.postMessage(JSON.stringify({ id, cmd: )JS" +
-                    json(cmd).dump() + ", args: " + args.dump() + R"JS( }));
-            });)JS");
-    }
-
-    recording_launcher links;
-    held_dialogs dialogs;
-    std::unique_ptr<window_transport> transport;
-
-private:
-    shell::application_config config_;
-    shell::embedded_files files_;
-    shell::plugin_registry registry_;
-    shell::event_listeners listeners_;
-    shell::file_scope saved_paths_;
-    runtime rt_{1, 2};
-    null_event_sink events_;
-    vnc::vnc_bridges bridges_;
-    std::unique_ptr<dispatcher> commands_;
-    shell::seam seam_;
-};
-
-class WindowTransport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data_dir = test_data_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data_dir);
-        window = std::make_unique<window_under_test>(data_dir);
-        window->wait_for_page();
-    }
-    void TearDown() override {
-        window.reset();
-        pump_for(100ms);
-        fs::remove_all(data_dir);
-    }
-    std::string data_dir;
-    std::unique_ptr<window_under_test> window;
-};
 
 TEST_F(WindowTransport, ServesThePageFromItsOwnOriginWithTheContentPolicy) {
     EXPECT_EQ(window->eval("return location.origin;"), "zelmo://localhost");

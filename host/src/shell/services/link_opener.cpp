@@ -3,16 +3,14 @@
 #include "base/child_spawn.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "shell/services/openable_files.h"
 #include "shell/services/service_args.h"
 
 extern char** environ;
@@ -63,38 +61,6 @@ bool admitted(const scope_rules* rules, std::string_view key, Match match) {
     for (auto& r : rules->allow)
         if (r.key == key && match(r.pattern)) return true;
     return false;
-}
-
-// Extensions of what the desktop's handler would run rather than show: programs, scripts and desktop entries.
-constexpr std::string_view program_extensions[] = {
-    ".desktop", ".sh",  ".bash", ".zsh", ".ksh", ".csh",      ".fish", ".py",  ".pyw", ".pl",
-    ".rb",      ".php", ".lua",  ".tcl", ".jar", ".appimage", ".run",  ".bin", ".so",  ".exe",
-    ".com",     ".bat", ".cmd",  ".msi", ".ps1", ".vbs",      ".scr",  ".lnk", ".dll", ".cpl"};
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// By file type, whatever the name's letter case: an executable bit, a program's extension, or contents that
-// start like a script ("#!"), a Linux or Windows program, or that hold a desktop entry's group.
-bool opens_as_program(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) return false;
-    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
-    const auto extension = lower_ascii(fs::path(path).extension().string());
-    for (auto refused : program_extensions)
-        if (extension == refused) return true;
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head.starts_with("#!") ||
-           head.starts_with(
-               "\x7f"
-               "ELF") ||
-           head.starts_with("MZ") || head.find("[Desktop Entry]") != std::string::npos;
 }
 
 // C0 and C1 controls, DEL, and the line and paragraph separators U+2028 and U+2029 (UTF-8).
@@ -158,7 +124,7 @@ void register_link_opener(plugin_registry& registry, const shell_grants& grants,
         if (!path) return r.reply(fail(path.error_message()));
         std::error_code ec;
         auto canonical = fs::canonical(*path, ec).string();
-        if (ec || !path_admitted(path_rules, canonical) || opens_as_program(canonical))
+        if (ec || !path_admitted(path_rules, canonical) || !opens_as_document(canonical))
             return r.reply(fail("Not allowed to open path " + *path));
         auto opened = launcher.open(canonical);
         if (!opened) return r.reply(fail(opened.error_message()));

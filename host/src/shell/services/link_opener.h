@@ -2,7 +2,7 @@
 // "plugin:opener|open_url" {url} and "plugin:opener|open_path" {path}: hand an outside link or a file to the
 // desktop's default handler. Only what the permission scopes admit goes out: URLs matching "mailto:*", "tel:*",
 // "http://*" or "https://*", without control characters (C0, C1, U+2028, U+2029); paths (canonicalised) under the
-// download or home folder, never a program, a script or a desktop entry (by file type, in any letter case). The
+// download or home folder that are documents or pictures by both name and contents (openable_files.h). The
 // handler is started with an argument vector, never through a shell.
 //
 // World: register on the main thread; the launcher may be called from the main thread only.

@@ -113,6 +113,10 @@ bool is_app_url(std::string_view uri) {
     return uri == origin || (uri.starts_with(origin) && uri.size() > origin.size() && uri[origin.size()] == '/');
 }
 
+bool is_app_page_url(std::string_view uri) {
+    return is_app_url(uri) && !uri.substr(app_origin.size()).starts_with(shell::preview_files::path_prefix);
+}
+
 void register_app_scheme(WebKitWebContext* context, const shell::embedded_files& files,
                          const shell::preview_files& previews) {
     const std::string scheme(app_scheme);

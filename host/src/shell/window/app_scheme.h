@@ -19,6 +19,8 @@ inline constexpr std::string_view app_origin = "zelmo://localhost";
 
 // True for "zelmo://localhost" and every address below it.
 bool is_app_url(std::string_view uri);
+// True for the app's own pages: every address below our origin but the previews under "/__preview/".
+bool is_app_page_url(std::string_view uri);
 
 void register_app_scheme(WebKitWebContext* context, const shell::embedded_files& files,
                          const shell::preview_files& previews);

@@ -2,19 +2,27 @@
 
 namespace zelmo::window {
 
-// A message out is {origin, text}; text is the page's own {id, cmd, args}. Calls without an id are one-way.
+// A message out is {origin, text}, text being the page's own {id, cmd, args} (calls without an id are one-way),
+// or {origin, dialog}, dialog being the text {kind, message} of a dialog the page is about to ask for.
 const std::string_view relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.zelmo;
-  const post = (text) => handler.postMessage(JSON.stringify({ origin: window.location.origin, text }));
+  const send = (message) => handler.postMessage(JSON.stringify({ origin: window.location.origin, ...message }));
+  const post = (text) => send({ text });
   document.addEventListener('zelmo-shell-post', (event) => {
     if (typeof event.detail === 'string') post(event.detail);
+  }, true);
+  document.addEventListener('zelmo-shell-dialog', (event) => {
+    if (typeof event.detail === 'string') send({ dialog: event.detail });
   }, true);
 
   // Outside links: a primary click without Meta or Alt on an anchor with an address, that no handler has
   // cancelled, opening a new window (target _blank) or held with Ctrl or Shift, and whose scheme the opener knows.
+  // The click is the user's: the pointer's own (trusted), or a script's while the page has the user's activation
+  // (a click or key a moment ago); a script on its own opens nothing.
   const openable = ['http:', 'https:', 'mailto:', 'tel:'];
+  const byUser = (event) => event.isTrusted || (navigator.userActivation && navigator.userActivation.isActive);
   window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey || !byUser(event)) return;
     const start = event.target instanceof Element ? event.target : event.target && event.target.parentElement;
     const anchor = start && start.closest('a[href]');
     if (!anchor) return;
@@ -35,6 +43,20 @@ const std::string_view page_bridge_script = R"JS((() => {
     configurable: false,
     writable: false,
   });
+  // Each dialog is announced (its kind and its message, as the web view will read it) just before it is asked for.
+  for (const kind of ['alert', 'confirm', 'prompt']) {
+    const native = window[kind];
+    window[kind] = function (...args) {
+      const message = args[0] === undefined ? '' : String(args[0]);
+      document.dispatchEvent(new CustomEvent('zelmo-shell-dialog', { detail: JSON.stringify({ kind, message }) }));
+      return native.apply(window, args);
+    };
+  }
+})();)JS";
+
+const std::string_view frame_guard_script = R"JS((() => {
+  if (window === window.top || location.protocol !== 'zelmo:') return;
+  if (document.contentType === 'text/html' || document.contentType === 'application/xhtml+xml') window.stop();
 })();)JS";
 
 const std::string_view drag_region_script = R"JS((() => {

@@ -8,9 +8,11 @@
 #include "shell/window/app_scheme.h"
 #include "shell/window/downloads.h"
 #include "shell/window/gtk_compat.h"
+#include "shell/window/main_frame_guard.h"
 #include "shell/window/main_loop_mailbox.h"
 #include "shell/window/page_scripts.h"
 #include "shell/window/rendering_settings.h"
+#include "shell/window/script_dialogs.h"
 
 namespace zelmo::window {
 
@@ -23,6 +25,7 @@ struct window_state {
     shell::event_listeners& listeners;
     std::string data_dir;
     shell::dialog_backend* dialogs = nullptr;
+    script_dialogs page_dialogs{config.product_name, [this] { return dialogs; }};
     shell::preview_files previews{std::string(app_origin)};
 
     GtkWidget* window = nullptr;
@@ -57,28 +60,44 @@ struct window_state {
     }
 
     void on_message(const std::string& raw) {
-        if (raw.size() > window_transport::max_message_bytes) return;
         auto envelope = shell::parse_bounded_json(raw);
-        if (envelope.malformed || envelope.too_deep || !envelope.value.is_object() ||
-            !envelope.value["origin"].is_string() || !envelope.value["text"].is_string())
+        if (envelope.malformed || envelope.too_deep || !envelope.value.is_object()) return;
+        const auto& message = envelope.value;
+        auto origin = message.find("origin");
+        if (origin == message.end() || !origin->is_string()) return;
+        // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
+        // current document: one of the app's pages, never a preview.
+        const char* current = webkit_web_view_get_uri(view);
+        const bool from_app = *origin == app_origin && current && is_app_page_url(current);
+        if (auto dialog = message.find("dialog"); dialog != message.end()) {
+            if (from_app && dialog->is_string()) announce_dialog(dialog->get_ref<const std::string&>());
             return;
-        auto call = shell::read_seam_call(envelope.value["text"].get_ref<const std::string&>());
+        }
+        auto text = message.find("text");
+        if (text == message.end() || !text->is_string()) return;
+        auto call = shell::read_seam_call(text->get_ref<const std::string&>());
         if (!call) return;
         shell::invoke_request request;
         request.name = std::move(call->name);
         request.args = std::move(call->args);
         request.window_label = "main";
-        request.origin = envelope.value["origin"].get<std::string>();
+        request.origin = origin->get<std::string>();
         request.reply = reply_channel(call->id);
-        // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
-        // current document.
-        const char* current = webkit_web_view_get_uri(view);
-        if (request.origin != app_origin || !current || !is_app_url(current)) {
-            request.reply(fail(shell::acl_refusal_text(request.name)));
-            return;
-        }
+        if (!from_app) return request.reply(fail(shell::acl_refusal_text(request.name)));
+        if (raw.size() > window_transport::max_message_bytes)
+            return request.reply(fail(window_transport::too_large_text()));
         if (call->refusal) return request.reply(fail(*call->refusal));
         seam.invoke(std::move(request));
+    }
+
+    // {kind, message} of a dialog the page is about to ask for.
+    void announce_dialog(const std::string& text) {
+        auto dialog = shell::parse_bounded_json(text);
+        if (dialog.malformed || dialog.too_deep || !dialog.value.is_object()) return;
+        const auto& kind = dialog.value["kind"];
+        const auto& message = dialog.value["message"];
+        if (kind.is_string() && message.is_string())
+            page_dialogs.announce(kind.get_ref<const std::string&>(), message.get<std::string>());
     }
 
     void close_requested() {
@@ -192,54 +211,18 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     }
 }
 
-// window.alert, window.confirm and window.prompt go to the dialog service: alert returns at once, confirm and
-// prompt wait for the answer (a cancelled prompt gives null).
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-    auto* s = static_cast<window_state*>(data);
-    auto type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!s->dialogs || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM &&
-                        type != WEBKIT_SCRIPT_DIALOG_PROMPT))
-        return FALSE;
-    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
-        shell::prompt_dialog prompt;
-        prompt.title = s->config.product_name;
-        prompt.message = webkit_script_dialog_get_message(dialog);
-        prompt.default_text = webkit_script_dialog_prompt_get_default_text(dialog);
-        prompt.ok_label = confirm_ok_label;
-        prompt.cancel_label = std::string(confirm_cancel_label);
-        webkit_script_dialog_ref(dialog);
-        s->dialogs->show_prompt(prompt, [dialog](result<std::optional<std::string>> text) {
-            if (text.ok() && text.value()) webkit_script_dialog_prompt_set_text(dialog, text.value()->c_str());
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        });
-        return TRUE;
-    }
-    shell::message_dialog message;
-    message.title = s->config.product_name;
-    message.message = webkit_script_dialog_get_message(dialog);
-    if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
-        s->dialogs->show_message(message, [](result<std::string>) {});
-        return TRUE;  // not kept: the page's alert() returns now
-    }
-    message.ok_label = confirm_ok_label;
-    message.cancel_label = std::string(confirm_cancel_label);
-    webkit_script_dialog_ref(dialog);
-    s->dialogs->show_message(message, [dialog](result<std::string> chosen) {
-        webkit_script_dialog_confirm_set_confirmed(dialog, chosen.ok() && chosen.value() == confirm_ok_label);
-        webkit_script_dialog_close(dialog);
-        webkit_script_dialog_unref(dialog);
-    });
-    return TRUE;
+    return static_cast<window_state*>(data)->page_dialogs.handle(dialog);
 }
 
-void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+void add_script(WebKitUserContentManager* content, std::string_view source, const char* world,
+                WebKitUserContentInjectedFrames frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME) {
     std::string text(source);
     WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        world ? webkit_user_script_new_for_world(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                 world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                       nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -284,6 +267,7 @@ status window_transport::open() {
     add_script(content, relay_script, isolated_world);
     add_script(content, page_bridge_script, nullptr);
     add_script(content, drag_region_script, nullptr);
+    add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
 
     s.view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
@@ -295,6 +279,7 @@ status window_transport::open() {
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
     apply_rendering_settings(web_settings);
     g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
+    guard_main_frame(s.view);
     g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
     g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
     g_signal_connect(s.view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
@@ -327,6 +312,10 @@ status window_transport::open() {
 int window_transport::run() {
     if (state_->window) gtk_main();
     return state_->status;
+}
+
+std::string window_transport::too_large_text() {
+    return "Meldingen er for stor (mer enn " + std::to_string(max_message_bytes / (1024 * 1024)) + " MB).";
 }
 
 void window_transport::set_dialogs(shell::dialog_backend& dialogs) { state_->dialogs = &dialogs; }

@@ -3,9 +3,12 @@
 // custom scheme "zelmo" (origin "zelmo://localhost", the same at every start, so the page's local storage lasts).
 //
 // Page -> host: the script message handler "zelmo" in an isolated world (see page_scripts.h), accepted only from
-// our own origin in the top frame; other calls are refused with the permission table's text. Host -> page:
+// our own origin in the top frame while it shows one of the app's pages (never a preview under "/__preview/");
+// other calls are refused with the permission table's text. Host -> page:
 // replies {id, ok, value|error} and events {event, payload} by evaluating window.__zelmoSeamDeliver(<json text>).
-// The main frame never leaves our origin: other http(s) navigations and new windows go to the link opener.
+// The main frame never leaves the app's pages: other http(s) navigations and new windows go to the link opener, a
+// preview or blob: document is refused before it replaces the page, and the app never starts in a sub-frame
+// (main_frame_guard.h, page_scripts.h). The page's alert, confirm and prompt: script_dialogs.h.
 //
 // World: the GTK main loop (the process's main thread) owns everything here. emit() and the reply channels may
 // be called from any thread; they cross to the main loop through one g_main_context_invoke each.
@@ -24,14 +27,13 @@
 
 namespace zelmo::window {
 
-inline constexpr const char* confirm_ok_label = "OK";
-inline constexpr std::string_view confirm_cancel_label = "Avbryt";
-
 struct window_state;
 
 class window_transport final : public event_sink, public shell::window_controls {
 public:
-    static constexpr std::size_t max_message_bytes = 4 * 1024 * 1024;  // one call from the page; larger is dropped
+    // One message from the page; a larger call is answered with too_large_text() and not run.
+    static constexpr std::size_t max_message_bytes = 4 * 1024 * 1024;
+    static std::string too_large_text();
 
     // `data_dir`: where the web view keeps the page's storage (per user, lasting across runs).
     window_transport(const shell::application_config& config, const shell::embedded_files& files,
