@@ -1,12 +1,15 @@
-// Throughput and added latency of the VNC bridge against Debian's websockify, both relaying to the same
-// loopback TCP peer, measured in one run and printed as ratios (ours / websockify); then the frames per second
-// of a real Xvnc's full-screen updates (1920 × 1080, raw) through ours, through websockify and directly.
+// Throughput both ways and added latency of the VNC bridge against Debian's websockify, both relaying to the same
+// loopback TCP peer, measured in one run and printed as ratios (ours / websockify). The HMI-to-viewer stream is
+// also measured through a plain relay (one thread a direction, read() and write() of 64 KiB, raw TCP to a raw
+// TCP client): the most a user-space relay on this machine moves, without any WebSocket framing. Then the frames
+// per second of a real Xvnc's full-screen updates (1920 × 1080, raw) through ours, through websockify and directly.
 //
 // Usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS] [FRAME_SECONDS]
 //   DRIVER is the built vnc_bridge_driver; websockify and Xvnc must be on PATH.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -36,15 +40,23 @@ namespace {
 constexpr std::size_t chunk_bytes = 64 * 1024;
 constexpr std::size_t event_bytes = 10;  // about one RFB pointer or key event
 
-// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` as fast as it reads
-// (and stays open); any other connection echoes what it gets.
-class peer {
+// A listener on a free loopback port that hands every connection to `handle` on a thread of its own; it stops
+// accepting with the object.
+class loopback_server {
 public:
-    explicit peer(std::size_t stream_bytes)
-        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), stream_bytes_(stream_bytes) {
-        thread_ = std::thread([this] { serve(); });
+    explicit loopback_server(std::function<void(tcp::socket)> handle)
+        : acceptor_(io_, tcp::endpoint(asio::ip::address_v4::loopback(), 0)), handle_(std::move(handle)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                tcp::socket s(io_);
+                beast::error_code ec;
+                acceptor_.accept(s, ec);
+                if (ec || stop_) continue;
+                std::thread([this, s = std::move(s)]() mutable { handle_(std::move(s)); }).detach();
+            }
+        });
     }
-    ~peer() {
+    ~loopback_server() {
         stop_ = true;
         beast::error_code ignored;
         tcp::socket poke(io_);
@@ -54,21 +66,35 @@ public:
     std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
 
 private:
-    void serve() {
-        while (!stop_) {
-            tcp::socket s(io_);
-            beast::error_code ec;
-            acceptor_.accept(s, ec);
-            if (ec || stop_) continue;
-            std::thread([this, s = std::move(s)]() mutable { handle(std::move(s)); }).detach();
-        }
-    }
+    asio::io_context io_;
+    tcp::acceptor acceptor_;
+    std::function<void(tcp::socket)> handle_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The stand-in VNC server: a connection whose first byte is 'S' receives `stream_bytes` in writes of 64 KiB as
+// fast as it reads (and stays open); one whose first byte is 'U' is read until `stream_bytes` more have come and
+// then gets one byte back; any other connection echoes what it gets.
+class peer {
+public:
+    explicit peer(std::size_t stream_bytes) : stream_bytes_(stream_bytes) {}
+    std::uint16_t port() const { return server_.port(); }
+
+private:
     void handle(tcp::socket s) {
         beast::error_code ec;
         s.set_option(tcp::no_delay(true), ec);
         std::vector<char> buffer(chunk_bytes, 'v');
         std::size_t n = s.read_some(asio::buffer(buffer), ec);
         if (ec) return;
+        if (buffer[0] == 'U') {
+            std::size_t got = n - 1;
+            while (!ec && got < stream_bytes_) got += s.read_some(asio::buffer(buffer), ec);
+            if (!ec) asio::write(s, asio::buffer("k", 1), ec);
+            while (!ec) s.read_some(asio::buffer(buffer), ec);
+            return;
+        }
         if (buffer[0] == 'S') {
             for (std::size_t sent = 0; sent < stream_bytes_ && !ec; sent += chunk_bytes)
                 asio::write(s, asio::buffer(buffer.data(), std::min(chunk_bytes, stream_bytes_ - sent)), ec);
@@ -82,11 +108,8 @@ private:
         }
     }
 
-    asio::io_context io_;
-    tcp::acceptor acceptor_;
     std::size_t stream_bytes_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    loopback_server server_{[this](tcp::socket s) { handle(std::move(s)); }};
 };
 
 struct child {
@@ -171,7 +194,8 @@ double throughput_mib_s(const ws_url& url, std::size_t total) {
     while (received < total) {
         beast::error_code ec;
         received += ws->read(buffer, ec);
-        if (ec) throw std::runtime_error("the stream ended after " + std::to_string(received) + " bytes: " + ec.message());
+        if (ec)
+            throw std::runtime_error("the stream ended after " + std::to_string(received) + " bytes: " + ec.message());
         buffer.consume(buffer.size());
     }
     double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
@@ -179,6 +203,80 @@ double throughput_mib_s(const ws_url& url, std::size_t total) {
     ws->next_layer().close(ignored);
     return static_cast<double>(received) / (1024.0 * 1024.0) / seconds;
 }
+
+// Viewer to HMI: `total` bytes in binary messages of 64 KiB, timed until the HMI side has them all (its one-byte
+// answer has come back).
+double upstream_mib_s(const ws_url& url, std::size_t total) {
+    asio::io_context io;
+    auto ws = connect(io, url);
+    std::vector<char> chunk(chunk_bytes, 'u');
+    chunk[0] = 'U';
+    auto began = clock_type::now();
+    ws->write(asio::buffer(chunk.data(), 1));
+    chunk[0] = 'u';
+    for (std::size_t sent = 0; sent < total; sent += chunk_bytes)
+        ws->write(asio::buffer(chunk.data(), std::min(chunk_bytes, total - sent)));
+    beast::flat_buffer answer;
+    ws->read(answer);
+    double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
+    beast::error_code ignored;
+    ws->next_layer().close(ignored);
+    return static_cast<double>(total) / (1024.0 * 1024.0) / seconds;
+}
+
+// HMI to viewer without WebSocket: raw TCP from `port` (the plain relay).
+double tcp_throughput_mib_s(std::uint16_t port, std::size_t total) {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect({asio::ip::address_v4::loopback(), port});
+    s.set_option(tcp::no_delay(true));
+    asio::write(s, asio::buffer("S", 1));
+    std::vector<char> buffer(chunk_bytes);
+    std::size_t received = 0;
+    auto began = clock_type::now();
+    while (received < total) received += s.read_some(asio::buffer(buffer));
+    double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
+    return static_cast<double>(received) / (1024.0 * 1024.0) / seconds;
+}
+
+// The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
+// 64 KiB and write() it all, one a direction.
+// The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
+// 64 KiB and write() it all, one a direction.
+class plain_relay {
+public:
+    explicit plain_relay(std::uint16_t target) : target_(target) {}
+    std::uint16_t port() const { return server_.port(); }
+
+private:
+    void join(tcp::socket viewer) {
+        beast::error_code ec;
+        tcp::socket hmi(viewer.get_executor());
+        hmi.connect({asio::ip::address_v4::loopback(), target_}, ec);
+        if (ec) return;
+        hmi.set_option(tcp::no_delay(true), ec);
+        int a = viewer.release(), b = hmi.release();
+        std::thread(pump, a, b).detach();
+        pump(b, a);
+    }
+
+    static void pump(int from, int to) {
+        std::vector<char> buffer(chunk_bytes);
+        for (;;) {
+            ssize_t n = ::read(from, buffer.data(), buffer.size());
+            if (n <= 0) break;
+            for (ssize_t done = 0; done < n;) {
+                ssize_t w = ::write(to, buffer.data() + done, std::size_t(n - done));
+                if (w <= 0) return (void)::shutdown(from, SHUT_RDWR);
+                done += w;
+            }
+        }
+        ::shutdown(to, SHUT_RDWR);
+    }
+
+    std::uint16_t target_;
+    loopback_server server_{[this](tcp::socket viewer) { join(std::move(viewer)); }};
+};
 
 struct latency {
     double median_us, p99_us;
@@ -243,7 +341,6 @@ std::uint16_t free_port() {
     tcp::acceptor a(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     return a.local_endpoint().port();
 }
-
 
 // A byte stream to a VNC server: a plain TCP socket, or binary WebSocket messages through a relay.
 class rfb_stream {
@@ -328,11 +425,18 @@ double rfb_frames_per_second(rfb_stream& s, double seconds) {
     s.read_exact(init, 24);
     const std::uint16_t width = be16(init), height = be16(init + 2);
     const std::size_t bytes_per_pixel = init[4] / 8;
-    s.skip(be32(init + 20));  // the desktop's name
+    s.skip(be32(init + 20));                                     // the desktop's name
     const unsigned char encodings[] = {2, 0, 0, 1, 0, 0, 0, 0};  // SetEncodings: Raw only
     s.write(encodings, sizeof encodings);
-    const unsigned char request[] = {3, 0, 0, 0, 0, 0, static_cast<unsigned char>(width >> 8),
-                                     static_cast<unsigned char>(width), static_cast<unsigned char>(height >> 8),
+    const unsigned char request[] = {3,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     static_cast<unsigned char>(width >> 8),
+                                     static_cast<unsigned char>(width),
+                                     static_cast<unsigned char>(height >> 8),
                                      static_cast<unsigned char>(height)};
     int frames = 0;
     const auto began = clock_type::now();
@@ -414,16 +518,20 @@ int main(int argc, char** argv) {
     peer hmi(total);
     auto target = std::to_string(hmi.port());
 
-    // Ours: one single-use bridge per measurement, opened up front by one driver through the command body.
-    child driver = spawn({argv[1], "127.0.0.1", target, "2"});
+    // Ours: one single-use bridge per measurement, each opened just before it by a driver of its own through the
+    // command body (a bridge waits only so long for its viewer).
     auto url_of = [](const std::string& line) {
         auto start = line.find("\"url\":\"");
         if (start == std::string::npos) throw std::runtime_error("the driver answered: " + line);
         start += 7;
         return parse(line.substr(start, line.find('"', start) - start));
     };
-    auto ours_stream = url_of(read_line(driver.out));
-    auto ours_echo = url_of(read_line(driver.out));
+    std::vector<child> drivers;
+    auto open_ours = [&](const std::string& port) {
+        drivers.push_back(spawn({argv[1], "127.0.0.1", port}));
+        return url_of(read_line(drivers.back().out));
+    };
+    plain_relay plain(hmi.port());
 
     auto ws_port = free_port();
     child peer_websockify = spawn({"websockify", "127.0.0.1:" + std::to_string(ws_port), "127.0.0.1:" + target});
@@ -434,24 +542,37 @@ int main(int argc, char** argv) {
     auto lower = [&](latency l) {
         direct = {std::min(direct.median_us, l.median_us), std::min(direct.p99_us, l.p99_us)};
     };
-    double ours_mib = measure("ours, throughput", [&] { return throughput_mib_s(ours_stream, total); });
-    double theirs_mib = measure("websockify, throughput", [&] { return throughput_mib_s(theirs, total); });
-    auto ours_rtt = measure("ours, round trips", [&] { return ws_round_trips(ours_echo, trips); });
+    constexpr int turns = 2;
+    // Each stream is measured `turns` times, the relays one after the other; the best figure of each stands.
+    double ours_mib = 0, theirs_mib = 0, plain_mib = 0, ours_up = 0, theirs_up = 0;
+    auto best = [](double& figure, double measured) { figure = std::max(figure, measured); };
+    for (int turn = 0; turn < turns; ++turn) {
+        best(plain_mib, measure("plain relay, throughput", [&] { return tcp_throughput_mib_s(plain.port(), total); }));
+        best(ours_mib, measure("ours, throughput", [&] { return throughput_mib_s(open_ours(target), total); }));
+        best(theirs_mib, measure("websockify, throughput", [&] { return throughput_mib_s(theirs, total); }));
+        best(ours_up, measure("ours, upstream", [&] { return upstream_mib_s(open_ours(target), total); }));
+        best(theirs_up, measure("websockify, upstream", [&] { return upstream_mib_s(theirs, total); }));
+    }
+    auto ours_rtt = measure("ours, round trips", [&] { return ws_round_trips(open_ours(target), trips); });
     lower(tcp_round_trips(hmi.port(), trips));
     auto theirs_rtt = measure("websockify, round trips", [&] { return ws_round_trips(theirs, trips); });
     lower(tcp_round_trips(hmi.port(), trips));
-    stop(driver);
+    for (auto& d : drivers) stop(d);
+    drivers.clear();
     stop(peer_websockify);
 
     auto added = [&](const latency& l) { return latency{l.median_us - direct.median_us, l.p99_us - direct.p99_us}; };
     auto ours_added = added(ours_rtt), theirs_added = added(theirs_rtt);
-    std::printf("VNC bridge vs websockify, loopback, %zu MiB stream, %d round trips of %zu bytes\n", total >> 20,
-                trips, event_bytes);
-    std::printf("  throughput           ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx\n", ours_mib,
-                theirs_mib, ours_mib / theirs_mib);
+    std::printf("VNC bridge vs websockify, loopback, %zu MiB stream, %d round trips of %zu bytes\n", total >> 20, trips,
+                event_bytes);
+    std::printf(
+        "  HMI to viewer        ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx (plain relay %.1f MiB/s, "
+        "ours/plain %.2fx)\n",
+        ours_mib, theirs_mib, ours_mib / theirs_mib, plain_mib, ours_mib / plain_mib);
+    std::printf("  viewer to HMI        ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx\n", ours_up, theirs_up,
+                ours_up / theirs_up);
     std::printf("  round trip median    ours %9.1f us      websockify %9.1f us      ratio %.2fx (direct TCP %.1f us)\n",
-                ours_rtt.median_us, theirs_rtt.median_us, ours_rtt.median_us / theirs_rtt.median_us,
-                direct.median_us);
+                ours_rtt.median_us, theirs_rtt.median_us, ours_rtt.median_us / theirs_rtt.median_us, direct.median_us);
     std::printf("  added latency median ours %9.1f us      websockify %9.1f us      ratio %.2fx\n",
                 ours_added.median_us, theirs_added.median_us, ours_added.median_us / theirs_added.median_us);
     std::printf("  added latency p99    ours %9.1f us      websockify %9.1f us      ratio %.2fx\n", ours_added.p99_us,
@@ -460,8 +581,6 @@ int main(int argc, char** argv) {
     // A real VNC server's full-screen updates: the relays against each other and against no relay at all.
     xvnc_server xvnc;
     auto xvnc_target = std::to_string(xvnc.port);
-    child frames_driver = spawn({argv[1], "127.0.0.1", xvnc_target});
-    auto ours_frames_url = url_of(read_line(frames_driver.out));
     auto frames_ws_port = free_port();
     child frames_websockify =
         spawn({"websockify", "127.0.0.1:" + std::to_string(frames_ws_port), "127.0.0.1:" + xvnc_target});
@@ -471,18 +590,20 @@ int main(int argc, char** argv) {
         return rfb_frames_per_second(s, frame_seconds);
     });
     double ours_fps = measure("ours, Xvnc frames", [&] {
-        ws_rfb_stream s(io, ours_frames_url);
+        ws_rfb_stream s(io, open_ours(xvnc_target));
         return rfb_frames_per_second(s, frame_seconds);
     });
     double theirs_fps = measure("websockify, Xvnc frames", [&] {
         ws_rfb_stream s(io, ws_url{frames_ws_port, "/"});
         return rfb_frames_per_second(s, frame_seconds);
     });
-    stop(frames_driver);
+    for (auto& d : drivers) stop(d);
+    drivers.clear();
     stop(frames_websockify);
     std::printf("Xvnc 1920x1080, full-screen raw updates, %.0f s each\n", frame_seconds);
-    std::printf("  frames per second    ours %9.1f         websockify %9.1f         ratio %.2fx (direct %.1f, ours/direct "
-                "%.2fx)\n",
-                ours_fps, theirs_fps, ours_fps / theirs_fps, direct_fps, ours_fps / direct_fps);
+    std::printf(
+        "  frames per second    ours %9.1f         websockify %9.1f         ratio %.2fx (direct %.1f, ours/direct "
+        "%.2fx)\n",
+        ours_fps, theirs_fps, ours_fps / theirs_fps, direct_fps, ours_fps / direct_fps);
     return 0;
 }

@@ -4,7 +4,7 @@ add_test(NAME probes_test_network
   COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run -- $<TARGET_FILE:zelmo_tests> --gtest_filter=ProbesNetns.*)
 set_tests_properties(probes_test_network PROPERTIES TIMEOUT 300 LABELS "netns")
 
-# Benchmarks against nmap and fping, built and run on demand by bench/probes/run (not part of the tests).
+# Benchmarks against nmap and `xargs -P48 ping`, built and run on demand by bench/probes/run (not part of the tests).
 add_executable(probes_bench EXCLUDE_FROM_ALL
   "${CMAKE_CURRENT_SOURCE_DIR}/../bench/probes/probes_bench.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/tcp_listeners.cpp"

@@ -144,9 +144,28 @@ asio::awaitable<ending> pump_viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, 
     }
 }
 
+// The viewer's socket sends at once (no-delay) when a message ends what the HMI has sent so far, and lets the
+// system gather segments while more is already waiting: a full read's message is a little longer than the
+// loopback's largest segment, and sent without delay each would leave a runt segment (one more wake-up of the
+// viewer) behind it. The last message of every burst goes out at once, so a screen update never waits.
+class viewer_coalescing {
+public:
+    void before_send(viewer_stream& ws, tcp::socket& hmi) {
+        boost::system::error_code ec;
+        const bool more_waiting = hmi.available(ec) > 0 && !ec;
+        if (more_waiting == gathering_) return;
+        ws.next_layer().set_option(tcp::no_delay(!more_waiting), ec);
+        if (!ec) gathering_ = more_waiting;
+    }
+
+private:
+    bool gathering_ = false;  // the socket starts with no-delay on
+};
+
 // HMI to viewer: each read becomes one binary message; the next read starts only after the message is sent.
 asio::awaitable<ending> pump_hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
     std::vector<unsigned char> buffer(relay_buffer_bytes);
+    viewer_coalescing coalescing;
     for (;;) {
         // Bytes that are already there are taken at once; waiting for them would hand the session to another
         // worker thread for every message.
@@ -160,6 +179,7 @@ asio::awaitable<ending> pump_hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, 
             co_return std::nullopt;
         }
         if (read_ec) co_return read_ec.message();
+        coalescing.before_send(ws, hmi);
         watch.begin();
         auto [write_ec, sent] = co_await ws.async_write(asio::buffer(buffer.data(), n), tuple_awaitable);
         watch.end();
@@ -192,7 +212,7 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
     auto [accept_ec, socket] = std::get<0>(std::move(accepted));
     if (accept_ec) co_return accept_ec.message();
     // Screen updates are many small frames: without no-delay the viewer's side waits for Nagle's algorithm
-    // (loopback: a failure only costs latency).
+    // (loopback: a failure only costs latency). viewer_coalescing turns it off only while more is waiting.
     boost::system::error_code viewer_option_ec;
     socket.set_option(tcp::no_delay(true), viewer_option_ec);
 

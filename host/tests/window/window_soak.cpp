@@ -2,6 +2,8 @@
 // switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the
 // narrow widths and back to maximized, open and close the version dialog, and open and cancel the release page's file
 // chooser. Counts every end of the page's web process and every reload of the page; any of them fails the run.
+// Reads the host's and the web process's anonymous resident memory every minute; growth beyond memory_watch's allowance
+// after the first minutes fails the run too.
 //
 // Run by window_soak.sh (on a private display, beside the stand-in, in the test network); not part of the tests.
 // Usage: window_soak MINUTES
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "window/memory_watch.h"
 #include "window/page_walker.h"
 #include "window/program_window.h"
 
@@ -39,7 +42,17 @@ struct soak : page_walker {
     int loads = 0;       // page loads committed; each after the first loses what was on the page
     int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0;
 
+    memory_watch memory;
+
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
+
+    void read_memory() {
+        const double minutes = std::chrono::duration<double>(steady::now() - start).count() / 60;
+        const memory_reading r = memory.read(minutes);
+        char text[96];
+        std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB", r.host_mib, r.web_mib);
+        log(text);
+    }
 
     // The pointer over the page and the wheel turning, as a person reads a long page.
     void scroll_and_hover(int round) {
@@ -169,6 +182,13 @@ int main(int argc, char** argv) {
         run.log("the page did not start");
         return 1;
     }
+    g_timeout_add_seconds(
+        60,
+        +[](gpointer data) -> gboolean {
+            static_cast<soak*>(data)->read_memory();
+            return G_SOURCE_CONTINUE;
+        },
+        &run);
     const auto end =
         run.start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(minutes * 60));
     int rounds = 0;
@@ -186,7 +206,10 @@ int main(int argc, char** argv) {
             std::to_string(run.tab_switches) + " tab switches, " + std::to_string(run.resizes) + " resizes, " +
             std::to_string(run.dialogs) + " dialogs, " + std::to_string(run.file_choosers) + " file choosers; " +
             std::to_string(run.terminated) + " web process ends, " + std::to_string(run.reloads()) + " reloads");
-    const bool passed = run.terminated == 0 && run.reloads() == 0;
+    run.read_memory();
+    const auto [memory_line, memory_flat] = run.memory.verdict();
+    run.log(memory_line);
+    const bool passed = run.terminated == 0 && run.reloads() == 0 && memory_flat;
     std::printf("SOAK %s\n", passed ? "PASSED" : "FAILED");
     std::fflush(stdout);
     std::_Exit(passed ? 0 : 1);

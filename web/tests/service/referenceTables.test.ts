@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { h } from 'vue'
+import { h, nextTick } from 'vue'
 import { mount, type VueWrapper } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { ioModules, ioSearchColumns, moduleDirection, type IoModule } from '@/features/service/ioModules'
@@ -13,6 +13,7 @@ import { clickSortHeader, shownRows, type TableView } from '@/features/service/t
 import IoOverviewView from '@/features/service/IoOverviewView.vue'
 import DataTypesView from '@/features/service/DataTypesView.vue'
 import { WORKSPACE_TAB_KEY } from '@/shell/workspace/context'
+import { SEARCH_SETTLE_MS } from '@/lib/settledText'
 
 type IoKey = Exclude<keyof IoModule, 'id'>
 const ioRows = (sortKey: IoKey, ascending: boolean, search = '') =>
@@ -298,6 +299,8 @@ describe('the reference pages', { timeout: 20_000 }, () => {
     return { view, tab }
   }
 
+  // The table follows its search field once the typing pauses.
+  const settled = () => new Promise((done) => setTimeout(done, SEARCH_SETTLE_MS)).then(() => nextTick())
   const counter = (view: VueWrapper) => view.get('.rt-counter').text().replace(/\s+/g, ' ')
   const header = (view: VueWrapper, label: string) => view.findAll('th').find((th) => th.text().startsWith(label))!
   const firstCells = (view: VueWrapper) => view.findAll('tbody tr.rt-row').map((tr) => tr.get('td').text())
@@ -332,9 +335,11 @@ describe('the reference pages', { timeout: 20_000 }, () => {
     const search = view.get('input.rt-search-input')
     expect(view.find('.rt-clear').exists()).toBe(false)
     await search.setValue('   ')
+    await settled()
     expect(counter(view)).toBe('Viser 35 av 35 moduler')
     expect(view.get('.rt-clear').attributes('title')).toBe('Tøm søk')
     await search.setValue('+')
+    await settled()
     expect(counter(view)).toBe('Viser 0 av 35 moduler')
     expect(view.get('tr.rt-empty').text()).toContain('Ingen moduler funnet')
     expect(view.get('tr.rt-empty td').attributes('colspan')).toBe('8')
@@ -386,6 +391,7 @@ describe('the reference pages', { timeout: 20_000 }, () => {
       'Flyttall',
     ])
     await view.get('input.rt-search-input').setValue('signert')
+    await settled()
     expect(counter(view)).toBe('Viser 0 av 15 datatyper')
     expect(view.get('tr.rt-empty').text()).toContain('Ingen datatyper funnet')
   })

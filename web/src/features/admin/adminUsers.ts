@@ -1,6 +1,7 @@
 // User accounts of the company service as the administrators' page reads and writes them: the records, the
 // editor's working copy, the requests, and the list as it is shown (search, filter, sort).
 import { nameInitials } from '@/lib/initials'
+import { parseServiceTime } from '@/lib/serviceTime'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { serviceJson } from '@/shell/service/serviceJson'
 
@@ -151,8 +152,7 @@ export function admitsUser(filter: UserFilter, user: AdminUser): boolean {
 const collator = new Intl.Collator('nb')
 
 function seenTime(user: AdminUser): number {
-  const time = user.last_seen_at ? Date.parse(user.last_seen_at) : NaN
-  return Number.isNaN(time) ? 0 : time
+  return parseServiceTime(user.last_seen_at) ?? 0
 }
 
 /** The accounts that search and filter admit, in the chosen order. */
@@ -194,9 +194,8 @@ const timeFormat = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', timeS
 
 export function formatUserTime(value: string | null | undefined): string {
   if (!value) return 'Aldri'
-  const date = new Date(value)
-  if (Number.isNaN(date.getTime())) return 'Ukjent'
-  return timeFormat.format(date)
+  const time = parseServiceTime(value)
+  return time === null ? 'Ukjent' : timeFormat.format(time)
 }
 
 /** The avatar's letters: the first letters of the first two words, in capitals; none for a blank name. */

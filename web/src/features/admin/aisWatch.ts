@@ -2,6 +2,7 @@
 // request at a time (a load and a change never overlap; the 30 s refresh skips a tick while either runs).
 import { reactive } from 'vue'
 import { errorText } from '@/lib/errorText'
+import { parseServiceTime } from '@/lib/serviceTime'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { serviceJson } from '@/shell/service/serviceJson'
 
@@ -32,10 +33,7 @@ export const MMSI_REFUSED = 'MMSI må inneholde nøyaktig 9 sifre og kan ikke be
 
 /** Milliseconds since the epoch; a text without "T" is a UTC time with a blank before the time; 0 when unreadable. */
 export function parseAisTime(value: string | null | undefined): number {
-  if (!value) return 0
-  const text = value.includes('T') ? value : value.replace(' ', 'T') + 'Z'
-  const time = Date.parse(text)
-  return Number.isNaN(time) ? 0 : time
+  return parseServiceTime(value, { blankFormIsUtc: true }) ?? 0
 }
 
 export function aisVesselStatus(vessel: AisWatchedVessel, clock: number): string {

@@ -1,7 +1,7 @@
 // Usage analytics: the one aggregate request (a newer one aborts the one in flight), the date ranges and presets
 // on local calendar days, the number and duration texts, and the numbers behind the chart, bars and heat map.
 import { markRaw, reactive } from 'vue'
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 
 type Count = number | string | null | undefined
@@ -268,10 +268,10 @@ export function createAnalyticsLoader(filter: () => AnalyticsFilter) {
     state.error = ''
     const period = `${current.start} – ${current.end}`
     try {
-      const reply = await authFetch(`${API_BASE_V3}/admin/analytics/dashboard?${analyticsQuery(current, offset)}`, {
+      const body = (await serviceBody(`${API_BASE_V3}/admin/analytics/dashboard?${analyticsQuery(current, offset)}`, {
         signal: handle.signal,
-      })
-      const body = (await reply.json()) as { success?: unknown; data?: Record<string, unknown> } | null
+        notJsonText: UNEXPECTED,
+      })) as { success?: unknown; data?: Record<string, unknown> } | null
       const data = body?.data
       if (body?.success !== true || !data || typeof data !== 'object' || !data.overview || !Array.isArray(data.daily)) {
         throw new Error(UNEXPECTED)

@@ -2,6 +2,7 @@
 // requests of the older API, and the queue's state (the ship clicked last wins; marking a ship moves on).
 import { markRaw, reactive } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V1 } from '@/shell/service/baseUrls'
 
 export interface ReviewListItem {
@@ -95,14 +96,13 @@ export async function fetchReviewShip(id: number | string): Promise<ReviewShip> 
 
 /** A write; an explicit `success` false is a refusal, an empty body or one without `success` a success. */
 async function writeReview(path: string, payload: unknown, refused: string): Promise<void> {
-  const reply = await authFetch(`${base()}/${path}`, {
+  // A body that is not JSON says nothing against the write.
+  await serviceBody(`${base()}/${path}`, {
     method: 'PATCH',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(payload),
+    refusedText: refused,
   })
-  // A body that is not JSON says nothing against the write.
-  const body = await readBody(reply).catch(() => null)
-  if (body?.success === false) throw new Error(refused)
 }
 
 export const writeReviewField = (id: number | string, field: string, value: string | null) =>

@@ -3,6 +3,7 @@
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { errorText } from '@/lib/errorText'
+import { parseServiceTime } from '@/lib/serviceTime'
 import { serviceJson } from '@/shell/service/serviceJson'
 import { SERVICE_REPLY_TIMEOUT_MS, SERVICE_TIMEOUT_MESSAGE } from '@/shell/service/replyTimeout'
 
@@ -46,11 +47,8 @@ export const INVALID_REPLY_MESSAGE = 'Serveren returnerte et ugyldig svar.'
 
 /** A service date-time as a date; a missing, empty or unreadable value is the current time. */
 export function parseServerTime(value: unknown): Date {
-  if (typeof value === 'string' && value.trim()) {
-    const time = Date.parse(value)
-    if (Number.isFinite(time)) return new Date(time)
-  }
-  return new Date()
+  const time = parseServiceTime(value)
+  return time === null ? new Date() : new Date(time)
 }
 
 /** The error's own message when it has one, else the fallback. */

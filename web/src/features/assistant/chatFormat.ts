@@ -1,4 +1,5 @@
 // How the chat page writes times, ages and source kinds, and how its history search narrows the list.
+import { howLongAgo } from '@/lib/serviceTime'
 import type { AiConversationSummary } from './aiClient'
 
 const timeFormat = new Intl.DateTimeFormat('nb-NO', { hour: '2-digit', minute: '2-digit', hour12: false })
@@ -11,15 +12,13 @@ export function formatMessageTime(time: Date): string {
 
 /** How long ago a conversation changed: "Nå", "12 min", "3 t", "I går", "4 dager", else day and month. */
 export function formatConversationAge(updatedAt: Date, now: Date = new Date()): string {
-  const minutes = Math.max(0, Math.floor((now.getTime() - updatedAt.getTime()) / 60_000))
-  if (minutes < 1) return 'Nå'
-  if (minutes < 60) return `${minutes} min`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours} t`
-  const days = Math.floor(hours / 24)
-  if (days === 1) return 'I går'
-  if (days < 7) return `${days} dager`
-  return dayMonthFormat.format(updatedAt)
+  return howLongAgo(updatedAt.getTime(), now.getTime(), {
+    underAMinute: 'Nå',
+    minutes: (count) => `${count} min`,
+    hours: (count) => `${count} t`,
+    days: (count) => (count === 1 ? 'I går' : `${count} dager`),
+    weekOrOlder: dayMonthFormat.format,
+  })
 }
 
 /** The badge of a source chip: T for a support ticket, M for a user manual, D for any other document. */

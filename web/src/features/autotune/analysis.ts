@@ -1,8 +1,7 @@
 // The autotune page's analysis: the picture it sends (its own chart image of the window, or one the user attached),
 // the request to the company's tuning analysis, and the strict check of the answer against the recording.
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { usableMessage } from '@/shell/service/envelope'
 import { axisChartContent, escapeXml } from './curves'
 import {
   AXES,
@@ -261,15 +260,13 @@ export async function requestAnalysis(pkg: AnalysisPackage, timeoutMs = ANALYSIS
     const form = new FormData()
     form.append('image', new Blob([bytes as BlobPart], { type }), `autotune.${imageExtension(image)}`)
     form.append('comment', pkg.operatorNotes)
-    const reply = await authFetch(`${API_BASE_V3}/autotune`, { method: 'POST', body: form, signal: controller.signal })
-    let body: unknown
-    try {
-      body = await reply.json()
-    } catch (error) {
-      if (controller.signal.aborted) throw error
-      throw new Error(BAD_REPLY, { cause: error })
-    }
-    if (isObject(body) && body.success === false) throw new Error(usableMessage(body) ?? ANALYSIS_FAILED)
+    const body = await serviceBody(`${API_BASE_V3}/autotune`, {
+      method: 'POST',
+      body: form,
+      signal: controller.signal,
+      notJsonText: BAD_REPLY,
+      refusedText: ANALYSIS_FAILED,
+    })
     return checkAnalysisReply(isObject(body) && body.success === true ? body.data : body, pkg)
   } catch (error) {
     if (controller.signal.aborted) throw new Error(ANALYSIS_TOO_SLOW, { cause: error })

@@ -1,9 +1,9 @@
 // The start page's overview: the newest active tickets with their priority, responsible person and status text,
 // the ship register's latest name changes and ship visits, and the relative times they are shown with.
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { usableMessage } from '@/shell/service/envelope'
 import { nameInitials } from '@/lib/initials'
+import { AGO_UNITS, howLongAgo, parseServiceTime } from '@/lib/serviceTime'
 import type { Ticket, TicketStatusOption, TicketUser } from '@/features/tickets/ticketTypes'
 
 export interface TicketPriorityInfo {
@@ -56,10 +56,9 @@ export function enrichTicket(ticket: Ticket, users: readonly TicketUser[]): Dash
   }
 }
 
-function timeOf(value: unknown): number {
-  if (typeof value !== 'string' && typeof value !== 'number') return NaN
-  return typeof value === 'number' ? value : Date.parse(value)
-}
+/** A time given as milliseconds or as the service's text; null when unreadable. */
+const timeOf = (value: unknown): number | null =>
+  typeof value === 'number' ? (Number.isFinite(value) ? value : null) : parseServiceTime(value)
 
 export const ticketTimeValue = (ticket: Ticket) => ticket.updated_at || ticket.created_at
 
@@ -70,10 +69,7 @@ export function latestTickets(
   users: readonly TicketUser[],
   count = 6,
 ): DashboardTicket[] {
-  const time = (ticket: Ticket) => {
-    const t = timeOf(ticketTimeValue(ticket))
-    return Number.isFinite(t) ? t : 0
-  }
+  const time = (ticket: Ticket) => timeOf(ticketTimeValue(ticket)) ?? 0
   return [...newTickets, ...activeTickets]
     .map((ticket) => ({ ticket: enrichTicket(ticket, users), time: time(ticket) }))
     .sort((a, b) => b.time - a.time)
@@ -99,17 +95,8 @@ export function statusText(code: string, statuses: readonly TicketStatusOption[]
 
 export const statusClass = (code: string) => STATUS_TABLE[code]?.className ?? 'status-closed'
 
-/** "nå", "<m> min siden", "<h> t siden", "<d> d siden", then the date; "Ukjent" without a readable time. */
-export function dashboardRelativeTime(value: unknown, now: number = Date.now()): string {
-  const time = timeOf(value)
-  if (!Number.isFinite(time)) return 'Ukjent'
-  const minutes = Math.max(0, Math.floor((now - time) / 60_000))
-  if (minutes < 1) return 'nå'
-  if (minutes < 60) return `${minutes} min siden`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours} t siden`
-  const days = Math.floor(hours / 24)
-  if (days < 7) return `${days} d siden`
+/** Day and short month, with the year when it is not the year of `now`. */
+function dayAndMonth(time: number, now: number): string {
   const date = new Date(time)
   const sameYear = date.getFullYear() === new Date(now).getFullYear()
   return new Intl.DateTimeFormat('nb-NO', {
@@ -119,10 +106,17 @@ export function dashboardRelativeTime(value: unknown, now: number = Date.now()):
   }).format(date)
 }
 
+/** "nå", "<m> min siden", "<h> t siden", "<d> d siden", then the date; "Ukjent" without a readable time. */
+export function dashboardRelativeTime(value: unknown, now: number = Date.now()): string {
+  const time = timeOf(value)
+  if (time === null) return 'Ukjent'
+  return howLongAgo(time, now, { underAMinute: 'nå', ...AGO_UNITS, weekOrOlder: (t) => dayAndMonth(t, now) })
+}
+
 /** Short date and short time, or "–" without a readable time. */
 export function fullTime(value: unknown): string {
   const time = timeOf(value)
-  if (!Number.isFinite(time)) return '–'
+  if (time === null) return '–'
   return new Intl.DateTimeFormat('nb-NO', { dateStyle: 'short', timeStyle: 'short' }).format(new Date(time))
 }
 
@@ -168,17 +162,9 @@ export const VISITS_FAILED = 'Kunne ikke hente skipsbesøk.'
 export const VISITS_SCOPE_MISSING = 'Besøkslisten krever oppdatert støtte i serveren.'
 export const VISITS_INVALID = 'Serveren returnerte en ugyldig besøksliste.'
 
-async function readJson(reply: Response, fallback: string): Promise<unknown> {
-  try {
-    return await reply.json()
-  } catch {
-    throw new Error(fallback)
-  }
-}
-
 /** The latest name changes; `data` when it is a list, else none. */
 export async function fetchNameChanges(): Promise<ShipNameChange[]> {
-  const body = (await readJson(await authFetch(`${API_BASE_V3}/ship/name-changes`), NAME_CHANGES_FAILED)) as {
+  const body = (await serviceBody(`${API_BASE_V3}/ship/name-changes`, { notJsonText: NAME_CHANGES_FAILED })) as {
     data?: unknown
   } | null
   return Array.isArray(body?.data) ? (body.data as ShipNameChange[]) : []
@@ -186,12 +172,10 @@ export async function fetchNameChanges(): Promise<ShipNameChange[]> {
 
 /** The four latest ship visits of the scope, checked to be that scope's list. */
 export async function fetchVisits(scope: VisitScope): Promise<ShipVisit[]> {
-  const reply = await authFetch(`${API_BASE_V3}/analytics/visits?limit=4&scope=${scope}`)
-  const body = (await readJson(reply, VISITS_FAILED)) as {
-    success?: unknown
-    data?: { scope?: unknown; visits?: unknown } | null
-  } | null
-  if (body?.success === false) throw new Error(usableMessage(body) ?? VISITS_FAILED)
+  const body = (await serviceBody(`${API_BASE_V3}/analytics/visits?limit=4&scope=${scope}`, {
+    notJsonText: VISITS_FAILED,
+    refusedText: VISITS_FAILED,
+  })) as { data?: { scope?: unknown; visits?: unknown } | null } | null
   if (body?.data?.scope !== scope) throw new Error(VISITS_SCOPE_MISSING)
   if (!Array.isArray(body.data.visits)) throw new Error(VISITS_INVALID)
   return (body.data.visits as ShipVisit[]).slice(0, 4)

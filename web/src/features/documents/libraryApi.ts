@@ -1,8 +1,9 @@
 // The document library's calls on the company's service: the list (with the user's upload right beside it), the
 // upload of a new file, and a file's bytes.
 import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody, serviceJson } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { unwrapEnvelope, usableMessage } from '@/shell/service/envelope'
+import { usableMessage } from '@/shell/service/envelope'
 import { resolveFileUrl, type LibraryFile } from './libraryFiles'
 
 export const INVALID_FILE_LIST = 'Serveren returnerte ugyldige fildata.'
@@ -31,8 +32,7 @@ export function readFileListReply(body: unknown): FileListReply {
 }
 
 export async function fetchFileList(): Promise<FileListReply> {
-  const reply = await authFetch(`${API_BASE_V3}/files`)
-  return readFileListReply(await reply.json())
+  return readFileListReply(await serviceBody(`${API_BASE_V3}/files`, { notJsonText: INVALID_FILE_LIST }))
 }
 
 export interface UploadForm {
@@ -49,8 +49,10 @@ export async function uploadLibraryFile(form: UploadForm): Promise<unknown> {
   body.append('name', form.name.trim())
   body.append('description', form.description.trim())
   body.append('category', form.category)
-  const reply = await authFetch(`${API_BASE_V3}/files`, { method: 'POST', body })
-  const data = unwrapEnvelope<{ id?: unknown } | null>(await reply.json(), UPLOAD_FAILED)
+  const data = await serviceJson<{ id?: unknown } | null>(`${API_BASE_V3}/files`, UPLOAD_FAILED, {
+    method: 'POST',
+    body,
+  })
   return data?.id
 }
 

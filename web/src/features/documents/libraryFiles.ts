@@ -1,6 +1,7 @@
 // The document library's records and the rules the page applies to them: file kinds and categories, the file's
 // address on the service, sizes and dates as shown, the visible list and which file stays selected.
 import { matchesPlainSearch, plainSearchQuery } from '@/lib/plainSearch'
+import { parseServiceTime } from '@/lib/serviceTime'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 
 /** One file of the library as the service lists it; kept as it came. */
@@ -122,8 +123,8 @@ const mediumDate = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium' })
 /** The date of a date-time text in the nb-NO medium style; "Ukjent dato" when empty, the text itself when unreadable. */
 export function formatFileDate(value: string | null | undefined): string {
   if (!value) return 'Ukjent dato'
-  const time = Date.parse(value)
-  return Number.isFinite(time) ? mediumDate.format(time) : value
+  const time = parseServiceTime(value)
+  return time === null ? value : mediumDate.format(time)
 }
 
 /** The date a row shows: `updated_at`, or `created_at` when that is empty. */

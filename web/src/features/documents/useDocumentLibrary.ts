@@ -4,6 +4,7 @@ import { computed, onBeforeUnmount, reactive, ref, shallowRef, watch } from 'vue
 import { createPreviewUrl, releasePreviewUrl } from '@/host/preview'
 import { downloadBytes } from '@/host/saveFile'
 import { errorText } from '@/lib/errorText'
+import { useSettledText } from '@/lib/settledText'
 import { createDocumentPreview } from './documentPreview'
 import { buildDocxPreviewPage, prepareDocxPreview } from './docxPreview'
 import { fetchFileBytes, fetchFileList, UPLOAD_FAILED, uploadLibraryFile } from './libraryApi'
@@ -37,7 +38,8 @@ export function useDocumentLibrary() {
   })
   const { selectedFile, selectFile, clearSelection } = preview
 
-  const shownFiles = computed(() => visibleFiles(files.value, chip.value, search.value))
+  const settledSearch = useSettledText(search)
+  const shownFiles = computed(() => visibleFiles(files.value, chip.value, settledSearch.value))
 
   // The selection follows the visible list: a file hidden by the chip or the search never stays selected.
   watch(shownFiles, (visible) => {

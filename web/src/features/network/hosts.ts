@@ -2,6 +2,7 @@
 // table's filters and search, and the texts of its cells. A record is never edited in place: every change puts a
 // changed copy at the address, so whoever holds the address sees the change.
 import type { PingResult } from '@/host/network'
+import { AGO_UNITS, howLongAgo } from '@/lib/serviceTime'
 import { devicesAt, deviceIpsOutside250, distinctDeviceIps, type DeviceDefinition } from '@/lib/deviceTable'
 import type { SeenPort } from './scheduler'
 
@@ -215,11 +216,13 @@ export function clockText(ms: number | null | undefined): string {
 /** How long ago `ms` was, by the page clock `nowMs`. */
 export function ageText(ms: number | null, nowMs: number): string {
   if (!ms) return 'Aldri sett'
-  const age = nowMs - ms
-  if (age < 10_000) return 'Nå'
-  if (age < 60_000) return `${Math.floor(age / 1000)} sek siden`
-  if (age < 3_600_000) return `${Math.floor(age / 60_000)} min siden`
-  return clockText(ms)
+  const clock = () => clockText(ms)
+  return howLongAgo(ms, nowMs, {
+    underAMinute: (seconds) => (seconds < 10 ? 'Nå' : `${seconds} sek siden`),
+    minutes: AGO_UNITS.minutes,
+    hours: clock,
+    days: clock,
+  })
 }
 
 /** "Funnet via": what shows the host is there. */

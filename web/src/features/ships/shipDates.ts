@@ -1,6 +1,6 @@
 // The ship page's date forms, in the locale "no-NO". The service writes 2000-01-01 00:00 (local time) for a time
 // it does not have; that mark reads "Ukjent".
-import { parseServiceTime } from './shipInfo'
+import { AGO_UNITS, howLongAgo, parseServiceTime } from '@/lib/serviceTime'
 
 const LOCALE = 'no-NO'
 const longFormat = new Intl.DateTimeFormat(LOCALE, { dateStyle: 'long', timeStyle: 'short' })
@@ -19,9 +19,9 @@ export function isUnknownTimeMark(date: Date): boolean {
 
 function form(value: string | null | undefined, format: Intl.DateTimeFormat): string {
   if (value === null || value === undefined || value === '') return '–'
-  const date = parseServiceTime(value)
-  if (!date || isUnknownTimeMark(date)) return 'Ukjent'
-  return format.format(date)
+  const time = parseServiceTime(value)
+  if (time === null || isUnknownTimeMark(new Date(time))) return 'Ukjent'
+  return format.format(time)
 }
 
 /** Earlier names and the map footer: long date and short time. */
@@ -32,14 +32,7 @@ export const shortDate = (value: string | null | undefined) => form(value, short
 
 /** Comments: "Nå nettopp", "<m> min siden", "<h> t siden", "<d> d siden", then the short form; "" when unreadable. */
 export function relativeTime(value: string | null | undefined, now = Date.now()): string {
-  const date = parseServiceTime(value)
-  if (!date) return ''
-  const minutes = Math.floor((now - date.getTime()) / 60_000)
-  if (minutes < 1) return 'Nå nettopp'
-  if (minutes < 60) return `${minutes} min siden`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours} t siden`
-  const days = Math.floor(hours / 24)
-  if (days < 7) return `${days} d siden`
-  return shortDate(value)
+  const time = parseServiceTime(value)
+  if (time === null) return ''
+  return howLongAgo(time, now, { underAMinute: 'Nå nettopp', ...AGO_UNITS, weekOrOlder: () => shortDate(value) })
 }

@@ -1,6 +1,7 @@
 // The ship row editor's data (`ShipEditorData`, GET /admin/ships/{id}/editor), its field rules and its calls. The
 // forms are drawn from the column descriptions the service sends; only editable columns the user changed are sent.
 import { errorText } from '@/lib/errorText'
+import { parseServiceTime } from '@/lib/serviceTime'
 import { segment, shipApiJson } from './shipClient'
 import { hullTypeName } from './shipInfo'
 
@@ -164,8 +165,8 @@ const mediumDateTime = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', t
 
 /** A date-time text in the nb-NO medium date and short time style; an unreadable text as it came. */
 export function editorDateTime(text: string): string {
-  const date = new Date(text.includes('T') || !text.includes(' ') ? text : text.replace(' ', 'T'))
-  return Number.isNaN(date.getTime()) ? text : mediumDateTime.format(date)
+  const time = parseServiceTime(text)
+  return time === null ? text : mediumDateTime.format(time)
 }
 
 /** The sales-order table's display: a non-empty `timestamp` as a date and time, the rest by `displayValue`. */

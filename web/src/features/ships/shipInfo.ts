@@ -1,6 +1,7 @@
 // The service's record of one ship (`ShipInfo`, GET /ship/info) and the readers of its loosely typed fields: the
 // hull code, the earlier names (`prev_names`), the order items (`po_array`) and the last position. The ship page,
 // the fleet map's panel and the row editor all read the record through this module.
+import { parseServiceTime } from '@/lib/serviceTime'
 
 export interface ShipInfo {
   ship_id: number | string
@@ -57,14 +58,6 @@ export interface PreviousShipName {
 const trimmedText = (value: unknown): string | undefined =>
   typeof value === 'string' && value.trim() !== '' ? value.trim() : undefined
 
-/** A time text as the service writes it: "YYYY-MM-DD HH:MM:SS" (local time) or ISO 8601; null when unreadable. */
-export function parseServiceTime(text: string | null | undefined): Date | null {
-  if (typeof text !== 'string' || text.trim() === '') return null
-  const iso = text.includes('T') ? text : text.replace(' ', 'T')
-  const date = new Date(iso)
-  return Number.isNaN(date.getTime()) ? null : date
-}
-
 /** A JSON text read as JSON, anything else as it is; undefined for a text that is not JSON. */
 function jsonOrValue(value: unknown, what: string): unknown {
   if (typeof value !== 'string') return value
@@ -95,7 +88,7 @@ export function parsePreviousNames(raw: unknown): PreviousShipName[] {
     if (timestamp) entry.timestamp = timestamp
     const status = trimmedText(record.status)
     if (status) entry.status = status
-    names.push({ entry, time: parseServiceTime(timestamp)?.getTime() ?? 0 })
+    names.push({ entry, time: parseServiceTime(timestamp) ?? 0 })
   }
   // Array.prototype.sort is stable, so names of the same time keep the service's order.
   return names.sort((a, b) => b.time - a.time).map(({ entry }) => entry)

@@ -2,6 +2,7 @@
 // groupings, times, initials, the mention badge and the stored view choices. The view only renders its results.
 import { plainSearchQuery, plainSearchText } from '@/lib/plainSearch'
 import { nameInitials } from '@/lib/initials'
+import { parseServiceTime } from '@/lib/serviceTime'
 import {
   isArchivedStatus,
   TICKET_PRIORITY_LABELS,
@@ -97,9 +98,7 @@ const numericKey = (value: unknown): number | null => {
 
 /** A time text's instant in milliseconds; 0 when absent or unreadable. */
 export function timeValue(text: unknown): number {
-  if (typeof text !== 'string' || text === '') return 0
-  const ms = Date.parse(text)
-  return Number.isFinite(ms) ? ms : 0
+  return parseServiceTime(text) ?? 0
 }
 
 /** The change time: `updated_at` when readable, else `created_at`. */

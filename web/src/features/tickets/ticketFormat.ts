@@ -3,36 +3,27 @@
 // put into styles and links.
 import type { TicketActivity, TicketDocument, TicketStatusOption, TicketUser } from './ticketTypes'
 import { nameInitials } from '@/lib/initials'
+import { AGO_UNITS, howLongAgo, parseServiceTime } from '@/lib/serviceTime'
 
 const dateTimeFormat = new Intl.DateTimeFormat('nb-NO', { dateStyle: 'medium', timeStyle: 'short' })
 
-function instantOf(value: unknown): number | null {
-  if (typeof value !== 'string' || value.trim() === '') return null
-  const ms = Date.parse(value)
-  return Number.isFinite(ms) ? ms : null
-}
-
 /** Date and time, nb-NO medium date and short time; "–" when missing or unreadable. */
 export function ticketDateTime(value: unknown): string {
-  const ms = instantOf(value)
+  const ms = parseServiceTime(value)
   return ms === null ? '–' : dateTimeFormat.format(ms)
 }
 
 /** How long ago, in whole minutes, hours or days; the date and time from 7 days on; "–" when unreadable. */
 export function ticketTimeAgo(value: unknown, now: number = Date.now()): string {
-  const ms = instantOf(value)
+  const ms = parseServiceTime(value)
   if (ms === null) return '–'
-  const minutes = Math.max(0, Math.floor((now - ms) / 60_000))
-  if (minutes < 1) return 'nå nettopp'
-  if (minutes < 60) return `${minutes} min siden`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours} t siden`
-  const days = Math.floor(hours / 24)
-  if (days < 7) return `${days} d siden`
-  return ticketDateTime(value)
+  return howLongAgo(ms, now, { underAMinute: 'nå nettopp', ...AGO_UNITS, weekOrOlder: dateTimeFormat.format })
 }
 
 const filled = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null)
+
+/** The value when it is a non-empty text, else the fallback. */
+export const textOr = (value: unknown, fallback: string): string => filled(value) ?? fallback
 
 /** A user's shown name: `name`, `full_name`, `username`, else "Ukjent bruker"; empty without a user. */
 export function userDisplayName(user: Partial<TicketUser> | null | undefined): string {
@@ -102,7 +93,7 @@ export function activityText(entry: TicketActivity): string {
 /** The 15 newest entries, newest first; unreadable times count as 0 and equal times keep the service's order. */
 export function recentActivity(entries: readonly TicketActivity[], limit = 15): TicketActivity[] {
   return entries
-    .map((entry, index) => ({ entry, index, time: instantOf(entry.created_at) ?? 0 }))
+    .map((entry, index) => ({ entry, index, time: parseServiceTime(entry.created_at) ?? 0 }))
     .sort((a, b) => b.time - a.time || a.index - b.index)
     .slice(0, limit)
     .map(({ entry }) => entry)

@@ -2,6 +2,7 @@
 // pictures, the picture addresses, the one-at-a-time upload and the few-at-a-time fetch of pictures.
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { errorText } from '@/lib/errorText'
+import { parseServiceTime } from '@/lib/serviceTime'
 import type { TicketComment, TicketImage } from './ticketTypes'
 import { validId } from './ticketTypes'
 
@@ -84,10 +85,7 @@ export function pictureAddress(source: string): string {
   return `${API_BASE_V3}${source.startsWith('/') ? '' : '/'}${source}`
 }
 
-const timeOf = (value: unknown): number => {
-  const ms = typeof value === 'string' ? Date.parse(value) : NaN
-  return Number.isFinite(ms) ? ms : 0
-}
+const timeOf = (value: unknown): number => parseServiceTime(value) ?? 0
 
 /** The thread newest first; unreadable times count as 1970, equal times keep the service's order. */
 export function threadOrder(comments: readonly TicketComment[] | null | undefined): TicketComment[] {

@@ -1,7 +1,35 @@
-// One call of the company's service that answers with its envelope: authFetch (token, sign-out on 401/403, the
-// reply's message on other refusals), then the body read as JSON and the envelope checked.
+// One call of the company's service: authFetch (token, sign-out on 401/403, the reply's message on other refusals),
+// then the body read as JSON and, for the endpoints that answer with the envelope, the envelope checked. Every page
+// reads the service's replies through here.
 import { authFetch } from './authFetch'
-import { unwrapEnvelope, type ServiceEnvelope } from './envelope'
+import { unwrapEnvelope, usableMessage, type ServiceEnvelope } from './envelope'
+
+export interface ServiceBodyOptions extends RequestInit {
+  /** The failure text for a body that is not JSON; without it such a body reads as null. */
+  notJsonText?: string
+  /**
+   * For the endpoints that refuse only with an explicit `success: false`: such a reply fails with its message, else
+   * with this text. Any other body passes as it came.
+   */
+  refusedText?: string
+}
+
+/** A reply's body read as JSON and given back unchecked, but for the two failures the options name. */
+export async function serviceBody(address: string | URL, options: ServiceBodyOptions = {}): Promise<unknown> {
+  const { notJsonText, refusedText, ...init } = options
+  const reply = await authFetch(address, init)
+  let body: unknown = null
+  try {
+    body = await reply.json()
+  } catch {
+    if (notJsonText !== undefined) throw new Error(notJsonText)
+  }
+  if (refusedText !== undefined && isRefusal(body)) throw new Error(usableMessage(body) ?? refusedText)
+  return body
+}
+
+const isRefusal = (body: unknown) =>
+  typeof body === 'object' && body !== null && (body as { success?: unknown }).success === false
 
 export interface ServiceJsonOptions extends RequestInit {
   /** False for operations without a result: `success` true alone is enough. True unless given. */
@@ -21,13 +49,7 @@ export async function serviceEnvelope<T>(
   options: ServiceJsonOptions = {},
 ): Promise<ServiceEnvelope<T> & { data: T }> {
   const { requireData, notJsonText, ...init } = options
-  const reply = await authFetch(address, init)
-  let body: unknown
-  try {
-    body = await reply.json()
-  } catch {
-    throw new Error(notJsonText ?? fallback)
-  }
+  const body = await serviceBody(address, { ...init, notJsonText: notJsonText ?? fallback })
   unwrapEnvelope<T>(body, fallback, { requireData })
   return body as ServiceEnvelope<T> & { data: T }
 }

@@ -79,6 +79,25 @@ describe('sea chart drawing', () => {
     expect(observer.disconnect).toHaveBeenCalled()
   })
 
+  it('holds still while keys are pressed and asks for a frame again a moment after the last one', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    preferReducedMotion(false)
+    const chart = startSeaChart(canvas({ calls: 0 }))
+    for (let key = 0; key < 5; ++key) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
+      vi.advanceTimersByTime(100)
+    }
+    expect(cancelAnimationFrame).toHaveBeenCalledTimes(5)
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
+    vi.advanceTimersByTime(600)
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(2)
+    chart.stop()
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
+    vi.advanceTimersByTime(1000)
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(2)
+    vi.useRealTimers()
+  })
+
   it('without a canvas or a 2D context draws nothing', () => {
     preferReducedMotion(false)
     expect(() => startSeaChart(null).stop()).not.toThrow()

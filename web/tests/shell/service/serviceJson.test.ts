@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { serviceEnvelope, serviceJson } from '@/shell/service/serviceJson'
+import { serviceBody, serviceEnvelope, serviceJson, type ServiceBodyOptions } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { useAuthStore } from '@/shell/session/authStore'
 import { saveAuthToken } from '@/shell/session/tokenStorage'
@@ -76,6 +76,40 @@ describe('serviceJson', () => {
       isAdmin: true,
       data: { latest_version: '1.9.0' },
     })
+  })
+})
+
+describe('serviceBody', () => {
+  const strict: ServiceBodyOptions = { notJsonText: 'Ugyldig svar.' }
+  const refusing: ServiceBodyOptions = { refusedText: 'Ikke lagret.' }
+  it.each([
+    ['a body without success passes as it came', '{"rows":[1]}', {}, { body: { rows: [1] } }],
+    ['success false passes without refusedText', '{"success":false}', {}, { body: { success: false } }],
+    ['a body that is not JSON reads as null', '<html>proxy</html>', refusing, { body: null }],
+    ['an empty body reads as null', '', refusing, { body: null }],
+    ['a body that is not JSON fails with notJsonText', '<html>proxy</html>', strict, { error: 'Ugyldig svar.' }],
+    [
+      'an explicit false is refused with its message',
+      '{"success":false,"message":"Nei."}',
+      refusing,
+      { error: 'Nei.' },
+    ],
+    ['an explicit false without a message', '{"success":false}', refusing, { error: 'Ikke lagret.' }],
+    ['a body without success is no refusal', '{"message":"ok"}', refusing, { body: { message: 'ok' } }],
+  ])('%s', async (_label, body, options, expected) => {
+    fetchMock.mockResolvedValue(new Response(body))
+    const call = serviceBody(`${API_BASE_V3}/ship/position`, options)
+    if ('body' in expected) await expect(call).resolves.toEqual(expected.body)
+    else await expect(call).rejects.toThrow(new Error(expected.error))
+  })
+
+  it('sends the request without its own options', async () => {
+    fetchMock.mockResolvedValue(new Response('{}'))
+    await serviceBody(`${API_BASE_V3}/ship/position`, { method: 'PUT', ...strict, ...refusing })
+    const init = fetchMock.mock.calls[0][1]
+    expect(init?.method).toBe('PUT')
+    expect(init).not.toHaveProperty('notJsonText')
+    expect(init).not.toHaveProperty('refusedText')
   })
 })
 

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { mapSearchSuggestions } from '@/features/ships/fleetMap/mapSearch'
 import { useMapSearch } from '@/features/ships/fleetMap/useMapSearch'
+import { SEARCH_SETTLE_MS } from '@/lib/settledText'
 import { panelDetails, type ShipPanelView } from '@/features/ships/fleetMap/shipPanel'
 import { clampMenuPosition, useShipContextMenu } from '@/features/ships/fleetMap/useShipContextMenu'
 import { handleMapEscape } from '@/features/ships/fleetMap/mapEscape'
@@ -54,8 +55,12 @@ describe('map search', () => {
   it('flies to a chosen ship at zoom 12 and empties the text; a ship without position leaves the list open', () => {
     const rows = [{ name: 'Østbris', latitude: 63.4, longitude: 10.4 }, { name: 'Østvind' }]
     const { state, map } = fakeState({ ownRows: rows })
+    vi.useFakeTimers()
     const search = useMapSearch(state)
     search.searchText.value = 'øst'
+    expect(search.suggestionsShown.value).toBe(false)
+    vi.advanceTimersByTime(SEARCH_SETTLE_MS)
+    vi.useRealTimers()
     expect(search.suggestionsShown.value).toBe(true)
     search.chooseShip(rows[1])
     expect(map.flyTo).not.toHaveBeenCalled()

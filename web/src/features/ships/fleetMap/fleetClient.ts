@@ -1,6 +1,6 @@
 // The fleet map's calls of the company service (V3 base): the own fleet's positions, every ship's positions, the
 // yards and the focused ship's record.
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { apiAddress, segment, shipApiJson } from '../shipClient'
 import type { ShipInfo } from '../shipInfo'
 import { isFailedListReply, rowsOfReply, type FleetMode, type ShipPosition, type YardPosition } from './fleetPositions'
@@ -9,10 +9,7 @@ export const LOAD_FAILED = 'Kunne ikke hente skipsposisjoner fra serveren.'
 export const FOCUS_FAILED = 'Kunne ikke hente valgt skip.'
 
 /** A list reply's body; fails as authFetch does, and when the body is not JSON. */
-async function listBody(path: string): Promise<unknown> {
-  const reply = await authFetch(apiAddress(path))
-  return reply.json()
-}
+const listBody = (path: string) => serviceBody(apiAddress(path), { notJsonText: LOAD_FAILED })
 
 /** The rows of GET /ship/position (own fleet) or GET /sync/positions (all ships); a failed reply fails. */
 export async function fetchShipPositions(mode: FleetMode): Promise<ShipPosition[]> {

@@ -1,7 +1,7 @@
 // The fleet map's reading rules for the service's loosely typed position rows: numbers that may come as text,
 // positions that may come as two fields or as one "lat,lon" text, times in local or ISO form, the age shown in
 // tooltips, the 24-hour window of the all-ships view and the shapes a list reply may take. No Leaflet in here.
-import { parseServiceTime } from '../shipInfo'
+import { AGO_UNITS, howLongAgo, parseServiceTime } from '@/lib/serviceTime'
 
 /** One row of GET /ship/position and GET /sync/positions; any field may be missing. */
 export interface ShipPosition {
@@ -92,7 +92,7 @@ export function shipHeading(ship: Pick<ShipPosition, 'trueHeading' | 'courseOver
 
 /** Milliseconds of a `msgtime`: "YYYY-MM-DD HH:MM:SS" read as local time, a text with "T" as ISO 8601. */
 export function parseMsgTime(text: unknown): number | null {
-  return typeof text === 'string' ? (parseServiceTime(text)?.getTime() ?? null) : null
+  return parseServiceTime(text)
 }
 
 /** Stale: no readable time, or older than 7 days (exactly 7 days is still fresh). */
@@ -104,14 +104,7 @@ export function isStalePosition(msgtime: unknown, now = Date.now()): boolean {
 /** "12 sek siden", "5 min siden", "3 t siden", "2 d siden"; empty for an unreadable time. */
 export function formatAge(msgtime: unknown, now = Date.now()): string {
   const time = parseMsgTime(msgtime)
-  if (time === null) return ''
-  const s = Math.max(0, Math.floor((now - time) / 1000))
-  if (s < 60) return `${s} sek siden`
-  const m = Math.floor(s / 60)
-  if (m < 60) return `${m} min siden`
-  const h = Math.floor(m / 60)
-  if (h < 24) return `${h} t siden`
-  return `${Math.floor(h / 24)} d siden`
+  return time === null ? '' : howLongAgo(time, now, { underAMinute: (s) => `${s} sek siden`, ...AGO_UNITS })
 }
 
 export { escapeHtml } from '@/lib/escapeHtml'

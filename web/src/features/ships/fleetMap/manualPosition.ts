@@ -1,9 +1,8 @@
 // The form that gives a ship a position by hand: coordinates, an optional heading and an optional time, sent to
 // the service and shown on the map at once. The checks run in a fixed order and stop at the first message.
 import { markRaw, reactive } from 'vue'
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3, requireBase } from '@/shell/service/baseUrls'
-import { usableMessage } from '@/shell/service/envelope'
 import { shipHeading, shipLatLng, type ShipPosition } from './fleetPositions'
 import { entryOfMmsi, type FleetMapState } from './fleetMapState'
 import { fieldText } from './mapContext'
@@ -123,20 +122,13 @@ export function placeShipArrow(state: FleetMapState, row: ShipPosition, heading:
 }
 
 async function sendManualPosition(position: ManualPosition): Promise<void> {
-  const reply = await authFetch(`${requireBase(API_BASE_V3, 'VITE_API_BASE_V3')}/ship/edit-ship/update-position`, {
+  // A 2xx reply without an envelope counts as saved, like one without `success`.
+  await serviceBody(`${requireBase(API_BASE_V3, 'VITE_API_BASE_V3')}/ship/edit-ship/update-position`, {
     method: 'PUT',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(position),
+    refusedText: NOT_SAVED,
   })
-  let body: unknown = null
-  try {
-    body = await reply.json()
-  } catch {
-    // A 2xx reply without an envelope counts as saved, like one without `success`.
-  }
-  if (typeof body === 'object' && body !== null && (body as { success?: unknown }).success === false) {
-    throw new Error(usableMessage(body) ?? NOT_SAVED)
-  }
 }
 
 export function useManualPosition(state: FleetMapState) {

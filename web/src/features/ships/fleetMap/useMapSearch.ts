@@ -1,6 +1,7 @@
 // The search box's suggestions and the flight to a chosen ship or yard, which empties the text (the page's
 // `searchText`) and so closes the list; a suggestion without a position does nothing.
 import { computed } from 'vue'
+import { useSettledText } from '@/lib/settledText'
 import { shipLatLng, yardLatLng, type ShipPosition, type YardPosition } from './fleetPositions'
 import { currentVisibleShips, type FleetMapState } from './fleetMapState'
 import { flyTo } from './mapContext'
@@ -8,10 +9,11 @@ import { mapSearchSuggestions } from './mapSearch'
 
 export function useMapSearch(state: FleetMapState) {
   const { searchText } = state
+  const settledText = useSettledText(searchText)
 
   const suggestions = computed(() => {
     void state.rowsVersion.value
-    return mapSearchSuggestions(searchText.value, {
+    return mapSearchSuggestions(settledText.value, {
       ships: currentVisibleShips(state),
       yards: state.yards,
       showShips: state.showShips.value,
@@ -19,7 +21,7 @@ export function useMapSearch(state: FleetMapState) {
     })
   })
   const suggestionsShown = computed(
-    () => searchText.value.trim() !== '' && (suggestions.value.ships.length > 0 || suggestions.value.yards.length > 0),
+    () => settledText.value.trim() !== '' && (suggestions.value.ships.length > 0 || suggestions.value.yards.length > 0),
   )
 
   function chooseShip(ship: ShipPosition): void {

@@ -3,7 +3,7 @@
 // ship changed or a newer load started is dropped, so one ship's track never shows under another.
 import { computed, ref, shallowRef } from 'vue'
 import type * as Leaflet from 'leaflet'
-import { authFetch } from '@/shell/service/authFetch'
+import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V1, requireBase } from '@/shell/service/baseUrls'
 import { arrowSvg } from './shipIcons'
 import { toFiniteNumber, type ShipPosition } from './fleetPositions'
@@ -119,17 +119,12 @@ export function usePastTrack(state: FleetMapState, selection: TrackSelection) {
     error.value = ''
     pause()
     try {
-      const reply = await authFetch(`${requireBase(API_BASE_V1, 'VITE_API_BASE_V1')}/ship/past-track`, {
+      const body = await serviceBody(`${requireBase(API_BASE_V1, 'VITE_API_BASE_V1')}/ship/past-track`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify(pastTrackRequestBody(ship.mmsi, spanHours.value)),
+        notJsonText: TRACK_FAILED,
       })
-      let body: unknown
-      try {
-        body = await reply.json()
-      } catch {
-        throw new Error(TRACK_FAILED)
-      }
       if (wanted !== generation) return
       points.value = pastTrackPoints(body)
       index.value = 0
