@@ -191,7 +191,7 @@ describe('changes and rights', () => {
     expect((await fetch(`${api}/1`)).status).toBe(401)
   })
 
-  it('gives each sample ship one name, owner and yard in every endpoint that lists it', async () => {
+  it('gives each sample ship one name and MMSI in every endpoint that lists it', async () => {
     const get = async (path: string) =>
       (
         (await (await fetch(`${standin.apiBase}${path}`, { headers: { Authorization: `Bearer ${ola}` } })).json()) as {
@@ -208,8 +208,6 @@ describe('changes and rights', () => {
       const synced = general.find((row) => Number(row.ship_id) === id)!
       const forTickets = ticketShips.find((row) => row.ship_id === id)!
       expect([listed.name, synced.name, info.name, forTickets.name], `ship ${id}`).toEqual(Array(4).fill(ship.name))
-      expect([listed.ship_owner, info.ship_owner], `ship ${id}`).toEqual([ship.ship_owner, ship.ship_owner])
-      expect([listed.yard, info.yard_1], `ship ${id}`).toEqual([ship.yard_1, ship.yard_1])
       expect(String(listed.mmsi), `ship ${id}`).toBe(String(info.mmsi))
     }
   })

@@ -90,7 +90,7 @@ export interface ShipRow {
   is_zelmo: boolean
 }
 
-/** The fixed sample ship of this id (shipSamples.ts), whose facts every endpoint gives for it. */
+/** The fixed sample ship of this id (shipSamples.ts), whose name every endpoint gives for it. */
 const sampleShip = (id: number) => FIXED_SAMPLE_SHIPS.find((ship) => ship.ship_id === id)
 
 export function shipName(id: number): string {
@@ -104,20 +104,6 @@ export function shipName(id: number): string {
 }
 
 function makeShip(id: number): ShipRow {
-  const row = generatedShip(id)
-  const sample = sampleShip(id)
-  if (!sample) return row
-  return {
-    ...row,
-    ship_owner: sample.ship_owner,
-    yard: sample.yard_1,
-    build_number: sample.build_number_1,
-    yard_2: sample.yard_2,
-    build_number_2: sample.build_number_2,
-  }
-}
-
-function generatedShip(id: number): ShipRow {
   const random = seeded(id)
   const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)]
   const yard = pick(YARDS)
