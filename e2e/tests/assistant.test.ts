@@ -101,7 +101,11 @@ describe('the assistant chat', () => {
   })
 
   it.each([
-    ['a cut stream keeps the partial answer', 'cut', /^Første del av svaret,\s*Svaret ble avbrutt:\s*\S+/],
+    [
+      'a cut stream keeps the partial answer',
+      'cut',
+      /^Første del av svaret,\s*Svaret ble avbrutt: Forbindelsen til AI-tjenesten ble brutt\.$/,
+    ],
     ['a malformed line is skipped', 'malformed', /^Før etter\.$/],
     ['a slow first byte still answers', 'slow-first-byte', /^Her er et forslag til feilsøking/],
     ['"ø" split between chunks arrives whole', 'split-utf8', /^Blø$/],

@@ -301,6 +301,8 @@ describe('HL40 3D viewer', () => {
     })
     const error = viewer(failing.page).locator('.model-error')
     await expect.poll(() => error.textContent(), { timeout: 30_000 }).toBe('Kunne ikke hente modellfilen. Prøv igjen.')
+    // The button the text names is there with it, not only once the WebGL check has answered.
+    expect(await button(failing.page, 'Prøv igjen').count()).toBe(1)
     expect(await viewer(failing.page).locator('.model-placeholder-title').textContent()).toBe('Utforsk HL40 i 3D')
     refuse = false
     await button(failing.page, 'Prøv igjen').click()

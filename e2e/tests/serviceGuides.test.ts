@@ -1,4 +1,5 @@
 // The service area's wiring pages, guides and lexicon against the program in serve mode: every picture, slide and
+import { readFile } from 'node:fs/promises'
 // screenshot answers as an image of its size, a screenshot that is missing shows its address until the next tab,
 // the lexicon pages by keys (not from another tab) and its fullscreen covers the shell. Screenshots of the five pages
 // at a wide and a narrow window go to <build>/e2e-screenshots.
@@ -142,7 +143,21 @@ describe('the service guides', () => {
     expect(await page.title()).toBe('ProNav V200S – ZELMO Intern')
     const panel = activePanel(page)
     expect(await panel.locator('.gps-port h3').allTextContents()).toEqual(['Port A', 'Port C', 'Port B'])
-    expect(await panel.locator('.gps-download-missing').allTextContents()).toEqual(['Ikke lagt inn', 'Ikke lagt inn'])
+    // Both archives come with the page (stand-ins of the vendors' files, under their names) and download.
+    const links = panel.locator('a.gps-download-button')
+    expect(await links.count()).toBe(2)
+    const names: string[] = []
+    for (const link of await links.all()) {
+      const [download] = await Promise.all([page.waitForEvent('download'), link.click()])
+      const bytes = await readFile((await download.path())!)
+      expect(bytes.subarray(0, 4).toString('latin1')).toBe('PK\x03\x04')
+      expect(bytes.includes('LES-MEG.txt')).toBe(true)
+      names.push(download.suggestedFilename())
+    }
+    expect(names).toEqual([
+      'PocketMax4_4.0.0.2.zip',
+      'moxa-uport-1100-series-windows-11-and-windows-server-2022-whql-certified-driver-v4.3.zip',
+    ])
     await panel.locator('.gps-tab', { hasText: 'RX Config' }).click()
     await expect
       .poll(() => panel.locator('.gps-missing code').textContent())

@@ -9,6 +9,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, answerNextQuestion, tabTitles } from '../support/session'
 import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 import { solidPng } from '../support/pngFile'
+import { takePolicyBreaches } from '../support/policyGuard'
 import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
@@ -277,5 +278,46 @@ describe('the creation form', () => {
     await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
     await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
     await page.context().close()
+  })
+})
+
+describe("the service's pictures", () => {
+  // Pinned down for issue 38: an SVG picture opened at its blob: address ran its script with the page's origin.
+  const HOSTILE_SVG =
+    '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" onload="localStorage.setItem(\'svg\', 1)">' +
+    '<script>localStorage.setItem("svg", 2)</script><rect width="40" height="30" fill="#0a0"/>' +
+    '<foreignObject width="40" height="30"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
+    '<a href="javascript:localStorage.setItem(\'svg\', 3)"><circle r="5"/></a></svg>'
+
+  it('an SVG picture is shown, and its blob: address holds nothing that can run', async () => {
+    let id = 0
+    for (let n = 1; n <= 40 && !id; n++) if ((await storedTicket(n)).pictures > 0) id = n
+    expect(id).toBeGreaterThan(0)
+    const { context, page } = await suite.openSignedIn({ user: await createUser() })
+    await context.route('**/support/tickets/*/images/*/file', (route) =>
+      route.fulfill({ status: 200, contentType: 'image/svg+xml', body: HOSTILE_SVG }),
+    )
+    await openTicket(page, id)
+    const shown = activePanel(page).locator('.pictures-card img').first()
+    await expect.poll(() => shown.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40)
+    const address = (await shown.getAttribute('src'))!
+    expect(address).toMatch(/^blob:/)
+
+    const tab = await context.newPage()
+    await tab.goto(address)
+    expect(
+      await tab.evaluate(() => [
+        document.documentElement.localName,
+        document.querySelectorAll('script, foreignObject, [onload], [href^="javascript"]').length,
+        document.querySelectorAll('rect, circle').length,
+      ]),
+    ).toEqual(['svg', 0, 2])
+    expect(await page.evaluate(() => localStorage.getItem('svg'))).toBeNull()
+    // Reading the hostile picture (to clean it) made the browser refuse its inline handler, as the policy says;
+    // nothing else was refused.
+    const refused = takePolicyBreaches()
+    expect(refused.length).toBeGreaterThan(0)
+    for (const breach of refused) expect(breach).toMatch(/^Executing inline event handler violates .* \(at .*purify/)
+    await context.close()
   })
 })

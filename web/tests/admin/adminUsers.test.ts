@@ -158,7 +158,8 @@ describe('texts', () => {
   it.each([
     ['  ola   nordmann hansen ', 'ON'],
     ['øyvind', 'Ø'],
-    ['', '?'],
+    ['', ''],
+    ['   ', ''],
   ])('initials of %j are %j', (name, initials) => {
     expect(userInitials(name)).toBe(initials)
   })

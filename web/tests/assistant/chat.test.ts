@@ -96,12 +96,12 @@ describe('an answer', () => {
     [
       'an error after some text keeps it under a rule',
       [line({ type: 'delta', delta: 'Først' }), line({ type: 'error' })],
-      'Først\n\n---\n\n**Svaret ble avbrutt:**\n\nAI-tjenesten svarte med en feil.',
+      'Først\n\n---\n\n**Svaret ble avbrutt:** AI-tjenesten svarte med en feil.',
     ],
     [
       'an error event as the unfinished last line',
       [line({ type: 'delta', delta: 'A' }), '{"type":"error","message":"Sist"}'],
-      'A\n\n---\n\n**Svaret ble avbrutt:**\n\nSist',
+      'A\n\n---\n\n**Svaret ble avbrutt:** Sist',
     ],
     ['a stream that just ends', [], ''],
   ])('%s', async (_name, chunks, content) => {
@@ -285,9 +285,21 @@ describe('time limits', () => {
     expect(chat.isSending.value).toBe(true)
     await vi.advanceTimersByTimeAsync(1)
     await done
-    expect(answerOf(chat).content).toBe(`Ferdig\n\n---\n\n**Svaret ble avbrutt:**\n\n${ANSWER_STALL_MESSAGE}`)
+    expect(answerOf(chat).content).toBe(`Ferdig\n\n---\n\n**Svaret ble avbrutt:** ${ANSWER_STALL_MESSAGE}`)
     expect(feed.cancelled).toBe(true)
     expect(chat.isSending.value).toBe(false)
+  })
+
+  it("a connection cut in the middle of an answer ends with our text, not the browser's", async () => {
+    const feed = fedStream()
+    const { chat, done } = await sendWith(feed)
+    feed.push(line({ type: 'delta', delta: 'Halvveis' }))
+    await until(() => answerOf(chat).content === 'Halvveis')
+    feed.fail(new TypeError('network error'))
+    await done
+    expect(answerOf(chat).content).toBe(
+      'Halvveis\n\n---\n\n**Svaret ble avbrutt:** Forbindelsen til AI-tjenesten ble brutt.',
+    )
   })
 })
 

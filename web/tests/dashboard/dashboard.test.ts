@@ -59,6 +59,15 @@ describe('the latest tickets', () => {
   })
 
   it.each([
+    [{ ship_name: 'Havørn', ship_id: 12 }, 'Havørn'],
+    [{ ship_name: '', ship_id: 12 }, 'Fartøy 12'],
+    [{ ship_name: null, ship_id: null }, 'Ukjent fartøy'],
+    [{}, 'Ukjent fartøy'],
+  ])('the ship of %j reads %s', (fields, label) => {
+    expect(enrichTicket(ticket(1, fields as Partial<Ticket>), []).ship_label).toBe(label)
+  })
+
+  it.each([
     [1, 'Lav', 'hsl(142 65% 40%)'],
     [4, 'Kritisk', 'hsl(var(--destructive))'],
     [0, 'Ukjent', 'hsl(var(--muted-foreground))'],

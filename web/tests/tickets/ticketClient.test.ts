@@ -108,6 +108,28 @@ describe('listTickets addresses', () => {
   })
 })
 
+describe('the shape of a ticket list', () => {
+  it.each([
+    ['a text', '"ingen"'],
+    ['null', 'null'],
+    ['no data', undefined],
+    ['an entry that is no object', '[{"id":1},7]'],
+    ['an entry that is null', '[null]'],
+    ['an entry that is a list', '[[1]]'],
+  ])('data as %s is an invalid reply', async (_label, data) => {
+    const body = data === undefined ? '{"success":true}' : `{"success":true,"data":${data}}`
+    fetchMock.mockResolvedValue(reply(body))
+    await expect(listTickets({ group: 'NEW' })).rejects.toThrow('API-et returnerte et ugyldig svar (200).')
+  })
+
+  it('takes a list of records and an empty list', async () => {
+    fetchMock.mockResolvedValueOnce(reply('{"success":true,"data":[{"id":1}]}'))
+    await expect(listTickets()).resolves.toEqual([{ id: 1 }])
+    fetchMock.mockResolvedValueOnce(reply('{"success":true,"data":[]}'))
+    await expect(listTickets()).resolves.toEqual([])
+  })
+})
+
 describe('ticket ids in paths', () => {
   it.each([
     ['a number', 42, `${TICKET_BASE}/42`],

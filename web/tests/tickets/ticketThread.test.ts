@@ -475,6 +475,8 @@ describe('publishing with pictures', () => {
     expect(revoked()).toEqual(['blob:test/1', 'blob:test/2', 'blob:test/3'])
   })
 
+  const RASTER_TYPES = ['image/png', 'image/jpeg', 'image/webp']
+
   it('thumbnails are small copies made before the list shows, the picture itself where none is made, freed with it', async () => {
     const service = pictureService()
     const made: string[] = []
@@ -482,11 +484,12 @@ describe('publishing with pictures', () => {
       addTicketComment,
       uploadTicketImage,
       pageJson: ticketPageJson,
-      fetchBlob: async (address) => new Blob(['bilde'], { type: `image/test-${address.slice(-1)}` }),
+      // Picture 1 is a PNG, 2 a JPEG, 3 a WebP picture.
+      fetchBlob: async (address) => new Blob(['bilde'], { type: RASTER_TYPES[Number(address.slice(-1)) - 1] }),
       // Picture 2 gets no thumbnail; picture 3's maker fails.
       thumbnail: async (picture) => {
-        if (picture.type === 'image/test-3') throw new Error('ikke et bilde')
-        return picture.type === 'image/test-2' ? null : new Blob(['liten'])
+        if (picture.type === 'image/webp') throw new Error('ikke et bilde')
+        return picture.type === 'image/jpeg' ? null : new Blob(['liten'])
       },
       confirm: () => true,
     })
