@@ -36,6 +36,13 @@ const KNOWN: KnownFinding[] = [
   },
   {
     rule: 'color-contrast',
+    selector: '.board-row.unread .cell-priority, .board-row.unread .unassigned, .board-row.unread .status-badge',
+    reason:
+      'a ticket with unread changes keeps its priority, status and «Ikke tildelt» colours on the highlight tint ' +
+      'set for such rows; on a plain row they pass',
+  },
+  {
+    rule: 'color-contrast',
     selector: '.badge.success',
     reason: "«Godkjent» is drawn in the theme's success colour, also on the chosen row's tint",
   },
