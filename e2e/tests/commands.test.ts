@@ -7,7 +7,7 @@ import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
-import { seamExchange, type SeamReply } from '../support/seam'
+import { openSeamSession, seamExchange, type SeamReply } from '../support/seam'
 
 let program: RunningProgram
 let browser: Browser
@@ -87,29 +87,30 @@ test('without a Secret Service the sign-in commands answer their own failure tex
 test('the ship cache database is created at the first load and migrated', async () => {
   const file = path.join(dataHome, 'com.fennrik.zelmo-intern-v1', 'zelmo-intern.db')
   expect(existsSync(file)).toBe(false)
-  expect(await call('plugin:sql|load', { db: 'sqlite:zelmo-intern.db' })).toMatchObject({
+  // One page's session: each page opens its own connection to the database.
+  const seam = await openSeamSession(page)
+  expect(await seam.call('plugin:sql|load', { db: 'sqlite:zelmo-intern.db' })).toEqual({
     ok: true,
     value: 'sqlite:zelmo-intern.db',
   })
   expect(existsSync(file)).toBe(true)
-  const replies = await send([
-    {
-      cmd: 'plugin:sql|execute',
-      args: { db: 'sqlite:zelmo-intern.db', query: 'PRAGMA journal_mode = WAL', values: [] },
-    },
-    {
-      cmd: 'plugin:sql|select',
-      args: {
+  expect(
+    (
+      await seam.call('plugin:sql|execute', {
         db: 'sqlite:zelmo-intern.db',
-        query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE $1 ORDER BY name",
-        values: ['s%'],
-      },
-    },
-  ])
-  const select = replies.find((r) => r.id === 2)
-  expect(select?.value).toEqual([
-    { name: 'ship_general_cache' },
-    { name: 'ship_position_cache' },
-    { name: 'sync_metadata' },
-  ])
+        query: 'PRAGMA journal_mode = WAL',
+        values: [],
+      })
+    ).ok,
+  ).toBe(true)
+  expect(
+    await seam.call('plugin:sql|select', {
+      db: 'sqlite:zelmo-intern.db',
+      query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE $1 ORDER BY name",
+      values: ['s%'],
+    }),
+  ).toEqual({
+    ok: true,
+    value: [{ name: 'ship_general_cache' }, { name: 'ship_position_cache' }, { name: 'sync_metadata' }],
+  })
 })
