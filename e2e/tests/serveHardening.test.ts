@@ -9,7 +9,7 @@ import path from 'node:path'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { projectRoot, startProgram, type RunningProgram } from '../support/program'
-import { openSeamSession, type SeamSession } from '../support/seamProbe'
+import { openSeamSession, type SeamSession } from '../support/seam'
 
 const MB = 1024 * 1024
 const REPLY_CAP = 32 * MB

@@ -1,6 +1,7 @@
 #include "shell/embedded_files.h"
 
 #include "base/utf8_text.h"
+#include "shell/content_policy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,6 +131,10 @@ std::vector<std::string> embedded_files::candidates(std::string_view request_pat
     else if (path.front() == '/')
         path.erase(0, 1);
     return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+}
+
+std::string embedded_files::content_policy() const {
+    return content_security_policy(data_.script_hashes, data_.fetch_policy);
 }
 
 std::optional<served_file> embedded_files::serve(std::string_view request_path) const {

@@ -28,6 +28,7 @@ struct embedded_table_data {
     std::span<const embedded_file> files;
     const std::uint8_t* blob = nullptr;
     std::span<const std::string_view> script_hashes;  // "'sha256-<base64>'" per script file
+    std::string_view fetch_policy;                    // the web build's fetch directives ("default-src ...; ...")
 };
 
 struct served_file {
@@ -74,6 +75,8 @@ public:
 
     // Script hashes for an HTML key: the table's script hashes (no inline-script hashes are kept).
     std::span<const std::string_view> script_hashes() const { return data_.script_hashes; }
+    // The content security policy sent with every HTML file.
+    std::string content_policy() const;
 
     // Answers a request path (query and fragment already removed) with its fallbacks: a trailing "/" dropped,
     // percent-escapes decoded, then the path, path + ".html", path + "/index.html" and finally "index.html".

@@ -210,8 +210,7 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             http::response<http::vector_body<std::uint8_t>> res{http::status::ok, version};
             common_headers(res);
             res.set(http::field::content_type, file->media_type);
-            if (is_html_key(file->key))
-                res.set("Content-Security-Policy", content_security_policy(files_.script_hashes()));
+            if (is_html_key(file->key)) res.set("Content-Security-Policy", files_.content_policy());
             res.body() = std::move(file->bytes);
             res.prepare_payload();
             if (req.method() == http::verb::head) res.body().clear();
