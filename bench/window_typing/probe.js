@@ -19,6 +19,8 @@
     keys: log.keys.length,
     inputs: log.inputs.length,
     arrivalMs: log.keys.length ? log.keys[log.keys.length - 1][0] - log.keys[0][0] : 0,
+    // The longest wait between two keys, and after which key it came.
+    gap: log.keys.slice(1).reduce((g, [t], i) => (t - log.keys[i][0] > g[0] ? [t - log.keys[i][0], i + 1] : g), [0, 0]),
     keyToPaint: log.keyToPaint.filter((t) => t !== null),
     inputToPaint: log.inputToPaint.filter((t) => t !== null),
   })

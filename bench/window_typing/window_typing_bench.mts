@@ -89,6 +89,7 @@ interface Burst {
   other: string | null
   keys: number
   arrivalMs: number
+  gap: [number, number]
   sentMs: number
   keyToPaint: number[]
 }
@@ -107,11 +108,23 @@ const load = () =>
     .map((l) => l.toFixed(2))
     .join(' ')
 
+/** Key by key at 40 a second: each key pressed on its 25 ms beat (playwright's own delay comes on top of the
+ * round trip of every key, which makes it slower than that). */
+async function typeAtPace(page: Page, text: string): Promise<void> {
+  const start = performance.now()
+  for (const [i, key] of [...text].entries()) {
+    const wait = start + i * 25 - performance.now()
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait))
+    await page.keyboard.press(key)
+  }
+}
+
 async function typeInChromium(page: Page, field: Field): Promise<Burst> {
   await page.evaluate(`location.hash = ${JSON.stringify('#' + field.route)}`)
   await page.locator(field.ready).waitFor()
   await page.waitForTimeout(1500) // the page's first loads and animations
   await page.evaluate(readFileSync(PROBE, 'utf8'))
+  await page.evaluate(`document.querySelector(${JSON.stringify(field.field)}).scrollIntoView({ block: 'center' })`)
   const middle = async (selector: string) => {
     const box = (await page.locator(selector).boundingBox())!
     return [box.x + box.width / 2, box.y + box.height / 2] as const
@@ -121,9 +134,9 @@ async function typeInChromium(page: Page, field: Field): Promise<Burst> {
   await page.mouse.click(...target)
   await page.waitForTimeout(300)
   const start = performance.now()
-  await page.keyboard.type(field.text, { delay: 25 })
+  await typeAtPace(page, field.text)
   await page.mouse.click(...elsewhere)
-  await page.keyboard.type(field.rest, { delay: 25 })
+  await typeAtPace(page, field.rest)
   const sentMs = performance.now() - start
   await page.evaluate(until('performance.now() - window.__typing.lastEvent > 1000'))
   const burst = (await page.evaluate(
@@ -162,7 +175,11 @@ async function windowRound(): Promise<Burst[]> {
     const plan = path.join(folder, 'plan.json')
     const result = path.join(folder, 'result.json')
     writeFileSync(plan, JSON.stringify({ probe: PROBE, email: user.email, password: user.password, fields: FIELDS }))
-    const child = spawn(path.join(buildDir, 'window_typing_bench'), [plan, result], { stdio: ['ignore', 'ignore', 'inherit'] })
+    // A profile of its own each round: the window remembers a sign-in.
+    const child = spawn(path.join(buildDir, 'window_typing_bench'), [plan, result], {
+      stdio: ['ignore', 'ignore', 'inherit'],
+      env: { ...process.env, XDG_DATA_HOME: path.join(folder, 'data'), XDG_CACHE_HOME: path.join(folder, 'cache') },
+    })
     const code = await new Promise<number | null>((resolve) => child.on('exit', resolve))
     if (code !== 0) throw new Error(`window_typing_bench ended with ${code}`)
     return JSON.parse(readFileSync(result, 'utf8')) as Burst[]
@@ -195,7 +212,8 @@ try {
           `  ${field.name.padEnd(16)} ${problem ? 'WRONG: ' + problem : 'all characters in place'}` +
             (burst.error
               ? ''
-              : `; ${burst.keys} keys sent in ${burst.sentMs.toFixed(0)} ms, arrived over ${burst.arrivalMs.toFixed(0)} ms;` +
+              : `; ${burst.keys} keys sent in ${burst.sentMs.toFixed(0)} ms (${((1000 * burst.keys) / burst.sentMs).toFixed(0)} a second),` +
+                ` arrived over ${burst.arrivalMs.toFixed(0)} ms (longest gap ${burst.gap[0].toFixed(0)} ms, after key ${burst.gap[1]});` +
                 ` key to paint median ${percentile(burst.keyToPaint, 50).toFixed(1)} ms, p95 ${percentile(burst.keyToPaint, 95).toFixed(1)} ms`),
         )
       })
