@@ -65,10 +65,10 @@ json run_field(page_walker& walker, const json& field, const std::string& probe)
     auto elsewhere = screen_point(walker, other);
     if (target.is_null() || elsewhere.is_null()) return {{"error", "no field " + other}};
     // One xdotool per step: "type" takes the rest of its command line as the text. Its delay is split between the
-    // press and the release of a key, and runs beside them: 40 comes to about 40 keys a second.
-    const std::string command = "xdotool type --delay 40 '" + field["text"].get<std::string>() +
+    // press and the release of a key, and runs beside them: 44 comes to about 40 keys a second.
+    const std::string command = "xdotool type --delay 44 '" + field["text"].get<std::string>() +
                                 "' && xdotool mousemove " + std::to_string(elsewhere[0].get<int>()) + " " +
-                                std::to_string(elsewhere[1].get<int>()) + " click 1 && xdotool type --delay 40 '" +
+                                std::to_string(elsewhere[1].get<int>()) + " click 1 && xdotool type --delay 44 '" +
                                 field["rest"].get<std::string>() + "'";
     const double sent_ms = run_beside_main_loop(command);
     // The page catches up: wait until no key came for a second (at most 30 s).
