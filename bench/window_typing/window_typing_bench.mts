@@ -92,6 +92,7 @@ interface Burst {
   gap: [number, number]
   sentMs: number
   keyToPaint: number[]
+  eventToPaint: number[]
 }
 
 /** What went wrong with the typed characters, or null when every one is where it belongs. */
@@ -178,7 +179,7 @@ async function windowRound(): Promise<Burst[]> {
     // A profile of its own each round: the window remembers a sign-in.
     const child = spawn(path.join(buildDir, 'window_typing_bench'), [plan, result], {
       stdio: ['ignore', 'ignore', 'inherit'],
-      env: { ...process.env, XDG_DATA_HOME: path.join(folder, 'data'), XDG_CACHE_HOME: path.join(folder, 'cache') },
+      env: { ...process.env, XDG_DATA_HOME: path.join(folder, 'data') },
     })
     const code = await new Promise<number | null>((resolve) => child.on('exit', resolve))
     if (code !== 0) throw new Error(`window_typing_bench ended with ${code}`)
@@ -196,6 +197,7 @@ function percentile(values: number[], p: number): number {
 const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
 const sides = { window: windowRound, chromium: chromiumRound }
 const samples: Record<string, Record<string, number[]>> = { window: {}, chromium: {} }
+const stamped: Record<string, Record<string, number[]>> = { window: {}, chromium: {} }
 let lost = 0
 try {
   for (let round = 1; round <= rounds; round++) {
@@ -208,6 +210,7 @@ try {
         const problem = misplaced(field, burst)
         if (problem) lost++
         ;(samples[side][field.name] ??= []).push(...(burst.keyToPaint ?? []))
+        ;(stamped[side][field.name] ??= []).push(...(burst.eventToPaint ?? []))
         console.log(
           `  ${field.name.padEnd(16)} ${problem ? 'WRONG: ' + problem : 'all characters in place'}` +
             (burst.error
@@ -223,14 +226,19 @@ try {
   await standin.close()
 }
 
-console.log(`\nkey to paint over all rounds (window / chromium), load now ${load()}:`)
-for (const field of FIELDS) {
-  const [w, c] = [samples.window[field.name] ?? [], samples.chromium[field.name] ?? []]
-  const line = [50, 95].map((p) => {
-    const [pw, pc] = [percentile(w, p), percentile(c, p)]
-    return `${p === 50 ? 'median' : 'p95'} ${pw.toFixed(1)} / ${pc.toFixed(1)} ms (${(pw / pc).toFixed(2)}x)`
-  })
-  console.log(`  ${field.name.padEnd(16)} ${line.join(', ')}`)
+for (const [title, figures] of [
+  ['key to paint, from the keydown handler', samples],
+  ["key to paint, from the event's time stamp", stamped],
+] as const) {
+  console.log(`\n${title}, over all rounds (window / chromium), load now ${load()}:`)
+  for (const field of FIELDS) {
+    const [w, c] = [figures.window[field.name] ?? [], figures.chromium[field.name] ?? []]
+    const line = [50, 95].map((p) => {
+      const [pw, pc] = [percentile(w, p), percentile(c, p)]
+      return `${p === 50 ? 'median' : 'p95'} ${pw.toFixed(1)} / ${pc.toFixed(1)} ms (${(pw / pc).toFixed(2)}x)`
+    })
+    console.log(`  ${field.name.padEnd(16)} ${line.join(', ')}`)
+  }
 }
 console.log(lost ? `${lost} bursts with characters lost or misplaced` : 'no character lost or misplaced')
 process.exitCode = lost ? 1 : 0
