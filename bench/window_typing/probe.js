@@ -1,22 +1,17 @@
 // Installed in the page before a burst of typing, the same in the window and in Chromium: the time of every key
 // press (keydown) and input, and of the first animation frame after each, on the page's own clock. report() hands
-// back the fields' values and the key-to-paint times, counted from the keydown's handler and, as eventToPaint, from
-// the event's own time stamp (which also covers the time a key waited before the page's thread took it, where the
-// browser stamps events when they come in).
+// back the fields' values and the key-to-paint times.
 ;(() => {
-  const log = { keys: [], inputs: [], keyToPaint: [], inputToPaint: [], eventToPaint: [], lastEvent: performance.now() }
-  const timed = (list, stamped = null) => {
+  const log = { keys: [], inputs: [], keyToPaint: [], inputToPaint: [], lastEvent: performance.now() }
+  const timed = (list) => {
     const start = performance.now()
     const at = list.length
     list.push(null)
     log.lastEvent = start
-    requestAnimationFrame(() => {
-      list[at] = performance.now() - start
-      if (stamped) log.eventToPaint.push(performance.now() - stamped.timeStamp)
-    })
+    requestAnimationFrame(() => (list[at] = performance.now() - start))
     return start
   }
-  document.addEventListener('keydown', (event) => log.keys.push([timed(log.keyToPaint, event), event.key]), true)
+  document.addEventListener('keydown', (event) => log.keys.push([timed(log.keyToPaint), event.key]), true)
   document.addEventListener('input', () => log.inputs.push(timed(log.inputToPaint)), true)
   log.report = (field, other) => ({
     field: document.querySelector(field)?.value ?? null,
@@ -28,7 +23,6 @@
     gap: log.keys.slice(1).reduce((g, [t], i) => (t - log.keys[i][0] > g[0] ? [t - log.keys[i][0], i + 1] : g), [0, 0]),
     keyToPaint: log.keyToPaint.filter((t) => t !== null),
     inputToPaint: log.inputToPaint.filter((t) => t !== null),
-    eventToPaint: log.eventToPaint,
   })
   window.__typing = log
 })()

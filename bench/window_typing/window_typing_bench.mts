@@ -92,7 +92,6 @@ interface Burst {
   gap: [number, number]
   sentMs: number
   keyToPaint: number[]
-  eventToPaint: number[]
 }
 
 /** What went wrong with the typed characters, or null when every one is where it belongs. */
@@ -197,7 +196,6 @@ function percentile(values: number[], p: number): number {
 const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
 const sides = { window: windowRound, chromium: chromiumRound }
 const samples: Record<string, Record<string, number[]>> = { window: {}, chromium: {} }
-const stamped: Record<string, Record<string, number[]>> = { window: {}, chromium: {} }
 let lost = 0
 try {
   for (let round = 1; round <= rounds; round++) {
@@ -210,7 +208,6 @@ try {
         const problem = misplaced(field, burst)
         if (problem) lost++
         ;(samples[side][field.name] ??= []).push(...(burst.keyToPaint ?? []))
-        ;(stamped[side][field.name] ??= []).push(...(burst.eventToPaint ?? []))
         console.log(
           `  ${field.name.padEnd(16)} ${problem ? 'WRONG: ' + problem : 'all characters in place'}` +
             (burst.error
@@ -226,19 +223,14 @@ try {
   await standin.close()
 }
 
-for (const [title, figures] of [
-  ['key to paint, from the keydown handler', samples],
-  ["key to paint, from the event's time stamp", stamped],
-] as const) {
-  console.log(`\n${title}, over all rounds (window / chromium), load now ${load()}:`)
-  for (const field of FIELDS) {
-    const [w, c] = [figures.window[field.name] ?? [], figures.chromium[field.name] ?? []]
-    const line = [50, 95].map((p) => {
-      const [pw, pc] = [percentile(w, p), percentile(c, p)]
-      return `${p === 50 ? 'median' : 'p95'} ${pw.toFixed(1)} / ${pc.toFixed(1)} ms (${(pw / pc).toFixed(2)}x)`
-    })
-    console.log(`  ${field.name.padEnd(16)} ${line.join(', ')}`)
-  }
+console.log(`\nkey to paint over all rounds (window / chromium), load now ${load()}:`)
+for (const field of FIELDS) {
+  const [w, c] = [samples.window[field.name] ?? [], samples.chromium[field.name] ?? []]
+  const line = [50, 95].map((p) => {
+    const [pw, pc] = [percentile(w, p), percentile(c, p)]
+    return `${p === 50 ? 'median' : 'p95'} ${pw.toFixed(1)} / ${pc.toFixed(1)} ms (${(pw / pc).toFixed(2)}x)`
+  })
+  console.log(`  ${field.name.padEnd(16)} ${line.join(', ')}`)
 }
 console.log(lost ? `${lost} bursts with characters lost or misplaced` : 'no character lost or misplaced')
 process.exitCode = lost ? 1 : 0
