@@ -12,7 +12,8 @@ export default defineConfig({
     maxWorkers: 4,
     // One company-service stand-in for the whole run, on the loopback ports the page is built for.
     globalSetup: ['support/standinSetup.ts'],
-    // Fails every test in which the browser asked for a host outside loopback (support/outsideGuard.ts).
+    // Fails every test in which the browser asked for a host outside loopback (support/outsideGuard.ts) or a page
+    // broke its content policy (support/policyGuard.ts).
     setupFiles: ['support/guardHooks.ts'],
   },
 })

@@ -1,8 +1,10 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
+import { loadEnv } from 'vite'
 import { defineConfig, type Plugin } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
+import { CONTENT_POLICY_FILE, fetchDirectives } from './build/contentPolicy'
 
 const generatedDir = fileURLToPath(new URL('./generated', import.meta.url))
 const publicDir = fileURLToPath(new URL('./public', import.meta.url))
@@ -32,6 +34,21 @@ function generatedPublicFiles(): Plugin {
   }
 }
 
+// The content policy's fetch directives for this build's service and tile addresses (build/contentPolicy.ts).
+function contentPolicyFile(): Plugin {
+  let env: Record<string, string> = {}
+  return {
+    name: 'zelmo-content-policy',
+    apply: 'build',
+    configResolved(config) {
+      env = loadEnv(config.mode, typeof config.envDir === 'string' ? config.envDir : config.root, 'VITE_')
+    },
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: CONTENT_POLICY_FILE, source: fetchDirectives(env) + '\n' })
+    },
+  }
+}
+
 // The datasheet links of the I/O overview open the maker's site in the user's browser: only over https.
 const datasheetOrigin = process.env.VITE_IO_DATASHEET_ORIGIN
 if (datasheetOrigin !== undefined && !/^https:\/\/[^/\s]+\/*$/i.test(datasheetOrigin)) {
@@ -41,7 +58,7 @@ if (datasheetOrigin !== undefined && !/^https:\/\/[^/\s]+\/*$/i.test(datasheetOr
 }
 
 export default defineConfig({
-  plugins: [vue(), generatedPublicFiles()],
+  plugins: [vue(), generatedPublicFiles(), contentPolicyFile()],
   resolve: {
     alias: {
       '@': fileURLToPath(new URL('./src', import.meta.url)),

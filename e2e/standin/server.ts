@@ -69,15 +69,20 @@ export async function startStandin(options: StandinOptions): Promise<RunningStan
   for (const area of areas) area.install(routes)
   const requests: RecordedRequest[] = []
 
+  const seedAreas = () => {
+    for (const area of areas) area.reset?.()
+  }
   const reset = () => {
     users.reset()
     for (const user of options.users ?? []) users.add(user)
-    for (const area of areas) area.reset?.()
+    seedAreas()
     requests.length = 0
   }
+  // Only users and sign-ins are kept across restarts: the areas' sample data is seeded at every start.
   if (saved) {
     users.restore(saved)
     for (const user of options.users ?? []) if (!users.find(user.email)) users.add(user)
+    seedAreas()
   } else {
     reset()
   }

@@ -1,4 +1,5 @@
-// The stand-in's sample ships, one list for every area that speaks of ships (the ship record, the ticket ships).
+// The stand-in's sample ships, one list for every area that speaks of ships (the ship record, the ticket ships, and
+// the ship register's seeded rows of the same ids: search list, sync, positions, name changes).
 // Pictures are small drawings made here, served by the ship record's area without a token.
 
 export interface SampleShip {

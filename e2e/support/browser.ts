@@ -3,6 +3,7 @@
 // which covers every context and page a test makes from it.
 import { chromium, type Browser } from 'playwright-core'
 import { startOutsideProxy, watchBrowser } from './outsideGuard'
+import { watchPolicyBreaches } from './policyGuard'
 
 export const chromiumPath = process.env.ZELMO_CHROMIUM ?? '/usr/bin/chromium'
 
@@ -37,6 +38,7 @@ export async function launchBrowser(
       throw error
     })
   watchBrowser(browser)
+  watchPolicyBreaches(browser)
   return {
     browser,
     close: async () => {

@@ -1,8 +1,8 @@
 // Sign-in helpers for tests that drive the page, and a watch that fails a test when the bearer token shows up
 // anywhere but in requests to the service.
-import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { Browser, BrowserContext, BrowserContextOptions, Page } from 'playwright-core'
 import { expect } from 'vitest'
-import { createUser, SERVICE_ORIGINS, type TestUser } from './standin'
+import { createUser, SERVICE_ORIGINS, setShipSettings, type ShipSettings, type TestUser } from './standin'
 
 /** Current route of the hash router, percent escapes decoded ("/login?redirect=/kart"). */
 export const routeOf = (page: Page) => decodeURIComponent(new URL(page.url()).hash.replace(/^#/, '')) || '/'
@@ -20,18 +20,75 @@ export async function signIn(page: Page, user: TestUser): Promise<void> {
   await expect.poll(() => routeOf(page), { timeout: 15_000 }).not.toMatch(/^\/login/)
 }
 
-/** A user (a new one unless given) signed in on the program's start address, in a window `width` pixels wide. */
+export interface SignedInOptions {
+  /** The user to sign in; a new one (an administrator with `admin`) unless given. */
+  user?: TestUser
+  admin?: boolean
+  /** The window's size: 1400 × 900 unless given. */
+  width?: number
+  height?: number
+  /** More for the browser context (downloads, …). */
+  contextOptions?: BrowserContextOptions
+  /** What the stand-in gives this user from the ship register and the dashboard's areas. */
+  shipSettings?: ShipSettings
+  /** Runs once the user exists, before the page opens: more of the stand-in's settings for this user. */
+  prepare?: (user: TestUser) => Promise<unknown>
+  /** Runs on the new page before it loads the program: a clock, routes, permissions, listeners. */
+  beforeLoad?: (page: Page, context: BrowserContext) => Promise<unknown>
+  /** The route to open once signed in ("/kart"); the caller waits for what it shows. */
+  route?: string
+}
+
+export interface SignedIn {
+  context: BrowserContext
+  page: Page
+  user: TestUser
+  /** The page's uncaught errors, collected from before it loaded. */
+  errors: string[]
+}
+
+/**
+ * A user signed in on the program's start address, in a fresh browser context of its own. A number for `options`
+ * is the window's width.
+ */
 export async function openSignedIn(
   browser: Browser,
   startUrl: string,
-  width = 1400,
+  options: SignedInOptions | number = {},
   user?: TestUser,
-): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({ viewport: { width, height: 900 } })
+): Promise<SignedIn> {
+  const opts: SignedInOptions = typeof options === 'number' ? { width: options, user } : options
+  const signedInUser = opts.user ?? (await createUser({ admin: opts.admin }))
+  if (opts.shipSettings) await setShipSettings(signedInUser.email, opts.shipSettings)
+  await opts.prepare?.(signedInUser)
+  const context = await browser.newContext({
+    ...opts.contextOptions,
+    viewport: { width: opts.width ?? 1400, height: opts.height ?? 900 },
+  })
   const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(String(error)))
+  await opts.beforeLoad?.(page, context)
   await page.goto(startUrl)
-  await signIn(page, user ?? (await createUser()))
-  return { context, page }
+  await signIn(page, signedInUser)
+  if (opts.route) await goTo(page, opts.route)
+  return { context, page, user: signedInUser, errors }
+}
+
+/** Opens a route of the page ("/kart") through the hash router. */
+export const goTo = (page: Page, route: string) => page.evaluate((hash) => (location.hash = hash), `#${route}`)
+
+/**
+ * Answers the next question the page asks (a confirm) with `answer`; the list it returns receives the question's
+ * text once it was asked.
+ */
+export function answerNextQuestion(page: Page, answer: 'accept' | 'dismiss' = 'dismiss'): string[] {
+  const questions: string[] = []
+  page.once('dialog', (dialog) => {
+    questions.push(dialog.message())
+    void (answer === 'accept' ? dialog.accept() : dialog.dismiss())
+  })
+  return questions
 }
 
 /** The title of the workspace tab in front, and that tab's page. */

@@ -37,7 +37,10 @@ export async function createUser(options: { admin?: boolean; tokenLifetimeSecond
   return user
 }
 
-/** The bearer token the sign-in service issues to a user: the shared stand-in's, or the one at `authBase`. */
+/**
+ * The bearer token the sign-in service issues to a user: the shared stand-in's, or the one at `authBase`. Throws when
+ * the service refuses the sign-in.
+ */
 export async function serviceToken(
   user: TestUser,
   authBase = `http://127.0.0.1:${DEFAULT_AUTH_PORT}/api`,
@@ -47,6 +50,7 @@ export async function serviceToken(
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ email: user.email, password: user.password }),
   })
+  if (reply.status !== 200) throw new Error(`sign-in of ${user.email}: ${reply.status} ${await reply.text()}`)
   return ((await reply.json()) as { token: string }).token
 }
 

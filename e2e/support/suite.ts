@@ -3,10 +3,13 @@ import { afterAll, beforeAll } from 'vitest'
 import type { Browser } from 'playwright-core'
 import { launchBrowser, type BrowserOptions } from './browser'
 import { startProgram, type RunningProgram } from './program'
+import { openSignedIn, type SignedIn, type SignedInOptions } from './session'
 
 export interface SuiteHandles {
   readonly program: RunningProgram
   readonly browser: Browser
+  /** A user signed in on this program in a browser context of its own (session.ts, openSignedIn). */
+  openSignedIn(options?: SignedInOptions): Promise<SignedIn>
 }
 
 export function useProgramAndBrowser(
@@ -25,7 +28,8 @@ export function useProgramAndBrowser(
     await closeBrowser?.()
     await program?.stop()
   })
-  return {
+  const handles: SuiteHandles = {
+    openSignedIn: (options = {}) => openSignedIn(handles.browser, handles.program.startUrl, options),
     get program() {
       if (!program) throw new Error('the program is not started yet')
       return program
@@ -35,4 +39,5 @@ export function useProgramAndBrowser(
       return browser
     },
   }
+  return handles
 }

@@ -28,3 +28,10 @@ export function assertInsideTestNetwork(): void {
   const problem = outsideTestNetworkProblem()
   if (problem) throw new Error(problem)
 }
+
+/** The network namespace of the test hosts (the automation subnets' addresses) that scripts/testnet made. */
+export function hostsNamespace(): string {
+  const name = process.env.ZELMO_TESTNET_HOSTS
+  if (!name) throw new Error('this test runs only inside the test network (scripts/testnet run)')
+  return name
+}

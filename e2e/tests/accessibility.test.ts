@@ -8,7 +8,7 @@ import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { buildDir, projectRoot } from '../support/program'
-import { activePanel, openSignedIn, routeOf } from '../support/session'
+import { activePanel, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
 import { seriousFindings, type KnownFinding } from '../support/axe'
 import { samplePhoto } from '../standin/areas/shipMedia'
@@ -33,6 +33,13 @@ const KNOWN: KnownFinding[] = [
     rule: 'color-contrast',
     selector: '.avatar.teal',
     reason: "a contact's initials are drawn in the teal set for them",
+  },
+  {
+    rule: 'color-contrast',
+    selector: '.board-row.unread .cell-priority, .board-row.unread .unassigned, .board-row.unread .status-badge',
+    reason:
+      'a ticket with unread changes keeps its priority, status and «Ikke tildelt» colours on the highlight tint ' +
+      'set for such rows; on a plain row they pass',
   },
   {
     rule: 'color-contrast',
@@ -188,7 +195,7 @@ describe('the accessibility checker', () => {
     record('/login', await seriousFindings(loginPage, KNOWN))
     await signedOut.close()
 
-    const { context, page } = await openSignedIn(suite.browser, suite.program.startUrl, 1400, admin)
+    const { context, page } = await suite.openSignedIn({ user: admin })
     for (const route of pages(ticket)) {
       await go(page, route)
       await settled(page)
@@ -231,7 +238,7 @@ describe('the picture viewers by keyboard', () => {
       const user = await createUser()
       await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
       const ticket = await ticketWithPicture(user)
-      const { context, page } = await openSignedIn(suite.browser, suite.program.startUrl, 1400, user)
+      const { context, page } = await suite.openSignedIn({ user })
       await go(page, route(ticket))
       const picture = activePanel(page).locator(opener).first()
       // Twice: Escape closes the viewer every time, also after the focus has walked around inside it.

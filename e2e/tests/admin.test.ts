@@ -4,35 +4,27 @@
 // dashboard, refused by every admin endpoint, and signed out when a forged admin claim opens a page.
 // Screenshots at a wide and a narrow window land in <build>/e2e-screenshots.
 import { randomUUID } from 'node:crypto'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { activeTab, routeOf, signIn } from '../support/session'
+import { activeTab, answerNextQuestion, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'
 import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 const API = `http://127.0.0.1:${DEFAULT_API_PORT}/api`
 
 async function openAs(user: TestUser, route: string, width = 1400): Promise<Page> {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate((hash) => (location.hash = hash), '#' + route)
+  const { page } = await suite.openSignedIn({ user, width, route })
   await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe(route)
   return page
 }
 
 async function shoot(page: Page, name: string): Promise<void> {
-  mkdirSync(shots, { recursive: true })
   for (const width of [1400, 500]) {
     await page.setViewportSize({ width, height: 900 })
-    await page.screenshot({ path: path.join(shots, `admin-${name}-${width}.png`), fullPage: true })
+    await screenshot(page, `admin-${name}-${width}.png`, { fullPage: true })
   }
   await page.setViewportSize({ width: 1400, height: 900 })
 }
@@ -64,11 +56,7 @@ describe('user administration', () => {
     await page.getByLabel('Rolle').fill('montør')
     // While the editor holds a change the tab is marked and closing it asks.
     await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await page.getByRole('button', { name: 'Lukk Brukere' }).first().click()
     await expect.poll(() => questions).toEqual(['«Brukere» har ulagrede endringer. Vil du forkaste dem?'])
     await page.getByRole('switch', { name: /Godkjent/ }).check()

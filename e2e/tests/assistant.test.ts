@@ -4,8 +4,8 @@
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { routeOf, signIn } from '../support/session'
-import { createUser, questionsOf, revokeSessions, scriptNextAnswer, type TestUser } from '../support/standin'
+import { routeOf } from '../support/session'
+import { questionsOf, revokeSessions, scriptNextAnswer, type TestUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 
@@ -23,13 +23,12 @@ interface Opened {
 
 /** A signed-in user on the assistant page; with `clock`, the page's timers run on Playwright's clock. */
 async function openAssistant(options: { clock?: boolean } = {}): Promise<Opened> {
-  const user = await createUser()
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  const page = await context.newPage()
-  if (options.clock) await page.clock.install()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate(() => (location.hash = '#/tools/zelmo-ai'))
+  const { context, page, user } = await suite.openSignedIn({
+    beforeLoad: async (page) => {
+      if (options.clock) await page.clock.install()
+    },
+    route: '/tools/zelmo-ai',
+  })
   await expect
     .poll(() => page.locator('.ai-history-body').textContent(), { timeout: 15_000 })
     .toBe('Ingen samtaler funnet.')
@@ -102,7 +101,11 @@ describe('the assistant chat', () => {
   })
 
   it.each([
-    ['a cut stream keeps the partial answer', 'cut', /^Første del av svaret,\s*Svaret ble avbrutt:\s*\S+/],
+    [
+      'a cut stream keeps the partial answer',
+      'cut',
+      /^Første del av svaret,\s*Svaret ble avbrutt: Forbindelsen til AI-tjenesten ble brutt\.$/,
+    ],
     ['a malformed line is skipped', 'malformed', /^Før etter\.$/],
     ['a slow first byte still answers', 'slow-first-byte', /^Her er et forslag til feilsøking/],
     ['"ø" split between chunks arrives whole', 'split-utf8', /^Blø$/],

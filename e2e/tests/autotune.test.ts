@@ -3,20 +3,18 @@
 // answers and pictures; and, with the stand-in PLC of the test network, a real recording: the header figures and
 // P(X) as the PLC has them, curves that grow, an unknown variable's error in the hover text, and read errors while
 // recording goes on after the PLC goes away. Screenshots at a wide and a narrow window go to <build>/e2e-screenshots.
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
-import { analysesOf, createUser, scriptNextAnalysis, type TestUser } from '../support/standin'
+import { analysesOf, scriptNextAnalysis, type TestUser } from '../support/standin'
 import { startPlcResponder, type PlcResponder, type PlcVariable } from '../support/plcResponder'
 import { overflowing } from '../support/layout'
-import { buildDir } from '../support/program'
+import { screenshot, screenshotDir } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 const contexts: BrowserContext[] = []
 
 afterAll(async () => {
@@ -24,13 +22,13 @@ afterAll(async () => {
 })
 
 async function openAutotune(width = 1400): Promise<{ page: Page; user: TestUser }> {
-  const user = await createUser()
-  const context = await suite.browser.newContext({ viewport: { width, height: 1000 }, acceptDownloads: true })
+  const { context, page, user } = await suite.openSignedIn({
+    width,
+    height: 1000,
+    contextOptions: { acceptDownloads: true },
+    route: '/tools/fq-autotune',
+  })
   contexts.push(context)
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate(() => (location.hash = '#/tools/fq-autotune'))
   await page.getByRole('heading', { name: 'FQ Autotune' }).waitFor({ timeout: 15_000 })
   return { page, user }
 }
@@ -98,9 +96,7 @@ describe('the autotune page with the demo', () => {
     expect(download.suggestedFilename()).toBe('fq-autotune.png')
     expect(pngSize(readFileSync((await download.path())!))).toEqual([2000, 2440])
     await expect.poll(() => text(page, '.fq-line-info')).toBe('Analysebildet er lagret.')
-
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'autotune-preview-1400.png') })
+    await screenshot(page, 'autotune-preview-1400.png')
 
     await preview.getByRole('button', { name: 'Send til analyse' }).click()
     await expect.poll(() => proposalCell(page, 'PD.X.P').textContent(), { timeout: 15_000 }).toContain('−0,25')
@@ -117,11 +113,11 @@ describe('the autotune page with the demo', () => {
     expect(sent).toMatchObject({ filename: 'autotune.png', type: 'png', size: [2000, 2440] })
     expect(sent.comment).toBe('Se på Y etter sprangene.')
 
-    await page.screenshot({ path: path.join(shots, 'autotune-demo-1400.png'), fullPage: true })
+    await screenshot(page, 'autotune-demo-1400.png', { fullPage: true })
     expect(await overflowing(page, '.fq-page')).toEqual([])
     await page.setViewportSize({ width: 500, height: 1000 })
     await page.waitForTimeout(200)
-    await page.screenshot({ path: path.join(shots, 'autotune-demo-500.png'), fullPage: true })
+    await screenshot(page, 'autotune-demo-500.png', { fullPage: true })
     expect(await overflowing(page, '.fq-page')).toEqual([])
     // Each chart, now narrower than 520 px, still shows its seven time labels, none over another.
     const labelClashes = await page.evaluate(() =>
@@ -191,7 +187,7 @@ describe('the autotune page with the demo', () => {
 
   it('sends an attached picture instead of the curves, and is usable by keyboard', async () => {
     const { page, user } = await openAutotune()
-    const png = readFileSync(path.join(shots, 'autotune-preview-1400.png'))
+    const png = readFileSync(path.join(screenshotDir, 'autotune-preview-1400.png'))
     await page.locator('input[type="file"]').setInputFiles({ name: 'skjerm.png', mimeType: 'image/png', buffer: png })
     await page.getByRole('img', { name: 'Vedlagt skjermbilde' }).waitFor()
     expect(await text(page, '.fq-source')).toBe('Skjermbilde')
@@ -280,8 +276,7 @@ describe('recording from the stand-in PLC', () => {
       .toMatch(/^Kontakt med PLC feilet\. Nye leseforsøk fortsetter automatisk\. \S|^Ingen PLC-verdier kunne leses/)
     expect(await badge(page).textContent()).toBe('LESEFEIL · PRØVER IGJEN')
     expect(await page.getByRole('button', { name: '■ Stopp opptak' }).isVisible()).toBe(true)
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'autotune-recording-1400.png'), fullPage: true })
+    await screenshot(page, 'autotune-recording-1400.png', { fullPage: true })
 
     await page.getByRole('button', { name: '■ Stopp opptak' }).click()
     await expect.poll(() => badge(page).textContent(), { timeout: 10_000 }).toBe('OPPTAK STOPPET')

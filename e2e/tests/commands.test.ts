@@ -7,8 +7,7 @@ import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
-
-type Reply = { id: number; ok: boolean; value?: unknown; error?: string }
+import { openSeamSession, seamExchange, type SeamReply } from '../support/seam'
 
 let program: RunningProgram
 let browser: Browser
@@ -34,32 +33,13 @@ afterAll(async () => {
 })
 
 /** Sends the calls over one fresh seam socket and resolves with their replies in the order they arrived. */
-function send(calls: { cmd: string; args?: unknown }[]): Promise<Reply[]> {
-  return page.evaluate(
-    ({ calls, seamPath }) =>
-      new Promise<Reply[]>((resolve, reject) => {
-        const ws = new WebSocket(new URL(seamPath, location.href).href.replace(/^http/, 'ws'))
-        const replies: Reply[] = []
-        ws.onerror = () => reject(new Error('the seam socket failed'))
-        ws.onopen = () => {
-          ws.send(JSON.stringify({ key: sessionStorage.getItem('zelmo-launch-key') }))
-          calls.forEach((c, i) => ws.send(JSON.stringify({ id: i + 1, cmd: c.cmd, args: c.args ?? {} })))
-        }
-        ws.onmessage = (e) => {
-          const message = JSON.parse(e.data as string)
-          if (typeof message.id !== 'number') return
-          replies.push(message)
-          if (replies.length === calls.length) {
-            ws.close()
-            resolve(replies)
-          }
-        }
-      }),
-    { calls, seamPath: '/__zelmo/seam' },
-  )
+async function send(calls: { cmd: string; args?: unknown }[]): Promise<SeamReply[]> {
+  const { replies } = await seamExchange(page, calls)
+  if (replies.length < calls.length) throw new Error('the seam socket closed before every reply')
+  return replies
 }
 
-async function call(cmd: string, args?: unknown): Promise<Reply> {
+async function call(cmd: string, args?: unknown): Promise<SeamReply> {
   return (await send([{ cmd, args }]))[0]
 }
 
@@ -107,29 +87,30 @@ test('without a Secret Service the sign-in commands answer their own failure tex
 test('the ship cache database is created at the first load and migrated', async () => {
   const file = path.join(dataHome, 'com.fennrik.zelmo-intern-v1', 'zelmo-intern.db')
   expect(existsSync(file)).toBe(false)
-  expect(await call('plugin:sql|load', { db: 'sqlite:zelmo-intern.db' })).toMatchObject({
+  // One page's session: each page opens its own connection to the database.
+  const seam = await openSeamSession(page)
+  expect(await seam.call('plugin:sql|load', { db: 'sqlite:zelmo-intern.db' })).toEqual({
     ok: true,
     value: 'sqlite:zelmo-intern.db',
   })
   expect(existsSync(file)).toBe(true)
-  const replies = await send([
-    {
-      cmd: 'plugin:sql|execute',
-      args: { db: 'sqlite:zelmo-intern.db', query: 'PRAGMA journal_mode = WAL', values: [] },
-    },
-    {
-      cmd: 'plugin:sql|select',
-      args: {
+  expect(
+    (
+      await seam.call('plugin:sql|execute', {
         db: 'sqlite:zelmo-intern.db',
-        query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE $1 ORDER BY name",
-        values: ['s%'],
-      },
-    },
-  ])
-  const select = replies.find((r) => r.id === 2)
-  expect(select?.value).toEqual([
-    { name: 'ship_general_cache' },
-    { name: 'ship_position_cache' },
-    { name: 'sync_metadata' },
-  ])
+        query: 'PRAGMA journal_mode = WAL',
+        values: [],
+      })
+    ).ok,
+  ).toBe(true)
+  expect(
+    await seam.call('plugin:sql|select', {
+      db: 'sqlite:zelmo-intern.db',
+      query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE $1 ORDER BY name",
+      values: ['s%'],
+    }),
+  ).toEqual({
+    ok: true,
+    value: [{ name: 'ship_general_cache' }, { name: 'ship_position_cache' }, { name: 'sync_metadata' }],
+  })
 })

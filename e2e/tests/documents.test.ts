@@ -4,8 +4,7 @@
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
-import { createUser, filesState, setFilesBehaviour, type TestUser } from '../support/standin'
+import { filesState, setFilesBehaviour, type TestUser } from '../support/standin'
 import { takeOutsideRequests } from '../support/outsideGuard'
 import { SAMPLE_TEXTS, samplePdf } from '../../web/generators/sampleDocuments.mjs'
 
@@ -22,12 +21,12 @@ async function openPage(
   hash: string,
   options: { admin?: boolean; width?: number; behaviour?: Record<string, unknown> } = {},
 ): Promise<Opened> {
-  const user = await createUser({ admin: options.admin })
-  if (options.behaviour) await setFilesBehaviour(user.email, options.behaviour)
-  const context = await suite.browser.newContext({ viewport: { width: options.width ?? 1400, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
+  const { behaviour } = options
+  const { context, page, user } = await suite.openSignedIn({
+    admin: options.admin,
+    width: options.width,
+    prepare: async ({ email }) => behaviour && (await setFilesBehaviour(email, behaviour)),
+  })
   await page.evaluate((hash) => (location.hash = hash), hash)
   return { context, page, user }
 }

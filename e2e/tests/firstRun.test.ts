@@ -3,7 +3,7 @@
 // Norwegian, the version area of the program scripts/run starts reads "Oppdatert", and the profile and release
 // pages fit narrow windows (screenshots in <build>/e2e-screenshots).
 import { spawn, type ChildProcess } from 'node:child_process'
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
@@ -14,6 +14,7 @@ import { overflowing } from '../support/layout'
 import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_AUTH_PORT } from '../support/standin'
 import { updateBuildProblem } from '../support/updateBuild'
+import { screenshot } from '../support/screenshot'
 
 const SAMPLE_USER = { email: 'ola.nordmann@zelmo.no', password: 'zelmo-demo' }
 const UNREACHABLE = 'Fikk ikke kontakt med tjenesten. Sjekk nettverkstilkoblingen, eller prøv igjen om litt.'
@@ -223,10 +224,7 @@ describe('version area', () => {
 })
 
 describe('narrow windows', () => {
-  const shots = path.join(buildDir, 'e2e-screenshots')
-
   it('fit the profile, menu and release pages at 500 to 850 px, without clipped or overflowing text', async () => {
-    mkdirSync(shots, { recursive: true })
     const context = await browser.newContext({ viewport: { width: 850, height: 900 } })
     try {
       const page = await context.newPage()
@@ -247,7 +245,7 @@ describe('narrow windows', () => {
           await page.waitForTimeout(150)
           for (const problem of await overflowing(page, root)) problems.push(`${route} at ${width} px: ${problem}`)
           if ((route === '#/profil' && width === 500) || (route === '#/admin/updates' && width === 700)) {
-            await page.screenshot({ path: path.join(shots, `${route.slice(2).replace('/', '-')}-${width}.png`) })
+            await screenshot(page, `${route.slice(2).replace('/', '-')}-${width}.png`)
           }
         }
       }

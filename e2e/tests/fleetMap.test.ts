@@ -4,26 +4,18 @@
 // "<b>" shows literally, and the all-ships switch with its 24-hour filter and warning. Screenshots at 1400 and 500 px
 // go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
-import { signIn } from '../support/session'
 import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
+import { screenshot } from '../support/screenshot'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 const fleet = fleetRows(Date.now())
 const rowOf = (id: number) => fleet.find((row) => row.ship_id === id)!
 
 async function openMap(user: TestUser, route = '/kart', width = 1400) {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate((r) => (location.hash = `#${r}`), route)
+  const { page, context } = await suite.openSignedIn({ user, width, route })
   await expect.poll(() => page.locator('.zelmo-ship-marker').count(), { timeout: 30_000 }).toBeGreaterThan(0)
   return { page, context }
 }
@@ -38,8 +30,7 @@ async function arrowCentre(page: Page, name: string): Promise<{ x: number; y: nu
 }
 
 async function shoot(page: Page, name: string): Promise<void> {
-  mkdirSync(shots, { recursive: true })
-  await page.screenshot({ path: path.join(shots, name) })
+  await screenshot(page, name)
 }
 
 describe('the fleet map', () => {

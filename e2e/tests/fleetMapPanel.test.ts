@@ -4,18 +4,14 @@
 // the clipboard refuses); Escape closes the menu before the panel; every ship's arrows, drawn on one canvas, answer
 // hover, click and right-click like markers. Screenshots go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
 import { overflowing } from '../support/layout'
-import { signIn } from '../support/session'
 import { control, createUser, setShipSettings, type TestUser } from '../support/standin'
+import { screenshot } from '../support/screenshot'
 import { FLEET_SIZE, fleetRows } from '../standin/areas/ships'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 const fleet = fleetRows(Date.now())
 const rowOf = (id: number) => fleet.find((row) => row.ship_id === id)!
 
@@ -26,13 +22,15 @@ interface TrackRecord {
 const trackRecordOf = (email: string) => control<TrackRecord>(`/ship-track?email=${encodeURIComponent(email)}`)
 
 async function openMap(user: TestUser, width = 1400, permissions: string[] = []) {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  if (permissions.length)
-    await context.grantPermissions(permissions, { origin: new URL(suite.program.startUrl).origin })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate(() => (location.hash = '#/kart'))
+  const { page, context } = await suite.openSignedIn({
+    user,
+    width,
+    beforeLoad: async (_page, context) => {
+      if (permissions.length)
+        await context.grantPermissions(permissions, { origin: new URL(suite.program.startUrl).origin })
+    },
+    route: '/kart',
+  })
   await expect.poll(() => page.locator('.zelmo-ship-marker').count(), { timeout: 30_000 }).toBe(FLEET_SIZE)
   return { page, context }
 }
@@ -45,8 +43,7 @@ async function centreOf(page: Page, selector: string): Promise<{ x: number; y: n
 }
 
 async function shoot(page: Page, name: string): Promise<void> {
-  mkdirSync(shots, { recursive: true })
-  await page.screenshot({ path: path.join(shots, name) })
+  await screenshot(page, name)
 }
 
 /** Waits, on a busy machine, for what appears late. */

@@ -3,20 +3,15 @@
 // dialog and file write in the desktop shell, bytes checked), a non-administrator without tools who still drags a
 // label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the failures: a model that
 // cannot be fetched (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { credentialStore, installDesktopShell } from '../support/desktopShell'
 import { overflowing } from '../support/layout'
-import { buildDir } from '../support/program'
-import { signIn } from '../support/session'
-import { createUser } from '../support/standin'
 import { useProgramAndBrowser } from '../support/suite'
+import { screenshot } from '../support/screenshot'
 import { hl40Model } from '../../web/generators/hl40-model.gen.mjs'
 
 const suite = useProgramAndBrowser([], {}, { webgl: true })
-const shots = path.join(buildDir, 'e2e-screenshots')
 const ROUTE = '#/dokumenter/zelmo-produkter/winch/hl40-clutch'
 const MODEL_URL = /\/assets\/ZELMO-10000004-l15dnwhM\.obj$/
 const LOAD_TIMEOUT = 120_000
@@ -39,14 +34,14 @@ interface Opened {
 async function openPage(
   options: { admin?: boolean; light?: boolean; setUp?: (context: BrowserContext, page: Page) => Promise<void> } = {},
 ): Promise<Opened> {
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 }, acceptDownloads: true })
-  const page = await context.newPage()
-  const errors: string[] = []
-  page.on('pageerror', (e) => errors.push(String(e)))
-  if (options.light) await serveLightModel(context)
-  await options.setUp?.(context, page)
-  await page.goto(suite.program.startUrl)
-  await signIn(page, await createUser({ admin: options.admin ?? false }))
+  const { context, page, errors } = await suite.openSignedIn({
+    admin: options.admin ?? false,
+    contextOptions: { acceptDownloads: true },
+    beforeLoad: async (page, context) => {
+      if (options.light) await serveLightModel(context)
+      await options.setUp?.(context, page)
+    },
+  })
   await page.evaluate((hash) => (location.hash = hash), ROUTE)
   return { context, page, errors }
 }
@@ -104,7 +99,6 @@ async function clickModel(page: Page): Promise<void> {
 
 describe('HL40 3D viewer', () => {
   it('shows the generated model with its colours and labels, served as model/obj', async () => {
-    mkdirSync(shots, { recursive: true })
     const served: string[] = []
     const { context, page, errors } = await openPage({
       setUp: async (_, page) => {
@@ -127,7 +121,7 @@ describe('HL40 3D viewer', () => {
     for (const width of [1400, 500]) {
       await page.setViewportSize({ width, height: 900 })
       await page.waitForTimeout(400)
-      await page.screenshot({ path: path.join(shots, `hl40-viewer-${width}.png`), fullPage: true })
+      await screenshot(page, `hl40-viewer-${width}.png`, { fullPage: true })
     }
     expect(errors).toEqual([])
     await context.close()
@@ -259,7 +253,7 @@ describe('HL40 3D viewer', () => {
     // The toolbar comes first, above the colour and annotation panels, at any width.
     await page.setViewportSize({ width: 500, height: 900 })
     await page.waitForTimeout(300)
-    await page.screenshot({ path: path.join(shots, 'hl40-viewer-fullscreen-500.png') })
+    await screenshot(page, 'hl40-viewer-fullscreen-500.png')
     const top = async (name: string) => (await button(page, name).boundingBox())!.y
     expect(await top('Lukk fullskjerm ✕')).toBeLessThan(60)
     expect(await top('Lukk fullskjerm ✕')).toBeLessThan(await top('Eksporter farger og forklaringer'))
@@ -307,6 +301,8 @@ describe('HL40 3D viewer', () => {
     })
     const error = viewer(failing.page).locator('.model-error')
     await expect.poll(() => error.textContent(), { timeout: 30_000 }).toBe('Kunne ikke hente modellfilen. Prøv igjen.')
+    // The button the text names is there with it, not only once the WebGL check has answered.
+    expect(await button(failing.page, 'Prøv igjen').count()).toBe(1)
     expect(await viewer(failing.page).locator('.model-placeholder-title').textContent()).toBe('Utforsk HL40 i 3D')
     refuse = false
     await button(failing.page, 'Prøv igjen').click()

@@ -4,7 +4,7 @@
 import { expect, test } from 'vitest'
 import type { FileChooser, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { activeTab, signIn } from '../support/session'
+import { activeTab, answerNextQuestion, signIn } from '../support/session'
 import { createUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
@@ -47,11 +47,7 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
     await notes.focus()
     await page.keyboard.press('End')
     await page.keyboard.type(' Rettet utskrift.')
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await page.keyboard.press('Control+w')
     await expect
       .poll(() => questions, { timeout: 10_000 })

@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { startProgram, type RunningProgram } from '../support/program'
-import { invokeFromPage } from '../support/seamProbe'
+import { invokeFromPage } from '../support/seam'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
 

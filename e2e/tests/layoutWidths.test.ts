@@ -2,18 +2,13 @@
 // cut or run out of its box, no word broken over two lines, no child past its card (support/layout.ts). One signed-in
 // admin in one browser page; each route is opened once and checked at every width. Screenshots of the faults found
 // go to <build>/e2e-screenshots/layout.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
 import { overflowing, type LayoutExceptions } from '../support/layout'
-import { signIn } from '../support/session'
-import { createUser } from '../support/standin'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots', 'layout')
 const WIDTHS = [1400, 760, 640, 500, 400]
 
 /** Every page, with sample records of the stand-in where the route needs one (ship 12, ticket 1, file 1). */
@@ -155,12 +150,8 @@ async function open(page: Page, route: string): Promise<void> {
 }
 
 it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
-  mkdirSync(shots, { recursive: true })
-  const context = await suite.browser.newContext({ viewport: { width: WIDTHS[0], height: 900 } })
+  const { context, page } = await suite.openSignedIn({ admin: true, width: WIDTHS[0] })
   try {
-    const page = await context.newPage()
-    await page.goto(suite.program.startUrl)
-    await signIn(page, await createUser({ admin: true }))
     const problems: string[] = []
     const notFittingYet: string[] = []
     for (const route of ROUTES) {
@@ -174,7 +165,7 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
         for (const problem of found) open.push(`${route} at ${width} px: ${problem}`)
         if (found.length) {
           const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`
-          await page.screenshot({ path: path.join(shots, name) })
+          await screenshot(page, `layout/${name}`)
         }
       }
     }

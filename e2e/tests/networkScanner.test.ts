@@ -10,16 +10,12 @@ import { overflowing } from '../support/layout'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
 import { startPlcResponder, type PlcResponder, type PlcTable } from '../support/plcResponder'
+import { hostsNamespace } from '../support/testNetwork'
 
 const suite = useProgramAndBrowser()
 const LIVE = '192.168.250.10'
 const ABSENT = '192.168.250.99'
 const DUMMY = 'zelmo-e2e0'
-const hostsNamespace = () => {
-  const name = process.env.ZELMO_TESTNET_HOSTS
-  if (!name) throw new Error('this test runs only inside the test network (scripts/testnet run)')
-  return name
-}
 
 let context: BrowserContext
 let page: Page

@@ -12,7 +12,9 @@ test.fails('a page that asks for hosts outside loopback fails through the guard'
   onTestFinished(({ task }) => {
     failures = task.result?.errors?.map((error) => String(error.message))
   })
-  const page = await suite.browser.newPage()
+  // The page's own content policy would refuse these before they leave the browser: the guard is what is tested.
+  const context = await suite.browser.newContext({ bypassCSP: true })
+  const page = await context.newPage()
   await page.goto(suite.program.startUrl)
   const outcomes = await page.evaluate(async () => {
     const settle = (start: (done: (outcome: string) => void) => void) => new Promise<string>(start)
@@ -35,7 +37,7 @@ test.fails('a page that asks for hosts outside loopback fails through the guard'
     }
   })
   expect(outcomes).toEqual({ fetch: 'refused', socket: 'refused', picture: 'refused' })
-  await page.close()
+  await context.close()
 })
 
 test('the guard failed that test, naming every request, and nothing else did', () => {

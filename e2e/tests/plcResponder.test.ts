@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { invokeFromPage } from '../support/seamProbe'
+import { invokeFromPage } from '../support/seam'
 import { startPlcResponder, type PlcResponder } from '../support/plcResponder'
 
 const suite = useProgramAndBrowser()

@@ -2,20 +2,15 @@
 // product page and back by the breadcrumbs, the thruster page's series switch and search, and the valve block's
 // register and lightbox (zoom, Escape, and Escape pressed while another tab is in front). Screenshots of every page
 // at a wide and a narrow window land in <build>/e2e-screenshots.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { routeOf, signIn } from '../support/session'
-import { createUser } from '../support/standin'
+import { activeTab, routeOf } from '../support/session'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 
 const PRODUCTS = '/dokumenter/zelmo-produkter'
-const activeTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-title').textContent()
 const panel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
 const heading = (page: Page) => panel(page).locator('.page-header-title').textContent()
 
@@ -39,7 +34,7 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
     const tall = await panel(page).evaluate((el) => el.scrollHeight - el.clientHeight)
     await page.setViewportSize({ width, height: Math.min(900 + tall, 6000) })
     await page.waitForTimeout(150)
-    await page.screenshot({ path: path.join(shots, `products-${name}-${width}.png`) })
+    await screenshot(page, `products-${name}-${width}.png`)
     // No page is wider than its panel: wide tables scroll inside their cards.
     const wider = await panel(page).evaluate((el) =>
       Array.from(el.querySelectorAll('*'))
@@ -57,21 +52,9 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
   await page.setViewportSize({ width: 1400, height: 900 })
 }
 
-/** A new browser window with a signed-in user, and the page errors it collects. */
-async function openSignedIn() {
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  const page = await context.newPage()
-  const errors: string[] = []
-  page.on('pageerror', (e) => errors.push(String(e)))
-  await page.goto(suite.program.startUrl)
-  await signIn(page, await createUser())
-  return { context, page, errors }
-}
-
 describe('product pages', () => {
   it('lead from the product menu to each page and back, with the tab titles of their headers', async () => {
-    mkdirSync(shots, { recursive: true })
-    const { context, page, errors } = await openSignedIn()
+    const { context, page, errors } = await suite.openSignedIn()
 
     // The documents menu leads to the product menu once it has its card; until then the route is opened directly.
     await page.evaluate(() => (location.hash = '#/dokumenter'))
@@ -144,7 +127,7 @@ describe('product pages', () => {
   }, 240_000)
 
   it('valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab', async () => {
-    const { context, page, errors } = await openSignedIn()
+    const { context, page, errors } = await suite.openSignedIn()
     await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}/winch`)
     await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('Vinsj')
     await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
@@ -180,7 +163,7 @@ describe('product pages', () => {
     const scroll = page.locator('.valve-lightbox-scroll')
     await scroll.evaluate((el) => el.scrollTo(el.scrollWidth, el.scrollHeight))
     expect(await scroll.evaluate((el) => el.scrollLeft)).toBeGreaterThan(1500)
-    await page.screenshot({ path: path.join(shots, 'products-lightbox-300.png') })
+    await screenshot(page, 'products-lightbox-300.png')
     await page.keyboard.press('Escape')
     await expect.poll(() => lightbox.count()).toBe(0)
 
@@ -189,7 +172,7 @@ describe('product pages', () => {
     await lightbox.locator('[title="Zoom ut"]').click()
     expect(await zoomLabel.textContent()).toBe('80 %')
     await page.setViewportSize({ width: 500, height: 900 })
-    await page.screenshot({ path: path.join(shots, 'products-lightbox-500.png') })
+    await screenshot(page, 'products-lightbox-500.png')
     await page.setViewportSize({ width: 1400, height: 900 })
 
     // Another tab in front (the lightbox covers the tab bar: by the keyboard's tab switch): its Escape leaves the

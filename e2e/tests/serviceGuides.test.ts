@@ -1,19 +1,15 @@
 // The service area's wiring pages, guides and lexicon against the program in serve mode: every picture, slide and
+import { readFile } from 'node:fs/promises'
 // screenshot answers as an image of its size, a screenshot that is missing shows its address until the next tab,
 // the lexicon pages by keys (not from another tab) and its fullscreen covers the shell. Screenshots of the five pages
 // at a wide and a narrow window go to <build>/e2e-screenshots.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, activeTab, openSignedIn } from '../support/session'
+import { activePanel, activeTab } from '../support/session'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
-
-const signedIn = (width = 1400) => openSignedIn(suite.browser, suite.program.startUrl, width)
 
 async function open(page: Page, route: string, tab: string): Promise<void> {
   await page.evaluate((hash) => (location.hash = hash), `#${route}`)
@@ -74,9 +70,7 @@ async function wholeContent(page: Page, content: string, width: number, file: st
     .evaluate((el) => el.getBoundingClientRect().height)
   await page.setViewportSize({ width, height: Math.min(8000, Math.ceil(height) + 500) })
   await page.waitForTimeout(300)
-  await activePanel(page)
-    .locator(content)
-    .screenshot({ path: path.join(shots, file) })
+  await screenshot(activePanel(page).locator(content), file)
   await page.setViewportSize({ width, height: 900 })
 }
 
@@ -90,7 +84,7 @@ const PAGES = [
 
 describe('the service guides', () => {
   it('serve every picture, slide and screenshot as an image of its size', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     // A page in the background is out of the document: each page's pictures are read while it is in front.
     const pictures = new Set<string>()
     for (const [route, tab] of PAGES.slice(0, 2)) {
@@ -143,13 +137,27 @@ describe('the service guides', () => {
   })
 
   it('shows a missing screenshot with its address until the next tab, and pages the full-screen view by keys', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     await page.route('**/images/pronav-v200s/setup/rx-config.png', (route) => route.fulfill({ status: 404 }))
     await open(page, '/service/gps/', 'GPS - ProNav V200s')
     expect(await page.title()).toBe('ProNav V200S – ZELMO Intern')
     const panel = activePanel(page)
     expect(await panel.locator('.gps-port h3').allTextContents()).toEqual(['Port A', 'Port C', 'Port B'])
-    expect(await panel.locator('.gps-download-missing').allTextContents()).toEqual(['Ikke lagt inn', 'Ikke lagt inn'])
+    // Both archives come with the page (stand-ins of the vendors' files, under their names) and download.
+    const links = panel.locator('a.gps-download-button')
+    expect(await links.count()).toBe(2)
+    const names: string[] = []
+    for (const link of await links.all()) {
+      const [download] = await Promise.all([page.waitForEvent('download'), link.click()])
+      const bytes = await readFile((await download.path())!)
+      expect(bytes.subarray(0, 4).toString('latin1')).toBe('PK\x03\x04')
+      expect(bytes.includes('LES-MEG.txt')).toBe(true)
+      names.push(download.suggestedFilename())
+    }
+    expect(names).toEqual([
+      'PocketMax4_4.0.0.2.zip',
+      'moxa-uport-1100-series-windows-11-and-windows-server-2022-whql-certified-driver-v4.3.zip',
+    ])
     await panel.locator('.gps-tab', { hasText: 'RX Config' }).click()
     await expect
       .poll(() => panel.locator('.gps-missing code').textContent())
@@ -180,7 +188,7 @@ describe('the service guides', () => {
   })
 
   it('pages the lexicon by keys, covers the shell in fullscreen and ignores keys from another tab', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     await open(page, '/service/leksikon', 'Gremunds leksikon')
     expect(await page.title()).toBe('Gremunds leksikon – ZELMO Intern')
     const panel = activePanel(page)
@@ -237,21 +245,20 @@ describe('the service guides', () => {
   })
 
   it('fit a wide and a narrow window (screenshots)', { timeout: 240_000 }, async () => {
-    const { context, page } = await signedIn()
-    mkdirSync(shots, { recursive: true })
+    const { context, page } = await suite.openSignedIn()
     const problems: string[] = []
     for (const [route, tab, name, content] of PAGES) {
       await page.setViewportSize({ width: 1400, height: 900 })
       await open(page, route, tab)
       await page.waitForTimeout(300)
-      await page.screenshot({ path: path.join(shots, `service-${name}-1400.png`), fullPage: true })
+      await screenshot(page, `service-${name}-1400.png`, { fullPage: true })
       await wholeContent(page, content, 1400, `service-${name}-content-1400.png`)
       await page.setViewportSize({ width: 460, height: 900 })
       await page.waitForTimeout(300)
       const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)
       if (!fits) problems.push(`${name}: the page is wider than the window`)
       for (const problem of await beyondTheWindow(page)) problems.push(`${name}: ${problem}`)
-      await page.screenshot({ path: path.join(shots, `service-${name}-460.png`), fullPage: true })
+      await screenshot(page, `service-${name}-460.png`, { fullPage: true })
       await wholeContent(page, content, 460, `service-${name}-content-460.png`)
     }
     expect(problems).toEqual([])

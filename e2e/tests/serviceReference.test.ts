@@ -1,23 +1,18 @@
 // The service area against the program in serve mode: the menus from the side bar to the I/O module table (tab and
 // document titles, trail, search and sort), a card without a page, and the winch load calculator's copy to the
 // clipboard. Screenshots at a wide and a narrow window go to <build>/e2e-screenshots.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { overflowing } from '../support/layout'
-import { buildDir } from '../support/program'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, activeTab, openSignedIn, routeOf, tabTitles } from '../support/session'
+import { activePanel, activeTab, routeOf, tabTitles } from '../support/session'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 
 const counter = async (page: Page) =>
   ((await activePanel(page).locator('.rt-counter').textContent()) ?? '').replace(/\s+/g, ' ').trim()
 const firstModel = (page: Page) => activePanel(page).locator('tbody tr.rt-row td').first().textContent()
-
-const signedIn = (width = 1400) => openSignedIn(suite.browser, suite.program.startUrl, width)
 
 /** True when the page itself is no wider than the window (wide tables scroll inside their card). */
 const fitsWindow = (page: Page) => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)
@@ -28,7 +23,7 @@ async function clickCard(page: Page, title: string): Promise<void> {
 
 describe('the service area', () => {
   it('leads from the side bar through the PLC menu to the I/O module table, which searches and sorts', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     await page.locator('.sidebar-link', { hasText: 'Service og elektro' }).click()
     await expect.poll(() => activeTab(page)).toBe('Service og Elektro')
     expect(await page.title()).toBe('Service elektro – ZELMO Intern')
@@ -80,13 +75,11 @@ describe('the service area', () => {
     )
     expect(await link.getAttribute('target')).toBe('_blank')
     expect(await link.getAttribute('rel')).toBe('noopener noreferrer')
-
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'service-io-overview-1400.png') })
+    await screenshot(page, 'service-io-overview-1400.png')
     await page.setViewportSize({ width: 500, height: 900 })
     await page.waitForTimeout(200)
     expect(await fitsWindow(page)).toBe(true)
-    await page.screenshot({ path: path.join(shots, 'service-io-overview-500.png') })
+    await screenshot(page, 'service-io-overview-500.png')
 
     // Back in the tab of the PLC menu, the document title is the route's again.
     await page.locator('[role="tab"]', { hasText: 'PLC' }).click()
@@ -95,7 +88,7 @@ describe('the service area', () => {
   })
 
   it('names the indicator menu by its header, and a card without a page shows "Siden finnes ikke"', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     await page.evaluate(() => (location.hash = '#/service/indikatorer-sensorer/'))
     await expect.poll(() => activeTab(page)).toBe('Indikatorer og sensorer')
     await clickCard(page, 'PEX417')
@@ -112,7 +105,7 @@ describe('the service area', () => {
   })
 
   it('the calculator from the tools menu copies its table to the clipboard', async () => {
-    const { context, page } = await signedIn()
+    const { context, page } = await suite.openSignedIn()
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], {
       origin: new URL(suite.program.startUrl).origin,
     })
@@ -151,9 +144,7 @@ describe('the service area', () => {
     )
     await expect.poll(() => copy.textContent(), { timeout: 5_000 }).toContain('Kopier til Excel')
     expect(await activeTab(page)).toBe('Vinsjberegning')
-
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'winch-calculator-1400.png'), fullPage: true })
+    await screenshot(page, 'winch-calculator-1400.png', { fullPage: true })
     // Both methods fit a narrow window without clipped or overflowing text.
     const problems: string[] = []
     for (const method of ['4T + 10T', 'Alle fra 0–10T']) {
@@ -166,7 +157,7 @@ describe('the service area', () => {
       }
     }
     expect(problems).toEqual([])
-    await page.screenshot({ path: path.join(shots, 'winch-calculator-500.png'), fullPage: true })
+    await screenshot(page, 'winch-calculator-500.png', { fullPage: true })
     await context.close()
   })
 })

@@ -4,18 +4,15 @@
 // the tab's close; the editor saving a field as an administrator while another row's edit survives, and refused for
 // others. Screenshots at 1400 and 500 px go to <build>/e2e-screenshots.
 import { describe, expect, it } from 'vitest'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
-import { routeOf, signIn } from '../support/session'
-import { control, createTicket, createUser, setShipSettings, type TestUser } from '../support/standin'
+import { goTo, routeOf } from '../support/session'
+import { control, createTicket, createUser, setShipSettings } from '../support/standin'
+import { screenshot } from '../support/screenshot'
 import { shipsOf } from '../standin/areas/ships'
 import { samplePhoto } from '../standin/areas/shipMedia'
 
 const suite = useProgramAndBrowser()
-const shots = path.join(buildDir, 'e2e-screenshots')
 
 /** Register ships of the sample that are in the search's own-fleet list, have a position and earlier names. */
 const candidates = shipsOf(240).filter((s) => {
@@ -32,16 +29,6 @@ interface Records {
 }
 const recordsOf = (shipId: number) => control<Records>(`/ship-media/${shipId}`)
 
-async function openSignedIn(user: TestUser, width = 1400, init?: (page: Page) => Promise<unknown>) {
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await init?.(page)
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  return { page, context }
-}
-
-const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
 const texts = (page: Page, selector: string) =>
   page
     .locator(selector)
@@ -49,8 +36,7 @@ const texts = (page: Page, selector: string) =>
     .then((all) => all.map((t) => t.replace(/\s+/g, ' ').trim()))
 
 async function shoot(page: Page, name: string): Promise<void> {
-  mkdirSync(shots, { recursive: true })
-  await page.screenshot({ path: path.join(shots, name), fullPage: false })
+  await screenshot(page, name)
 }
 
 describe('the ship page', () => {
@@ -60,13 +46,13 @@ describe('the ship page', () => {
     const user = await createUser()
     await setShipSettings(user.email, { ships: 30 })
     await createTicket(user.email, { ship_id: id, short_comment: 'Thruster gir alarm', status: 'WAITING_PARTS' })
-    const { page, context } = await openSignedIn(user)
+    const { page, context } = await suite.openSignedIn({ user: user })
     const tiles: string[] = []
     page.on('requestfinished', (request) => {
       if (request.url().includes('/tiles/street/')) tiles.push(request.url())
     })
 
-    await go(page, '/sok/')
+    await goTo(page, '/sok/')
     await page.locator('.search-field input').fill(ship.name)
     await page.locator('.ship-card', { hasText: ship.name }).first().click()
     await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe(`/sok/skip/${id}`)
@@ -123,25 +109,27 @@ describe('the ship page', () => {
       shipId: id,
       refuse: { file: 'to.png', message: 'Bildet er for stort for tjenesten.' },
     })
-    const { page, context } = await openSignedIn(user, 1400, (p) =>
-      p.addInitScript(() => {
-        const live = new Set<string>()
-        const made = URL.createObjectURL.bind(URL)
-        const revoke = URL.revokeObjectURL.bind(URL)
-        URL.createObjectURL = (blob: Blob | MediaSource) => {
-          const url = made(blob)
-          live.add(url)
-          return url
-        }
-        URL.revokeObjectURL = (url: string) => {
-          live.delete(url)
-          revoke(url)
-        }
-        ;(window as unknown as { liveUrls: Set<string> }).liveUrls = live
-      }),
-    )
+    const { page, context } = await suite.openSignedIn({
+      user,
+      beforeLoad: (p) =>
+        p.addInitScript(() => {
+          const live = new Set<string>()
+          const made = URL.createObjectURL.bind(URL)
+          const revoke = URL.revokeObjectURL.bind(URL)
+          URL.createObjectURL = (blob: Blob | MediaSource) => {
+            const url = made(blob)
+            live.add(url)
+            return url
+          }
+          URL.revokeObjectURL = (url: string) => {
+            live.delete(url)
+            revoke(url)
+          }
+          ;(window as unknown as { liveUrls: Set<string> }).liveUrls = live
+        }),
+    })
     const liveUrls = () => page.evaluate(() => (window as unknown as { liveUrls: Set<string> }).liveUrls.size)
-    await go(page, `/sok/skip/${id}`)
+    await goTo(page, `/sok/skip/${id}`)
     await page.locator('.ship-title').waitFor({ timeout: 15_000 })
     await expect.poll(() => page.locator('.gallery-empty').isVisible()).toBe(true)
 
@@ -208,8 +196,8 @@ describe('the row editor', () => {
     expect(id).toBeGreaterThan(0)
     const before = await recordsOf(id)
     const admin = await createUser({ admin: true })
-    const { page, context } = await openSignedIn(admin)
-    await go(page, `/sok/skip/${id}/superredigering`)
+    const { page, context } = await suite.openSignedIn({ user: admin })
+    await goTo(page, `/sok/skip/${id}/superredigering`)
     await page.getByRole('tab', { name: 'Generelt' }).waitFor({ timeout: 15_000 })
 
     const design = page.locator('#general-design')
@@ -249,8 +237,8 @@ describe('the row editor', () => {
     const id = candidates[0] ? Number(candidates[0].ship_id) : 2
     const user = await createUser()
     const before = await recordsOf(id)
-    const { page, context } = await openSignedIn(user)
-    await go(page, `/sok/skip/${id}/superredigering`)
+    const { page, context } = await suite.openSignedIn({ user: user })
+    await goTo(page, `/sok/skip/${id}/superredigering`)
     await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(/^\/login\?redirect=/)
     expect(await recordsOf(id)).toEqual(before)
     await context.close()

@@ -3,20 +3,19 @@
 // fail one at a time. Screenshots at 1400 and 500 px go to <build>/e2e-screenshots.
 import { afterAll, beforeEach, describe, expect, it } from 'vitest'
 import { execFileSync } from 'node:child_process'
-import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs'
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { buildDir } from '../support/program'
-import { routeOf, signIn } from '../support/session'
-import { createUser, scriptTicketFault, setShipSettings, type ShipSettings } from '../support/standin'
+import { goTo, routeOf } from '../support/session'
+import { scriptTicketFault, setShipSettings } from '../support/standin'
+import { screenshot } from '../support/screenshot'
 import { shipName } from '../standin/areas/ships'
 
 const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-pages-'))
 const suite = useProgramAndBrowser([], { XDG_DATA_HOME: dataHome })
 afterAll(() => rmSync(dataHome, { recursive: true, force: true }))
-const shots = path.join(buildDir, 'e2e-screenshots')
 
 /** Ships of the sample generator that are the company's own (the "zelmo" list): all but ids 6, 13, 20, … */
 const zelmoCount = (ships: number) => ships - Math.floor((ships + 1) / 7)
@@ -31,18 +30,6 @@ function clearListCache(): void {
 }
 beforeEach(clearListCache)
 
-async function openSignedIn(settings: ShipSettings, width = 1400, before?: (email: string) => Promise<unknown>) {
-  const user = await createUser()
-  await setShipSettings(user.email, settings)
-  await before?.(user.email)
-  const context = await suite.browser.newContext({ viewport: { width, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  return { user, page, context }
-}
-
-const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
 const count = (page: Page) =>
   page
     .locator('.search-count strong')
@@ -60,14 +47,13 @@ const text = (page: Page, selector: string) =>
     .catch(() => '')
 
 async function shoot(page: Page, name: string): Promise<void> {
-  mkdirSync(shots, { recursive: true })
-  await page.screenshot({ path: path.join(shots, name), fullPage: false })
+  await screenshot(page, name)
 }
 
 describe('the ship search', () => {
   it('finds folded names, shows the cached "all" list before the service answers, and pages', async () => {
-    const { user, page, context } = await openSignedIn({ ships: 600 })
-    await go(page, '/sok/')
+    const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 600 } })
+    await goTo(page, '/sok/')
     await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(600))
     expect((await cardNames(page)).length).toBe(200)
     await shoot(page, 'ship-search-1400.png')
@@ -102,8 +88,8 @@ describe('the ship search', () => {
   })
 
   it('reloads its list when a sync has finished', async () => {
-    const { user, page, context } = await openSignedIn({ ships: 30 })
-    await go(page, '/sok/')
+    const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 30 } })
+    await goTo(page, '/sok/')
     await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
     await setShipSettings(user.email, { ships: 90 })
     await page.locator('.sync-button').click()
@@ -113,11 +99,10 @@ describe('the ship search', () => {
   })
 
   it('shows the service failure when there is no cached list, and a yard card searches the ships', async () => {
-    const { user, page, context } = await openSignedIn({
-      ships: 30,
-      fail: { 'ship-list': 'Skipslisten er utilgjengelig.' },
+    const { user, page, context } = await suite.openSignedIn({
+      shipSettings: { ships: 30, fail: { 'ship-list': 'Skipslisten er utilgjengelig.' } },
     })
-    await go(page, '/sok/')
+    await goTo(page, '/sok/')
     await expect.poll(() => text(page, '.search-empty'), { timeout: 20_000 }).toContain('Skipslisten er utilgjengelig.')
     await setShipSettings(user.email, { ships: 30 })
     await page.getByRole('tab', { name: 'Verft', exact: true }).click()
@@ -140,8 +125,8 @@ describe('the ship search', () => {
   })
 
   it("is usable at 500 px and by keyboard: a focused card's link opens the ship page with Enter", async () => {
-    const { page, context } = await openSignedIn({ ships: 30 }, 500)
-    await go(page, '/sok/')
+    const { page, context } = await suite.openSignedIn({ shipSettings: { ships: 30 }, width: 500 })
+    await goTo(page, '/sok/')
     await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
     await shoot(page, 'ship-search-500.png')
     await searchBox(page).fill('østbris')
@@ -160,12 +145,12 @@ describe('the ship search', () => {
 
 describe('the dashboard', () => {
   it('shows tickets, name changes and the user’s ship visits, and "Se alle" leads to the not-found page', async () => {
-    const { page, context } = await openSignedIn({})
+    const { page, context } = await suite.openSignedIn({ shipSettings: {} })
     // The dashboard opened at sign-in and loads once: visit a ship page, then start the page again.
-    await go(page, '/sok/skip/7')
+    await goTo(page, '/sok/skip/7')
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
     await page.reload()
-    await go(page, '/hjem')
+    await goTo(page, '/hjem')
     // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures.
     await expect.poll(() => text(page, '[data-testid="new-count"]'), { timeout: 20_000 }).toMatch(/^[1-9]\d*$/)
     expect(await text(page, '[data-testid="active-count"]')).toMatch(/^[1-9]\d*$/)
@@ -190,11 +175,13 @@ describe('the dashboard', () => {
     const message = 'Tjenesten svarer ikke.'
     const { page, context } =
       endpoint === 'support-tickets'
-        ? await openSignedIn({}, 1400, (email) =>
-            scriptTicketFault({ method: 'GET', path: '/support/tickets', status: 500, message, times: 20, email }),
-          )
-        : await openSignedIn({ fail: { [endpoint]: message } })
-    await go(page, '/hjem')
+        ? await suite.openSignedIn({
+            shipSettings: {},
+            prepare: ({ email }) =>
+              scriptTicketFault({ method: 'GET', path: '/support/tickets', status: 500, message, times: 20, email }),
+          })
+        : await suite.openSignedIn({ shipSettings: { fail: { [endpoint]: message } } })
+    await goTo(page, '/hjem')
     await expect.poll(() => text(page, errorBox), { timeout: 20_000 }).toBe(message)
     await expect.poll(() => page.locator(other).count()).toBeGreaterThan(0)
     await context.close()

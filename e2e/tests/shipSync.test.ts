@@ -9,8 +9,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
-import { createUser, setShipSettings, type ShipSettings } from '../support/standin'
+import { setShipSettings } from '../support/standin'
 
 const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-ships-'))
 const suite = useProgramAndBrowser([], { XDG_DATA_HOME: dataHome })
@@ -39,16 +38,6 @@ function cacheState() {
 const button = (page: Page) => page.locator('.sync-button')
 const endText = (page: Page) => page.locator('.sync-success, .sync-error')
 
-async function openSignedIn(settings: ShipSettings) {
-  const user = await createUser()
-  await setShipSettings(user.email, settings)
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  return { user, page, context }
-}
-
 async function syncAndWait(page: Page): Promise<string> {
   await button(page).click()
   await expect.poll(() => button(page).isEnabled(), { timeout: 60_000 }).toBe(true)
@@ -57,7 +46,9 @@ async function syncAndWait(page: Page): Promise<string> {
 
 describe('the sidebar sync', () => {
   it('shows the progress panel while it runs, then the counts, and fills both tables', async () => {
-    const { page, context } = await openSignedIn({ ships: 1234, positions: 567, delayMs: { 'sync-positions': 1500 } })
+    const { page, context } = await suite.openSignedIn({
+      shipSettings: { ships: 1234, positions: 567, delayMs: { 'sync-positions': 1500 } },
+    })
     await button(page).click()
     await expect.poll(() => button(page).textContent()).toContain('Synkroniserer…')
     await expect
@@ -77,7 +68,7 @@ describe('the sidebar sync', () => {
   })
 
   it('leaves both tables and their sync times exactly as before when a ship row or a position row fails, then syncs again', async () => {
-    const { user, page, context } = await openSignedIn({ ships: 5200, positions: 5200 })
+    const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 5200, positions: 5200 } })
     expect(await syncAndWait(page)).toBe('5\u00a0200 skip og 5\u00a0200 posisjoner oppdatert.')
     const before = cacheState()
     expect(before.counts).toBe('5200|5200')
@@ -97,7 +88,7 @@ describe('the sidebar sync', () => {
   }, 240_000)
 
   it('shows the service failure of a download and writes nothing', async () => {
-    const { user, page, context } = await openSignedIn({ ships: 10 })
+    const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 10 } })
     expect(await syncAndWait(page)).toBe('10 skip og 10 posisjoner oppdatert.')
     const before = cacheState()
     await setShipSettings(user.email, { ships: 20, fail: { 'sync-positions': 'Posisjonstjenesten er nede.' } })

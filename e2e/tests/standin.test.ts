@@ -8,6 +8,7 @@ import { startStandin, type RunningStandin } from '../standin/server'
 import { ok } from '../standin/http'
 import type { AreaFactory } from '../standin/area'
 import { DATA_FILE_NAME } from '../standin/dataFile'
+import { serviceToken } from '../support/standin'
 
 const SECRET = 'test-secret'
 let standin: RunningStandin
@@ -40,11 +41,7 @@ const authed = (token: string, body: unknown, method = 'POST'): RequestInit => (
 const testControl = (path: string, body: unknown) =>
   call(`${control}${path}`, json(body, { 'x-standin-secret': SECRET }))
 
-async function signIn(email: string, password: string): Promise<string> {
-  const reply = await call(`${standin.authBase}/login`, json({ email, password }))
-  expect(reply.status).toBe(200)
-  return reply.body.token
-}
+const signIn = (email: string, password: string) => serviceToken({ email, password }, standin.authBase)
 
 beforeAll(async () => {
   standin = await startStandin({
@@ -192,6 +189,12 @@ describe('restarts', () => {
   const start = (dataDir?: string) => startStandin({ authPort: 0, apiPort: 0, testSecret: SECRET, users, dataDir })
   const versionStatus = async (base: string, token: string) =>
     (await call(`${base}/v3/app/version/latest?app_key=zelmo-intern`, bearer(token))).status
+  const ticketCount = async (base: string, token: string) => {
+    let count = 0
+    for (const group of ['NEW', 'ACTIVE', 'ARCHIVE'])
+      count += (await call(`${base}/v3/support/tickets?group=${group}`, bearer(token))).body.data.length
+    return count
+  }
 
   it.each([
     ['with a data folder keeps its key, users and sign-ins', true, 200],
@@ -204,6 +207,8 @@ describe('restarts', () => {
       const login = (email: string, password: string) =>
         call(`${first.authBase}/login`, json({ email, password })).then((reply) => reply.body.token as string)
       const token = await login('ola@zelmo.no', 'riktig')
+      const sampleTickets = await ticketCount(first.apiBase, token)
+      expect(sampleTickets).toBeGreaterThan(0)
       first.users.add({ email: 'ny@zelmo.no', password: 'ny-bruker' })
       await first.close()
       if (dataDir) {
@@ -218,6 +223,9 @@ describe('restarts', () => {
         expect(newcomer.status).toBe(keep ? 200 : 401)
         // The start's own users are there once, whether they came from the file or from the options.
         expect(second.users.list().filter((u) => u.email === 'ola@zelmo.no')).toHaveLength(1)
+        // The sample data is there again at every start, not only at the first one.
+        const again = await call(`${second.authBase}/login`, json({ email: 'ola@zelmo.no', password: 'riktig' }))
+        expect(await ticketCount(second.apiBase, again.body.token)).toBe(sampleTickets)
       } finally {
         await second.close()
       }

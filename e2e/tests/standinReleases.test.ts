@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { startStandin, type RunningStandin } from '../standin/server'
+import { serviceToken } from '../support/standin'
 
 const SECRET = 'test-secret'
 const INSTALLER = 'ZELMO Intern_1.9.0_x64-setup.exe'
@@ -35,9 +36,7 @@ const postJson = (body: unknown): RequestInit => ({
   body: JSON.stringify(body),
 })
 
-async function signIn(email: string, password: string): Promise<string> {
-  return (await call(`${standin.authBase}/login`, postJson({ email, password }))).body.token
-}
+const signIn = (email: string, password: string) => serviceToken({ email, password }, standin.authBase)
 
 const testState = async () =>
   (await call(standin.apiBase.replace(/\/api$/, '/__test/state'), { headers: { 'x-standin-secret': SECRET } })).body

@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { startStandin, type RunningStandin } from '../standin/server'
 import { serviceToken } from '../support/standin'
+import { SAMPLE_SHIPS } from '../standin/shipSamples'
 
 const SECRET = 'test-secret'
 let standin: RunningStandin
@@ -188,5 +189,26 @@ describe('changes and rights', () => {
     expect(info.name).toBe('Havørn')
     expect(JSON.parse(info.po_array).length).toBeGreaterThan(0)
     expect((await fetch(`${api}/1`)).status).toBe(401)
+  })
+
+  it('gives each sample ship one name and MMSI in every endpoint that lists it', async () => {
+    const get = async (path: string) =>
+      (
+        (await (await fetch(`${standin.apiBase}${path}`, { headers: { Authorization: `Bearer ${ola}` } })).json()) as {
+          data: unknown
+        }
+      ).data
+    const list = ((await get('/v3/ship/list?filter=all')) as { ships: Record<string, unknown>[] }).ships
+    const general = (await get('/v3/sync/general')) as Record<string, unknown>[]
+    const ticketShips = (await get('/v3/support/tickets/ships')) as Record<string, unknown>[]
+    for (const ship of SAMPLE_SHIPS) {
+      const id = ship.ship_id
+      const info = (await get(`/v3/ship/info?ship_id=${id}`)) as Record<string, unknown>
+      const listed = list.find((row) => row.ship_id === id)!
+      const synced = general.find((row) => Number(row.ship_id) === id)!
+      const forTickets = ticketShips.find((row) => row.ship_id === id)!
+      expect([listed.name, synced.name, info.name, forTickets.name], `ship ${id}`).toEqual(Array(4).fill(ship.name))
+      expect(String(listed.mmsi), `ship ${id}`).toBe(String(info.mmsi))
+    }
   })
 })

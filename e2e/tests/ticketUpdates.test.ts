@@ -3,29 +3,16 @@
 // lightbox pages and wraps; edit and delete (no, then yes); a refused picture leaves one update and a retry sends
 // only what is missing; a ticket created from a ship's form opens in its own tab and the form's tab closes; a
 // dirty form asks before it closes; a refused creation keeps the input.
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, openSignedIn, tabTitles } from '../support/session'
-import { buildDir } from '../support/program'
-import {
-  control,
-  createTicket,
-  createUser,
-  scriptTicketFault,
-  ticketChangesOf,
-  type TestUser,
-} from '../support/standin'
+import { activePanel, answerNextQuestion, tabTitles } from '../support/session'
+import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 import { solidPng } from '../support/pngFile'
+import { takePolicyBreaches } from '../support/policyGuard'
+import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
-
-const shots = path.join(buildDir, 'e2e-screenshots')
-
-const openAs = async (user: TestUser, width = 1400): Promise<Page> =>
-  (await openSignedIn(suite.browser, suite.program.startUrl, width, user)).page
 
 async function openTicket(page: Page, id: number): Promise<void> {
   await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
@@ -61,7 +48,7 @@ describe('the updates thread', () => {
   it('publishes a mention and two pictures, pages the lightbox, edits, and deletes after asking', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Thruster gir alarm', ship_id: 12 })
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     const errors: string[] = []
     page.on('pageerror', (e) => errors.push(String(e)))
     await openTicket(page, id)
@@ -101,8 +88,7 @@ describe('the updates thread', () => {
     expect(await top.locator('.own').textContent()).toBe('Din oppdatering')
     expect(await composer.inputValue()).toBe('')
     expect(await panel.locator('.pending li').count()).toBe(0)
-    mkdirSync(shots, { recursive: true })
-    await panel.locator('.updates-card').screenshot({ path: path.join(shots, 'ticket-thread-1400.png') })
+    await screenshot(panel.locator('.updates-card'), 'ticket-thread-1400.png')
 
     // The lightbox pages over all pictures with the arrow keys and wraps around.
     await panel.locator('.pictures-card .grid button').first().click()
@@ -113,7 +99,7 @@ describe('the updates thread', () => {
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
     await page.keyboard.press('ArrowRight')
     await expect.poll(() => caption.textContent()).toBe('kjoler.png')
-    await page.screenshot({ path: path.join(shots, 'ticket-lightbox-1400.png') })
+    await screenshot(page, 'ticket-lightbox-1400.png')
     await page.keyboard.press('ArrowLeft')
     await expect.poll(() => caption.textContent()).toMatch(/^skjermbilde-/)
     await page.keyboard.press('Escape')
@@ -131,17 +117,13 @@ describe('the updates thread', () => {
     expect(await panel.locator('.update-text').textContent()).toBe('Kjølevannet er sjekket.')
 
     // Delete: "no" sends nothing and keeps the menu; "yes" removes the update and its pictures.
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await panel.getByRole('button', { name: 'Valg for oppdateringen' }).click()
     await panel.getByRole('menuitem', { name: 'Slett' }).click()
     await expect.poll(() => questions).toEqual(['Er du sikker på at du vil slette denne oppdateringen?'])
     expect(await panel.getByRole('menuitem', { name: 'Slett' }).count()).toBe(1)
     expect((await ticketChangesOf(user.email)).filter((c) => c.method === 'DELETE')).toEqual([])
-    page.once('dialog', (dialog) => void dialog.accept())
+    answerNextQuestion(page, 'accept')
     await panel.getByRole('menuitem', { name: 'Slett' }).click()
     await expect.poll(() => panel.locator('.update').count()).toBe(0)
     expect(await panel.locator('.pictures-card .empty').textContent()).toBe('Ingen bilder lagt til.')
@@ -160,7 +142,7 @@ describe('the updates thread', () => {
       message: 'Bildet er for stort.',
       email: user.email,
     })
-    const page = await openAs(user, 500)
+    const { page } = await suite.openSignedIn({ user, width: 500 })
     await openTicket(page, id)
     const panel = activePanel(page)
     await panel.getByLabel('Skriv en oppdatering').fill('Bilder av lekkasjen')
@@ -185,8 +167,7 @@ describe('the updates thread', () => {
       'tre.png',
     ])
     expect(await panel.getByLabel('Skriv en oppdatering').inputValue()).toBe('')
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'ticket-thread-500.png'), fullPage: true })
+    await screenshot(page, 'ticket-thread-500.png', { fullPage: true })
     // The tab holds unsaved pictures.
     expect(await page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
 
@@ -204,7 +185,7 @@ describe('the updates thread', () => {
 describe('the creation form', () => {
   it("opens for a ship, creates the ticket, lands in the new ticket's tab and closes its own", async () => {
     const user = await createUser()
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     await page.evaluate(() => (location.hash = '#/support/new/12'))
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
@@ -240,8 +221,7 @@ describe('the creation form', () => {
     await panel.getByRole('radio', { name: /Høy/ }).click()
     await panel.getByLabel('Kort kommentar').fill('  Vinsj slipper ikke bremsen ')
     await panel.getByLabel('Oppsummering').fill('Skjedde ved kai.')
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'ticket-create-1400.png'), fullPage: true })
+    await screenshot(page, 'ticket-create-1400.png', { fullPage: true })
     await submit.click()
 
     await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toMatch(/^#\/support\/\d+$/)
@@ -268,7 +248,7 @@ describe('the creation form', () => {
 
   it('asks before a changed form closes, and a refused creation keeps the input', async () => {
     const user = await createUser()
-    const page = await openAs(user, 500)
+    const { page } = await suite.openSignedIn({ user, width: 500 })
     await page.evaluate(() => (location.hash = '#/support/new'))
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
@@ -288,19 +268,56 @@ describe('the creation form', () => {
     await panel.getByRole('button', { name: 'Opprett ticket' }).click()
     await expect.poll(() => panel.locator('.create-error').textContent()).toContain('Ukjent produkt.')
     expect(await panel.getByLabel('Kort kommentar').inputValue()).toBe('Tråleren mangler i listen')
-    await page.screenshot({ path: path.join(shots, 'ticket-create-500.png'), fullPage: true })
+    await screenshot(page, 'ticket-create-500.png', { fullPage: true })
 
-    const questions: string[] = []
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message())
-      void dialog.dismiss()
-    })
+    const questions = answerNextQuestion(page)
     await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
     await expect.poll(() => questions).toEqual(['«Ny ticket» har ulagrede endringer. Vil du forkaste dem?'])
     expect(await tabTitles(page)).toContain('Ny ticket')
-    page.once('dialog', (dialog) => void dialog.accept())
+    answerNextQuestion(page, 'accept')
     await page.getByRole('button', { name: 'Lukk Ny ticket' }).first().click()
     await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
     await page.context().close()
+  })
+})
+
+describe("the service's pictures", () => {
+  // Pinned down for issue 38: an SVG picture opened at its blob: address ran its script with the page's origin.
+  const HOSTILE_SVG =
+    '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" onload="localStorage.setItem(\'svg\', 1)">' +
+    '<script>localStorage.setItem("svg", 2)</script><rect width="40" height="30" fill="#0a0"/>' +
+    '<foreignObject width="40" height="30"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
+    '<a href="javascript:localStorage.setItem(\'svg\', 3)"><circle r="5"/></a></svg>'
+
+  it('an SVG picture is shown, and its blob: address holds nothing that can run', async () => {
+    let id = 0
+    for (let n = 1; n <= 40 && !id; n++) if ((await storedTicket(n)).pictures > 0) id = n
+    expect(id).toBeGreaterThan(0)
+    const { context, page } = await suite.openSignedIn({ user: await createUser() })
+    await context.route('**/support/tickets/*/images/*/file', (route) =>
+      route.fulfill({ status: 200, contentType: 'image/svg+xml', body: HOSTILE_SVG }),
+    )
+    await openTicket(page, id)
+    const shown = activePanel(page).locator('.pictures-card img').first()
+    await expect.poll(() => shown.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40)
+    const address = (await shown.getAttribute('src'))!
+    expect(address).toMatch(/^blob:/)
+
+    const tab = await context.newPage()
+    await tab.goto(address)
+    expect(
+      await tab.evaluate(() => [
+        document.documentElement.localName,
+        document.querySelectorAll('script, foreignObject, [onload], [href^="javascript"]').length,
+        document.querySelectorAll('rect, circle').length,
+      ]),
+    ).toEqual(['svg', 0, 2])
+    expect(await page.evaluate(() => localStorage.getItem('svg'))).toBeNull()
+    // Reading the hostile picture (to clean it) made the browser refuse its inline handler, as the policy says;
+    // nothing else was refused.
+    const refused = takePolicyBreaches()
+    expect(refused.length).toBeGreaterThan(0)
+    for (const breach of refused) expect(breach).toMatch(/^Executing inline event handler violates .* \(at .*purify/)
+    await context.close()
   })
 })

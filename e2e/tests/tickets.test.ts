@@ -3,21 +3,12 @@
 // assignee changes reach the activity log; a refused change rolls back; resolve and reopen; another user's
 // description edit survives a resolve; the board shows the change on return; a blank title sends nothing.
 import { randomUUID } from 'node:crypto'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, openSignedIn, tabTitles } from '../support/session'
-import { buildDir } from '../support/program'
-import {
-  control,
-  createTicket,
-  createUser,
-  scriptTicketFault,
-  ticketChangesOf,
-  type TestUser,
-} from '../support/standin'
+import { activePanel, tabTitles } from '../support/session'
+import { screenshot } from '../support/screenshot'
+import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
 
 const suite = useProgramAndBrowser()
 
@@ -25,9 +16,6 @@ const resultsLine = (page: Page) => activePanel(page).locator('.board-results [a
 const cardOf = (panel: Locator, heading: string) =>
   panel.locator('.card', { has: panel.page().locator('h2', { hasText: new RegExp(`^${heading}$`) }) })
 const activityLines = (page: Page) => activePanel(page).locator('.activity li p').allTextContents()
-
-const openAs = async (user: TestUser, width = 1400): Promise<Page> =>
-  (await openSignedIn(suite.browser, suite.program.startUrl, width, user)).page
 
 async function openBoard(page: Page): Promise<void> {
   await page.evaluate(() => (location.hash = '#/support'))
@@ -45,7 +33,7 @@ describe('the ticket board', () => {
     const first = await createTicket(user.email, { short_comment: `${marker} svarer tregt`, ship_id: 12 })
     await createTicket(user.email, { short_comment: `${marker} lekker olje`, ship_id: 14, status: 'IN_PROGRESS' })
     await createTicket(user.email, { short_comment: `${marker} løst sak`, ship_id: 12, status: 'RESOLVED' })
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     await openBoard(page)
 
     await search(page, `  ${marker.toUpperCase()} `)
@@ -96,7 +84,7 @@ describe('the ticket page', () => {
   it('changes status, system and assignee into the activity log, and rolls back a refused status', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Vinsj slipper ikke', ship_id: 12 })
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.status-pill').textContent(), { timeout: 15_000 }).toContain('Åpen')
@@ -136,7 +124,7 @@ describe('the ticket page', () => {
     const other = await createUser()
     const marker = `Kran-${randomUUID().slice(0, 6)}`
     const id = await createTicket(owner.email, { short_comment: `${marker} stopper`, summary: 'Første tekst' })
-    const page = await openAs(other)
+    const { page } = await suite.openSignedIn({ user: other })
     await openBoard(page)
     await search(page, marker)
     await expect.poll(() => resultsLine(page)).toMatch(/^1 av/)
@@ -175,7 +163,7 @@ describe('the ticket page', () => {
   it('a blank Problemstilling shows its text and sends nothing; an id that is no number asks for nothing', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Joystick gir feil utslag' })
-    const page = await openAs(user)
+    const { page } = await suite.openSignedIn({ user })
     await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
     const panel = activePanel(page)
     await expect.poll(() => panel.locator('.status-pill').count(), { timeout: 15_000 }).toBe(1)
@@ -209,18 +197,16 @@ describe('how the pages look', () => {
       ship_id: 14,
       summary: 'Alarm etter en time.',
     })
-    const shots = path.join(buildDir, 'e2e-screenshots')
-    mkdirSync(shots, { recursive: true })
     for (const width of [1400, 500]) {
-      const page = await openAs(user, width)
+      const { page } = await suite.openSignedIn({ user, width })
       const errors: string[] = []
       page.on('pageerror', (e) => errors.push(String(e)))
       await openBoard(page)
       await expect.poll(() => activePanel(page).locator('.board-row').count()).toBeGreaterThan(0)
-      await page.screenshot({ path: path.join(shots, `tickets-board-${width}.png`) })
+      await screenshot(page, `tickets-board-${width}.png`)
       await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
       await expect.poll(() => activePanel(page).locator('.status-pill').count(), { timeout: 15_000 }).toBe(1)
-      await page.screenshot({ path: path.join(shots, `tickets-page-${width}.png`), fullPage: true })
+      await screenshot(page, `tickets-page-${width}.png`, { fullPage: true })
       expect(errors).toEqual([])
       await page.context().close()
     }

@@ -5,7 +5,6 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { afterAll, expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn } from '../support/session'
 import { createUser, slowUploadAddress, slowUploads, testSecretHeader } from '../support/standin'
 
 const suite = useProgramAndBrowser()
@@ -23,19 +22,22 @@ test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120
   writeFileSync(signature, 'untrusted comment: x\nRUQ=\ntrusted comment: y\nAA==\n')
 
   const admin = await createUser({ admin: true })
-  const context = await suite.browser.newContext()
-  const page = await context.newPage()
-  // The publish goes to the slow endpoint instead of the release endpoint, unseen by the page.
-  await page.route('**/api/v3/app/version', (route) => {
-    if (route.request().method() !== 'PUT') return route.fallback()
-    return route.continue({
-      url: slowUploadAddress(READ_BYTES_PER_SECOND),
-      headers: { ...route.request().headers(), ...testSecretHeader() },
-    })
+  const { context, page } = await suite.openSignedIn({
+    user: admin,
+    // The browser's own default window.
+    width: 1280,
+    height: 720,
+    // The publish goes to the slow endpoint instead of the release endpoint, unseen by the page.
+    beforeLoad: (page) =>
+      page.route('**/api/v3/app/version', (route) => {
+        if (route.request().method() !== 'PUT') return route.fallback()
+        return route.continue({
+          url: slowUploadAddress(READ_BYTES_PER_SECOND),
+          headers: { ...route.request().headers(), ...testSecretHeader() },
+        })
+      }),
+    route: '/admin/updates',
   })
-  await page.goto(suite.program.startUrl)
-  await signIn(page, admin)
-  await page.evaluate(() => (location.hash = '#/admin/updates'))
   const version = page.getByLabel('Nyeste versjon')
   await version.waitFor({ timeout: 15_000 })
   await version.fill('1.9.0')

@@ -2,24 +2,17 @@
 // the test network (192.168.250.11:5900): the login form, a wrong and a right password, the desktop in the
 // client's canvas, "Koble fra", a refused port, and the session's end when the tab closes.
 import { execFileSync } from 'node:child_process'
-import { mkdirSync } from 'node:fs'
-import path from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { BrowserContext, Page } from 'playwright-core'
-import { buildDir } from '../support/program'
-import { signIn } from '../support/session'
 import { createUser, type TestUser } from '../support/standin'
 import { useProgramAndBrowser } from '../support/suite'
 import { desktopColour, startVncServer, type VncServer } from '../support/vnc/fixtures'
+import { screenshot } from '../support/screenshot'
+import { hostsNamespace } from '../support/testNetwork'
 
 const suite = useProgramAndBrowser()
 const HMI = '192.168.250.11'
 const PASSWORD = 'hmi-pass'
-const hostsNamespace = () => {
-  const name = process.env.ZELMO_TESTNET_HOSTS
-  if (!name) throw new Error('this test runs only inside the test network (scripts/testnet run)')
-  return name
-}
 
 let vnc: VncServer
 let user: TestUser
@@ -51,11 +44,9 @@ const canvasPixel = (page: Page) =>
 /** A signed-in page of its own (a fresh browser context) on the viewer. */
 async function openViewer(): Promise<Page> {
   await context?.close()
-  context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  const page = await context.newPage()
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
-  await page.evaluate(() => (location.hash = '#/tools/vnc'))
+  const opened = await suite.openSignedIn({ user, route: '/tools/vnc' })
+  context = opened.context
+  const page = opened.page
   await page.locator('.vnc-title').waitFor({ timeout: 15_000 })
   return page
 }
@@ -103,12 +94,10 @@ describe('the VNC viewer page', () => {
     expect(await page.locator('.vnc-error').count()).toBe(0)
     expect(serverConnections()).toBe(1)
     await page.waitForTimeout(1200) // let the clock draw
-    const shots = path.join(buildDir, 'e2e-screenshots')
-    mkdirSync(shots, { recursive: true })
-    await page.screenshot({ path: path.join(shots, 'vnc-viewer-1400.png') })
+    await screenshot(page, 'vnc-viewer-1400.png')
     await page.setViewportSize({ width: 500, height: 900 })
     await page.waitForTimeout(300)
-    await page.screenshot({ path: path.join(shots, 'vnc-viewer-500.png'), fullPage: true })
+    await screenshot(page, 'vnc-viewer-500.png', { fullPage: true })
     await page.setViewportSize({ width: 1400, height: 900 })
 
     await page.getByRole('button', { name: 'Koble fra' }).click()

@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto'
 import { describe, expect, it, vi } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { activePanel, signIn } from '../support/session'
+import { activePanel } from '../support/session'
 import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
 import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 
@@ -15,11 +15,7 @@ const suite = useProgramAndBrowser()
 vi.setConfig({ testTimeout: 240_000, expect: { poll: { timeout: 30_000 } } })
 
 async function openAs(user: TestUser, hash: string): Promise<Page> {
-  const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-  const page = await context.newPage()
-  await throttledAsAsked(page)
-  await page.goto(suite.program.startUrl)
-  await signIn(page, user)
+  const { page } = await suite.openSignedIn({ user, beforeLoad: throttledAsAsked })
   await page.evaluate((to) => (location.hash = to), hash)
   return page
 }

@@ -1,7 +1,7 @@
 import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { signIn, tabTitles } from '../support/session'
+import { answerNextQuestion, signIn, tabTitles } from '../support/session'
 import { createUser } from '../support/standin'
 
 const suite = useProgramAndBrowser()
@@ -57,16 +57,12 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
   expect(await markActiveTabDirty(page)).toBe(true)
   await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
 
-  const questions: string[] = []
-  page.once('dialog', (dialog) => {
-    questions.push(dialog.message())
-    void dialog.dismiss()
-  })
+  const questions = answerNextQuestion(page)
   await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
   await expect.poll(() => questions).toEqual(['«Kart» har ulagrede endringer. Vil du forkaste dem?'])
   expect(await tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Kart', 'Verktøy'])
 
-  page.once('dialog', (dialog) => void dialog.accept())
+  answerNextQuestion(page, 'accept')
   await page.getByRole('button', { name: 'Lukk Kart' }).first().click()
   await expect.poll(() => tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   // The tab used before the closed one comes to the front, not its neighbour.

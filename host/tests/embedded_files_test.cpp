@@ -152,5 +152,13 @@ TEST(ContentPolicy, NamesSelfAndEveryScriptHash) {
               "script-src 'self' 'sha256-a=' 'sha256-b='; object-src 'none'; base-uri 'none'; frame-ancestors 'none'");
 }
 
+TEST(ContentPolicy, BeginsWithTheWebBuildsFetchDirectives) {
+    std::string_view hashes[] = {"'sha256-a='"};
+    embedded_table_data data{{}, nullptr, hashes, "default-src 'self'; img-src 'self' blob:"};
+    EXPECT_EQ(embedded_files(data).content_policy(),
+              "default-src 'self'; img-src 'self' blob:; script-src 'self' 'sha256-a='; object-src 'none'; "
+              "base-uri 'none'; frame-ancestors 'none'");
+}
+
 }  // namespace
 }  // namespace zelmo::shell

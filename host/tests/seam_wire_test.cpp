@@ -1,6 +1,6 @@
 // The seam's wire format as both transports read it: which texts are calls, the nesting cap (issue 15: 50,000
 // levels of "values" overflowed the main thread's stack), repeated members (two "email"s in "credentials" were
-// taken, last wins), and the window's capped mailbox.
+// taken, last wins), half surrogate pairs and calls too large to read, and the window's capped mailbox.
 #include "shell/seam_wire.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,56 @@ TEST(seam_wire, a_repeated_member_refuses_the_call_and_names_the_argument) {
             EXPECT_EQ(call->refusal, c.refusal);
         else
             EXPECT_FALSE(call->refusal);
+    }
+}
+
+// Issue 38: a call holding half of a surrogate pair as an escape (JSON.stringify writes "\ud83d" for a lone half)
+// was no JSON to the reader, so it was dropped and the page waited for ever. The half is read as U+FFFD.
+TEST(seam_wire, half_a_surrogate_pair_is_read_as_a_replacement_character) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct surrogate_case {
+        const char* value;  // as written inside the call's string
+        std::string read;
+    } cases[] = {
+        {R"(\ud83d)", fffd},
+        {R"(a\udc00b)", "a" + fffd + "b"},
+        {R"(\ud83d\ud83d\ude00)", fffd + "\xF0\x9F\x98\x80"},  // a lone high half, then a whole pair
+        {R"(\ud83d\u0041)", fffd + "A"},
+        {R"(\\ud83d)", "\\ud83d"},  // an escaped backslash and plain letters: nothing to repair
+        {R"(\ud83d\")", fffd + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto call = read_seam_call(std::string(R"({"id":12,"cmd":"plugin:sql|execute","args":{"v":")") + c.value +
+                                   R"(","w":"\ud800"}})");
+        ASSERT_TRUE(call) << "the call is read, not dropped";
+        EXPECT_EQ(call->id, 12u);
+        EXPECT_FALSE(call->refusal);
+        EXPECT_EQ(call->args["v"], c.read);
+        EXPECT_EQ(call->args["w"], fffd);
+    }
+    EXPECT_FALSE(read_seam_call(R"({"id":12,"cmd":"x","args":{"v":"\ud83d"})")) << "still no JSON: dropped";
+}
+
+// Issue 42: a call over the size the host reads was dropped unanswered. Its start tells the id the refusal goes to.
+TEST(seam_wire, a_call_too_large_to_read_is_refused_to_the_id_at_its_start) {
+    struct start_case {
+        std::string_view start;
+        std::optional<std::uint64_t> id;
+    } cases[] = {
+        {R"({"id":41,"cmd":"plugin:fs|write_file","args":{"base64":"AAAA)", 41},
+        {"{ \"id\" :\n 7 }", 7},
+        {R"({"cmd":"x","id":3,"args":{)", std::nullopt},  // not first: only a full read would tell
+        {R"({"id":"3","cmd":"x")", std::nullopt},
+        {R"({"id":3.5,"cmd":"x")", std::nullopt},
+        {R"({"id":123)", std::nullopt},  // cut inside the number
+        {R"({"id":99999999999999999999,)", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto call = too_large_call(c.start);
+        EXPECT_EQ(call.id, c.id);
+        EXPECT_EQ(call.refusal, "Meldingen er for stor (mer enn 4 MB).");
     }
 }
 

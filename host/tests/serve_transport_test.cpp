@@ -10,13 +10,16 @@
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "shell/app_config.h"
 #include "shell/core_services.h"
+#include "shell/seam_wire.h"
 #include "support/fixture_table.h"
 #include "support/loopback_client.h"
 
@@ -78,19 +81,39 @@ protected:
     }
 
     // Random bytes do not compress: the model's stream is over the size that is sent as it is read.
+    static std::string random_bytes(std::size_t size) {
+        std::mt19937 gen(7);
+        std::string s(size, '\0');
+        for (auto& c : s) c = static_cast<char>(gen());
+        return s;
+    }
     static const std::string& large_file() {
-        static const std::string bytes = [] {
-            std::mt19937 gen(7);
-            std::string s(embedded_files::large_stored_size + 4321, '\0');
-            for (auto& c : s) c = static_cast<char>(gen());
-            return s;
-        }();
+        static const std::string bytes = random_bytes(embedded_files::large_stored_size + 4321);
+        return bytes;
+    }
+    // More than the socket buffers of a reader that does not read take in: its send stays in progress.
+    static const std::string& stalled_file() {
+        static const std::string bytes = random_bytes(4 * 1024 * 1024);
         return bytes;
     }
 
-    test::fixture_table table_{
-        {{"/index.html", "<!doctype html>"}, {"/assets/app.js", "export {}"}, {"/assets/model.obj", large_file()}}};
-    embedded_files files_{table_.data()};
+    // Runs `fn` on the server's thread and hands back what it returned.
+    template <class F>
+    auto on_server(F fn) {
+        std::promise<decltype(fn())> done;
+        boost::asio::post(io_, [&] { done.set_value(fn()); });
+        return done.get_future().get();
+    }
+
+    // Compressed once for every test.
+    static const test::fixture_table& table() {
+        static const test::fixture_table files{{{"/index.html", "<!doctype html>"},
+                                                {"/assets/app.js", "export {}"},
+                                                {"/assets/model.obj", large_file()},
+                                                {"/assets/stalled.bin", stalled_file()}}};
+        return files;
+    }
+    embedded_files files_{table().data()};
     plugin_registry services_;
     seam seam_{services_, nullptr};
     std::string secret_ = make_launch_secret();
@@ -134,6 +157,49 @@ TEST_F(ServeTransport, SendsALargeFileWhileReadingItAndKeepsServing) {
         raw_status(port_, "HEAD /assets/model.obj HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n"),
         200);
     EXPECT_EQ(test::http_get(port_, "/assets/app.js").body, "export {}");
+}
+
+// Issue 38: 300 requests for the model that were never read took the program to 1.5 GB (a decoder and its window
+// each, and megabytes of socket buffer), held the entry page up for 5 s and kept the memory after they closed.
+// Readers that stall share one decoded copy, past max_in_progress they wait their turn without a byte sent, and the
+// copy goes with the last of them.
+TEST_F(ServeTransport, StalledReadersOfALargeFileShareOneCopyWaitTheirTurnAndLetItGo) {
+    constexpr std::size_t waiting = 3;
+    boost::asio::io_context client_io;
+    std::vector<std::unique_ptr<tcp::socket>> readers;
+    const std::string request =
+        "GET /assets/stalled.bin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    for (std::size_t i = 0; i < large_file_sends::max_in_progress + waiting; ++i) {
+        auto& reader = readers.emplace_back(std::make_unique<tcp::socket>(client_io));
+        reader->connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port_));
+        boost::asio::write(*reader, boost::asio::buffer(request));
+    }
+    auto served = [&] {
+        return std::ranges::count_if(readers,
+                                     [](const auto& reader) { return reader->is_open() && reader->available() > 0; });
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(served(), long(large_file_sends::max_in_progress)) << "the ones past the bound have their turn later";
+    EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 1u) << "one decoded copy for all";
+    EXPECT_EQ(test::http_get(port_, "/").body, "<!doctype html>");
+
+    readers.front()->close();  // one leaves: a waiting one has its turn
+    const auto turn_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < turn_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(served(), long(large_file_sends::max_in_progress));
+
+    readers.clear();
+    const auto gone_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (on_server([this] { return transport_->large_files().held(); }) != 0 &&
+           std::chrono::steady_clock::now() < gone_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 0u) << "the copy went with its readers";
+    EXPECT_TRUE(test::http_get(port_, "/assets/stalled.bin").body == stalled_file())
+        << "and a reader that reads gets it all";
 }
 
 TEST_F(ServeTransport, ForeignHostGetsNothing) {
@@ -252,6 +318,18 @@ TEST_F(ServeTransport, AMessageNestedTooDeepIsRefusedAndRunsNothing) {
     EXPECT_EQ(json::parse(*result.reply),
               (json{{"id", 7}, {"ok", false}, {"error", "Meldingen er nestet for dypt (mer enn 64 nivåer)."}}));
     EXPECT_EQ(calls_.load(), 0);
+}
+
+// Issue 42: a call over the size the host reads closed the socket unanswered, and the page waited for ever.
+TEST_F(ServeTransport, ACallTooLargeToReadIsRefusedToItsIdAndTheSeamGoesOn) {
+    json large{{"id", 5}, {"cmd", "plugin:test|count"}, {"args", {{"pad", std::string(max_call_bytes, 'x')}}}};
+    auto result = test::ws_send_and_receive(port_, std::string(serve_transport::seam_path), {{"Origin", origin()}},
+                                            {key_message(), large.dump(), call_message("plugin:test|count")}, 2);
+    ASSERT_EQ(result.received.size(), 2u) << "close code " << result.close_code.value_or(0);
+    EXPECT_EQ(json::parse(result.received[0]),
+              (json{{"id", 5}, {"ok", false}, {"error", "Meldingen er for stor (mer enn 4 MB)."}}));
+    EXPECT_EQ(json::parse(result.received[1]), (json{{"id", 7}, {"ok", true}, {"value", 1}}));
+    EXPECT_EQ(calls_.load(), 1) << "the large call ran nothing";
 }
 
 // Issue 15: with every descriptor in use the accept loop retried at once and spun a core, and new pages were

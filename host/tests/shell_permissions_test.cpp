@@ -1,5 +1,8 @@
 // The permission table in front of the shell's services: what it grants, and that a refused call runs nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -250,6 +253,45 @@ TEST_F(FileWriteScope, RefusedOperationsChangeNothing) {
     // Bad Base64 leaves the old file whole.
     EXPECT_FALSE(call("plugin:fs|write_file", {{"path", chosen}, {"base64", "@@@@"}}).ok());
     EXPECT_EQ(read_all(chosen), "old");
+}
+
+// Issue 38: the save went through the fixed name "<chosen>.zelmo-part", opened following links, so a link planted
+// there by anyone who may write to the folder made the save overwrite any file the user can write.
+TEST_F(FileWriteScope, ASaveFollowsNoLinkPlantedInTheFolder) {
+    const auto chosen = dir / "rapport.csv";
+    const auto victim = dir / "victim.txt";
+    std::ofstream(victim) << "mine";
+    chosen_path_dialogs dialogs(chosen.string());
+    register_dialog_services(registry, dialogs, scope);
+    register_file_write_services(registry, scope);
+    ASSERT_TRUE(call("plugin:dialog|save", json::object()).ok());
+
+    struct planted_case {
+        const char* what;
+        fs::path link;  // made to point at the victim before the save
+    } cases[] = {
+        {"the old temporary name", fs::path(chosen.string() + ".zelmo-part")},
+        {"the chosen name itself", chosen},  // replaced by the new file, not followed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(chosen);
+        fs::create_symlink(victim, c.link);
+        auto written = call("plugin:fs|write_file", {{"path", chosen.string()}, {"base64", "YSxi"}});
+        ASSERT_TRUE(written.ok()) << written.error_message();
+        EXPECT_EQ(read_all(victim), "mine");
+        EXPECT_FALSE(fs::is_symlink(chosen));
+        EXPECT_EQ(read_all(chosen), "a,b");
+        if (fs::is_symlink(c.link)) fs::remove(c.link);
+    }
+    // Nothing is left behind, and the file has the permissions any new file of the user gets.
+    const auto mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(chosen).permissions(), fs::perms(0666 & ~mask));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"rapport.csv", "victim.txt"}));
 }
 
 TEST_F(FileWriteScope, MessageDialogAnswersTheChosenLabel) {

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <random>
 #include <thread>
 
 #include "app/cache_migration.h"
+#include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
 
 namespace zelmo::shell::sql {
@@ -114,24 +116,30 @@ protected:
     }
 
     // Hands the call over (the service only queues it) and answers the future of its reply.
-    std::future<result<json>> send(const std::string& operation, json args, sql_service* on = nullptr) {
+    std::future<result<json>> send(const std::string& operation, json args, std::uint64_t client = 0) {
         plugin_registry registry;
-        register_sql_service(registry, on ? *on : *service);
+        register_sql_service(registry, *service);
         auto promise = std::make_shared<std::promise<result<json>>>();
         auto reply = promise->get_future();
-        invoke_request request{"plugin:sql|" + operation, std::move(args), "main", "",
-                               [promise](result<json> r) { promise->set_value(std::move(r)); }};
+        invoke_request request{"plugin:sql|" + operation,
+                               std::move(args),
+                               "main",
+                               "",
+                               [promise](result<json> r) { promise->set_value(std::move(r)); },
+                               client};
         registry.handle(request);
         return reply;
     }
 
-    result<json> call(const std::string& operation, json args, sql_service* on = nullptr) {
-        auto reply = send(operation, std::move(args), on);
+    result<json> call(const std::string& operation, json args, std::uint64_t client = 0) {
+        auto reply = send(operation, std::move(args), client);
         if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
 
-    result<json> load(std::string_view which = url) { return call("load", {{"db", which}}); }
+    result<json> load(std::string_view which = url, std::uint64_t client = 0) {
+        return call("load", {{"db", which}}, client);
+    }
 };
 
 TEST(migration_text, is_frozen_byte_for_byte) {
@@ -465,6 +473,91 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
     EXPECT_EQ(fits.value()[0]["t"].get_ref<const std::string&>().size(), 8'000'000u);
 }
 
+// Issue 38: the cap counted stored bytes, but the seam writes each byte that is not UTF-8 as U+FFFD, three bytes,
+// and a control character as six: a 12 MB select became a 36 MB reply. The cap counts the reply as written.
+TEST_F(sql_service_test, the_reply_cap_counts_the_reply_as_it_is_written) {
+    ASSERT_TRUE(load().ok());
+    const std::size_t cap = sql_connection::max_reply_bytes;
+    // `count` bytes of one kind as a text: 'a' replaced by a byte that is not UTF-8, or by a control character.
+    auto text_of = [](std::size_t count, const char* byte) {
+        return "SELECT replace(printf('%.*c', " + std::to_string(count) + ", 'a'), 'a', " + byte + ") AS t";
+    };
+    struct cap_case {
+        std::string query;
+        bool fits;
+    } cases[] = {
+        {text_of(12'000'000, "CAST(x'FF' AS TEXT)"), false},
+        {text_of(cap / 3 - 40, "CAST(x'FF' AS TEXT)"), true},
+        {text_of(cap / 6 + 1, "char(1)"), false},
+        {text_of(cap / 6 - 20, "char(1)"), true},
+        {text_of(cap / 2 - 40, "'é'"), true},  // two bytes each, written as they are
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto reply = call("select", {{"db", url}, {"query", c.query}});
+        ASSERT_EQ(reply.ok(), c.fits) << (reply.ok() ? "ok" : reply.error_message());
+        if (reply.ok())
+            EXPECT_LE(encode_reply(std::numeric_limits<std::uint64_t>::max(), std::move(reply)).size(), cap);
+    }
+}
+
+// Issue 38: printf('%.*c', 900000000, 'x') is one step that neither close nor the program's end could stop: it built
+// a gigabyte for 27 s. No value may grow past what a reply can carry, so such a step stops growing at the cap
+// (printf() then gives null, as SQLite's printf does for a text too long; other functions fail).
+TEST_F(sql_service_test, no_value_grows_past_what_a_reply_can_carry) {
+    ASSERT_TRUE(load().ok());
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT printf('%.*c', 900000000, 'x') AS t"}}).value(),
+              (json::array({{{"t", nullptr}}})));
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "peak grew by more than 200 MB (in KB)";
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT zeroblob(40000000) AS b"}}).error_message(),
+              "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.");
+    EXPECT_EQ(
+        call("execute", {{"db", url}, {"query", "INSERT INTO sync_metadata VALUES ('k', length(zeroblob(40000000)))"}})
+            .error_message(),
+        "En verdi i setningen blir for stor (over 32 MB).");
+}
+
+// Issue 38: every page of one program shared one connection per file. In serve mode a second tab opening sent
+// ROLLBACK (and then its own BEGIN) between another tab's INSERT and COMMIT: that tab got ok for a row that was
+// never stored. Each page has its own connection now.
+TEST_F(sql_service_test, each_page_has_its_own_connection_so_an_ok_is_never_a_lie) {
+    const std::string insert = "INSERT INTO ship_general_cache (ship_id, data, synced_at) VALUES ($1, 'x', 1)";
+    auto execute = [&](std::uint64_t page, const std::string& query, json values = json::array()) {
+        return call("execute", {{"db", url}, {"query", query}, {"values", std::move(values)}}, page);
+    };
+    ASSERT_TRUE(load(url, 1).ok());
+    ASSERT_TRUE(execute(1, "PRAGMA journal_mode = WAL").ok());
+    ASSERT_TRUE(execute(1, "BEGIN IMMEDIATE").ok());
+    ASSERT_TRUE(execute(1, insert, {1}).ok());
+    // The second page opens as the page does: a ROLLBACK of what an earlier life of it left open, then its reads.
+    ASSERT_TRUE(load(url, 2).ok());
+    EXPECT_EQ(execute(2, "ROLLBACK").error_message(), "cannot rollback - no transaction is active");
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT count(*) AS n FROM ship_general_cache"}}, 2).value(),
+              (json::array({{{"n", 0}}})))
+        << "nor does it see the other page's rows before their commit";
+    ASSERT_TRUE(execute(1, "COMMIT").ok());
+    raw_db check(file);
+    EXPECT_EQ(check.dump("SELECT ship_id FROM ship_general_cache"), "1|\n");
+
+    // A page that goes takes its connections with it, and a transaction it left open: nothing of it is stored.
+    ASSERT_TRUE(execute(1, "BEGIN IMMEDIATE").ok());
+    ASSERT_TRUE(execute(1, insert, {2}).ok());
+    service->client_left(1);
+    EXPECT_EQ(execute(1, "SELECT 1").error_message(), "Databasen sqlite:zelmo-intern.db er ikke lastet.");
+    auto written = execute(2, insert, {3});
+    EXPECT_TRUE(written.ok()) << written.error_message();
+    EXPECT_EQ(check.dump("SELECT ship_id FROM ship_general_cache ORDER BY ship_id"), "1|\n3|\n");
+
+    // Closing every database closes only the calling page's.
+    ASSERT_TRUE(load(url, 3).ok());
+    ASSERT_TRUE(call("close", json::object(), 2).ok());
+    EXPECT_TRUE(call("select", {{"db", url}, {"query", "SELECT 1"}}, 3).ok());
+}
+
 // Issue 15: a close during a running query held the main thread until the query ended (for ever for an endless
 // one, which also made the program deaf to SIGTERM).
 TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
@@ -502,7 +595,9 @@ TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_
     EXPECT_FALSE(fs::exists(folder / "db5.db"));
     ASSERT_TRUE(call("close", {{"db", "sqlite:db1.db"}}).ok());
     EXPECT_TRUE(load("sqlite:db5.db").ok());
+    EXPECT_TRUE(load("sqlite:db6.db", 1).ok()) << "the cap is per page";
     ASSERT_TRUE(call("close", json::object()).ok());
+    ASSERT_TRUE(call("close", json::object(), 1).ok());
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto without_threads = [this] {

@@ -1,5 +1,6 @@
 // Build step: packs the web build's output folder into the program. Writes one blob of brotli streams (pulled
-// into the program with the assembler's .incbin) and a small index source with the keys and script hashes.
+// into the program with the assembler's .incbin) and a small index source with the keys, the script hashes and the
+// build's fetch directives of the content policy (the file .content-policy, which is not served).
 // Outputs are rewritten only when their content changes, so an unchanged web build relinks nothing.
 //
 // usage: embed_web <dist-dir> <out-blob> <out-index.cpp>
@@ -80,6 +81,16 @@ std::string cpp_string(const std::string& s) {
     return out + "\"";
 }
 
+// The web build's fetch directives, on one line; empty when the build wrote none.
+std::string fetch_policy(const fs::path& file) {
+    if (!fs::exists(file)) return {};
+    std::string text = read_file(file);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7f) throw std::runtime_error(file.string() + " holds more than one line of ASCII");
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -96,9 +107,11 @@ int main(int argc, char** argv) try {
         std::string key;
         std::size_t offset, size;
     };
+    const fs::path policy_file = dist / ".content-policy";
     std::vector<std::pair<std::string, fs::path>> files;
     for (auto& e : fs::recursive_directory_iterator(dist))
-        if (e.is_regular_file()) files.emplace_back("/" + fs::relative(e.path(), dist).generic_string(), e.path());
+        if (e.is_regular_file() && e.path() != policy_file)
+            files.emplace_back("/" + fs::relative(e.path(), dist).generic_string(), e.path());
     std::sort(files.begin(), files.end());
 
     std::string blob;
@@ -128,9 +141,10 @@ int main(int argc, char** argv) try {
     src << "};\nconstexpr std::string_view hashes[] = {\n";
     for (auto& h : hashes) src << "    " << cpp_string(h) << ",\n";
     if (hashes.empty()) src << "    \"\",\n";
-    src << "};\n}  // namespace\n\nconst embedded_table_data& program_web_files() {\n";
+    src << "};\nconstexpr std::string_view fetch_policy = " << cpp_string(fetch_policy(policy_file)) << ";\n";
+    src << "}  // namespace\n\nconst embedded_table_data& program_web_files() {\n";
     src << "    static const embedded_table_data data{files, zelmo_web_blob, std::span<const std::string_view>(hashes, "
-        << hashes.size() << ")};\n    return data;\n}\n}  // namespace zelmo::shell\n";
+        << hashes.size() << "), fetch_policy};\n    return data;\n}\n}  // namespace zelmo::shell\n";
     if (!write_if_changed(index_path, src.str())) throw std::runtime_error("cannot write " + index_path.string());
     std::cout << "embed_web: " << entries.size() << " files, " << blob.size() << " bytes stored\n";
     return 0;

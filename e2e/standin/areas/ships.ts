@@ -12,6 +12,7 @@ import type { AreaFactory } from '../area'
 import type { Router } from '../router'
 import type { UserStore } from '../users'
 import { serviceTime } from '../shipRecords'
+import { SAMPLE_SHIPS as FIXED_SAMPLE_SHIPS } from '../shipSamples'
 
 export type ShipEndpoint = 'sync-general' | 'sync-positions' | 'ship-list' | 'name-changes' | 'analytics-visits'
 
@@ -89,7 +90,12 @@ export interface ShipRow {
   is_zelmo: boolean
 }
 
+/** The fixed sample ship of this id (shipSamples.ts), whose name every endpoint gives for it. */
+const sampleShip = (id: number) => FIXED_SAMPLE_SHIPS.find((ship) => ship.ship_id === id)
+
 export function shipName(id: number): string {
+  const sample = sampleShip(id)
+  if (sample) return sample.name
   if (id <= FIXED_NAMES.length) return FIXED_NAMES[id - 1]
   const random = seeded(id * 7919)
   const part = NAME_PARTS[Math.floor(random() * NAME_PARTS.length)]

@@ -162,9 +162,12 @@ int run(int argc, char** argv) {
     if (windowed) std::cerr << "zelmo-intern: programmet er bygd uten vindu; det kjører i nettlesermodus i stedet\n";
 #endif
     int status = run_serve(*options, files, seam, events, main_io, serve_slot);
-    rt.stop();
-    bridges.stop();  // the sessions report to `events`, which goes first
-    return status;
+    // As the window does, the program ends at once: nothing still running may hold it open, neither a statement of
+    // the SQL service (what it had committed is on disk; the rest is rolled back when the file is next opened) nor
+    // a command waiting on the keyring, a child process or a device.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
 }
 
 }  // namespace zelmo

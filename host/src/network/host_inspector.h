@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/async_semaphore.h"
 #include "base/command_context.h"
 #include "base/ipv4_rules.h"
 #include "base/result.h"
-#include "network/async_semaphore.h"
 #include "network/port_probe.h"
 
 namespace zelmo::network {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "base/async_semaphore.h"
 #include "base/ipv4_rules.h"
-#include "network/async_semaphore.h"
 
 namespace zelmo::network {
 

@@ -1,6 +1,7 @@
 #include "shell/embedded_files.h"
 
 #include "base/utf8_text.h"
+#include "shell/content_policy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +37,8 @@ embedded_reader::embedded_reader(const std::uint8_t* stream, std::size_t size)
       left_(size) {}
 
 std::optional<std::size_t> embedded_reader::read(std::span<std::uint8_t> into) {
-    if (!state_ || failed_) return std::nullopt;
+    if (failed_ || (!done_ && !state_)) return std::nullopt;
+    if (done_) return 0;
     std::uint8_t* next_out = into.data();
     std::size_t avail_out = into.size();
     while (!done_ && avail_out > 0) {
@@ -49,6 +51,7 @@ std::optional<std::size_t> embedded_reader::read(std::span<std::uint8_t> into) {
         }
         if (failed_) return std::nullopt;
     }
+    if (done_) state_.reset();  // the decoder's window (megabytes for a large file) goes at once
     return static_cast<std::size_t>(next_out - into.data());
 }
 
@@ -128,6 +131,10 @@ std::vector<std::string> embedded_files::candidates(std::string_view request_pat
     else if (path.front() == '/')
         path.erase(0, 1);
     return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+}
+
+std::string embedded_files::content_policy() const {
+    return content_security_policy(data_.script_hashes, data_.fetch_policy);
 }
 
 std::optional<served_file> embedded_files::serve(std::string_view request_path) const {

@@ -28,6 +28,7 @@ struct embedded_table_data {
     std::span<const embedded_file> files;
     const std::uint8_t* blob = nullptr;
     std::span<const std::string_view> script_hashes;  // "'sha256-<base64>'" per script file
+    std::string_view fetch_policy;                    // the web build's fetch directives ("default-src ...; ...")
 };
 
 struct served_file {
@@ -42,7 +43,8 @@ public:
     embedded_reader(const std::uint8_t* stream, std::size_t size);
 
     // Fills `into` from its start with the file's next bytes and says how many; fewer than it holds only at the
-    // file's end. Nothing for a stream that does not decompress (found out only once reading reaches the fault).
+    // file's end (0 once done). Nothing for a stream that does not decompress (found out only once reading reaches
+    // the fault).
     std::optional<std::size_t> read(std::span<std::uint8_t> into);
     bool done() const { return done_; }
 
@@ -73,6 +75,8 @@ public:
 
     // Script hashes for an HTML key: the table's script hashes (no inline-script hashes are kept).
     std::span<const std::string_view> script_hashes() const { return data_.script_hashes; }
+    // The content security policy sent with every HTML file.
+    std::string content_policy() const;
 
     // Answers a request path (query and fragment already removed) with its fallbacks: a trailing "/" dropped,
     // percent-escapes decoded, then the path, path + ".html", path + "/index.html" and finally "index.html".

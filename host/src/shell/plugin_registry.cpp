@@ -21,4 +21,8 @@ void plugin_registry::handle(invoke_request& request) const {
     it->second(request);
 }
 
+void plugin_registry::client_left(std::uint64_t client) const {
+    for (const auto& hook : client_left_hooks_) hook(client);
+}
+
 }  // namespace zelmo::shell

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "shell/invoke.h"
 
@@ -24,9 +25,16 @@ public:
     // Answers the request: runs the handler, or refuses an unknown name or a call the gate stops.
     void handle(invoke_request& request) const;
 
+    // Services that keep something per client hear here when a client has gone (its page closed or reloaded).
+    void on_client_left(std::function<void(std::uint64_t client)> hook) {
+        client_left_hooks_.push_back(std::move(hook));
+    }
+    void client_left(std::uint64_t client) const;
+
 private:
     std::map<std::string, handler, std::less<>> handlers_;
     gate gate_;
+    std::vector<std::function<void(std::uint64_t)>> client_left_hooks_;
 };
 
 inline constexpr std::string_view plugin_prefix = "plugin:";

@@ -14,6 +14,8 @@ public:
     seam(const plugin_registry& services, command_handler* commands) : services_(services), commands_(commands) {}
 
     void invoke(invoke_request request) const;
+    // A transport's page connection has ended: what the services kept for it goes.
+    void client_left(std::uint64_t client) const { services_.client_left(client); }
 
 private:
     const plugin_registry& services_;

@@ -1,5 +1,6 @@
 #include "shell/serve_seam.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -30,6 +31,7 @@ namespace {
 constexpr auto key_timeout = 10s;             // an opened seam that has not proven the launch key by then is closed
 constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t read_piece_bytes = 64 * 1024;  // a call is read in pieces of at most this
 
 }  // namespace
 
@@ -45,16 +47,12 @@ public:
         if (ec) co_return;
         beast::flat_buffer buffer;
         if (!co_await prove_key(buffer)) co_return;
+        client_ = ++owner_.last_client_;
         owner_.clients_.insert(shared_from_this());
-        for (;;) {
-            auto [rec, n] = co_await ws_.async_read(buffer, use_tuple);
-            if (rec) break;
-            std::string text = beast::buffers_to_string(buffer.data());
-            buffer.consume(buffer.size());
-            handle_message(text);
-        }
+        while (auto call = co_await read_call(buffer)) handle_call(std::move(*call));
         closed_ = true;
         owner_.clients_.erase(shared_from_this());
+        owner_.seam_.client_left(client_);
     }
 
     // Main thread only.
@@ -92,7 +90,7 @@ private:
         auto [ec, n] = co_await ws_.async_read(buffer, use_tuple);
         deadline.cancel();
         if (ec) co_return false;
-        ws_.read_message_max(serve_transport::read_message_max);
+        ws_.read_message_max(0);  // read_call() applies the limit, so that a call over it still gets its answer
         json message = json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
         buffer.consume(buffer.size());
         if (message.is_object() && message.size() == 1 && message.contains("key") && message["key"].is_string() &&
@@ -117,28 +115,48 @@ private:
         self->writing_ = false;
     }
 
-    void handle_message(const std::string& text) {
-        auto call = read_seam_call(text);
-        if (!call) return;  // not a call of our client: dropped
+    // The next message that is a call of our page, read a piece at a time: one over max_call_bytes is read to its
+    // end but only its start is kept, and it becomes a refusal. Nothing once the socket has closed.
+    asio::awaitable<std::optional<seam_call>> read_call(beast::flat_buffer& buffer) {
+        for (;;) {
+            std::optional<std::string> start;  // set once the message is known to be too large
+            do {
+                auto [ec, n] = co_await ws_.async_read_some(buffer, read_piece_bytes, use_tuple);
+                if (ec) co_return std::nullopt;
+                if (!start && buffer.size() > max_call_bytes)
+                    start.emplace(static_cast<const char*>(buffer.data().data()),
+                                  std::min(buffer.size(), call_start_bytes));
+                if (start) buffer.consume(buffer.size());
+            } while (!ws_.is_message_done());
+            if (start) co_return too_large_call(*start);
+            auto call = read_seam_call({static_cast<const char*>(buffer.data().data()), buffer.size()});
+            buffer.consume(buffer.size());
+            if (call) co_return call;  // anything else is not a call of our client: dropped
+        }
+    }
+
+    void handle_call(seam_call call) {
         std::weak_ptr<seam_connection> weak = shared_from_this();
         auto& io = owner_.io_;
         invoke_request request;
-        request.name = std::move(call->name);
-        request.args = std::move(call->args);
+        request.name = std::move(call.name);
+        request.args = std::move(call.args);
         request.window_label = "main";
         request.origin = origin_;
-        request.reply = reply_channel(call->id, [weak, &io](std::string text) {
+        request.client = client_;
+        request.reply = reply_channel(call.id, [weak, &io](std::string text) {
             asio::post(io, [weak, text = std::move(text)]() mutable {
                 if (auto self = weak.lock()) self->send(std::move(text));
             });
         });
-        if (call->refusal) return request.reply(fail(*call->refusal));
+        if (call.refusal) return request.reply(fail(*call.refusal));
         owner_.seam_.invoke(std::move(request));
     }
 
     serve_transport& owner_;
     websocket::stream<beast::tcp_stream, false> ws_;  // no per-message compression: never offered
     const std::string origin_;
+    std::uint64_t client_ = 0;  // set once the key is proven
     std::deque<std::string> queue_;
     bool writing_ = false;
     bool closed_ = false;

@@ -18,6 +18,7 @@
 
 #include "shell/content_policy.h"
 #include "shell/seam_wire.h"
+#include "shell/serve_http.h"
 #include "shell/serve_seam.h"
 
 namespace zelmo::shell {
@@ -41,13 +42,6 @@ constexpr std::string_view repeated_header_text = "Ugyldig forespørsel: mer enn
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
-template <class Body>
-void common_headers(http::response<Body>& res) {
-    res.set(http::field::server, "zelmo-intern");
-    res.set("X-Content-Type-Options", "nosniff");
-    res.set(http::field::cache_control, "no-store");
-}
-
 http::response<http::string_body> text_response(unsigned version, http::status status, std::string body) {
     http::response<http::string_body> res{status, version};
     common_headers(res);
@@ -55,42 +49,6 @@ http::response<http::string_body> text_response(unsigned version, http::status s
     res.body() = std::move(body);
     res.prepare_payload();
     return res;
-}
-
-// A piece of a large file: decompressed and written in turn, each a millisecond or so of this thread's time.
-constexpr std::size_t large_piece_bytes = 256 * 1024;
-
-// Sends a large file as it is read: the head at once, then the body a piece at a time (chunked), so the first bytes
-// leave at once and this thread serves the other requests and the seam between pieces. A stream that turns out
-// broken cuts the connection. True when the connection may go on.
-asio::awaitable<bool> send_while_reading(beast::tcp_stream& stream, opened_file& file, unsigned version,
-                                         bool keep_alive, bool head_only) {
-    http::response<http::buffer_body> res{http::status::ok, version};
-    common_headers(res);
-    res.set(http::field::content_type, file.media_type);
-    res.keep_alive(keep_alive);
-    res.chunked(true);
-    res.body().data = nullptr;
-    res.body().more = !head_only;
-    http::response_serializer<http::buffer_body> serializer{res};
-    stream.expires_after(idle_timeout);
-    if (auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple); ec) co_return false;
-    if (head_only) co_return keep_alive;
-    std::vector<std::uint8_t> piece(large_piece_bytes);
-    while (!file.reader.done()) {
-        auto n = file.reader.read(piece);
-        if (!n) co_return false;
-        if (*n == 0) continue;
-        res.body().data = piece.data();
-        res.body().size = *n;
-        stream.expires_after(idle_timeout);
-        auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
-        if (ec && ec != http::error::need_buffer) co_return false;
-    }
-    res.body().data = nullptr;
-    res.body().more = false;
-    auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
-    co_return !ec && keep_alive;
 }
 
 }  // namespace
@@ -109,7 +67,8 @@ std::string make_launch_secret() {
 
 serve_transport::serve_transport(asio::io_context& main_io, const embedded_files& files, const seam& seam,
                                  std::string secret)
-    : io_(main_io), files_(files), seam_(seam), secret_(std::move(secret)) {}
+    : io_(main_io), files_(files), seam_(seam), secret_(std::move(secret)),
+      large_files_(main_io.get_executor(), files) {}
 
 serve_transport::~serve_transport() = default;
 
@@ -241,8 +200,8 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             }
         } else if (req.method() != http::verb::get && req.method() != http::verb::head) {
             reply = text_response(version, http::status::method_not_allowed, "Metoden er ikke tillatt.");
-        } else if (auto large = files_.open_large(path)) {
-            if (co_await send_while_reading(stream, *large, version, keep_alive, req.method() == http::verb::head))
+        } else if (files_.serves_large(path)) {
+            if (co_await large_files_.send(stream, path, version, keep_alive, req.method() == http::verb::head))
                 continue;
             beast::error_code ignored;
             stream.socket().shutdown(tcp::socket::shutdown_send, ignored);  // peer may already be gone
@@ -251,8 +210,7 @@ asio::awaitable<void> serve_transport::serve_connection(tcp::socket socket) {
             http::response<http::vector_body<std::uint8_t>> res{http::status::ok, version};
             common_headers(res);
             res.set(http::field::content_type, file->media_type);
-            if (is_html_key(file->key))
-                res.set("Content-Security-Policy", content_security_policy(files_.script_hashes()));
+            if (is_html_key(file->key)) res.set("Content-Security-Policy", files_.content_policy());
             res.body() = std::move(file->bytes);
             res.prepare_payload();
             if (req.method() == http::verb::head) res.body().clear();

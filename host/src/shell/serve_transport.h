@@ -21,6 +21,7 @@
 #include "base/events.h"
 #include "base/result.h"
 #include "shell/embedded_files.h"
+#include "shell/large_file_sends.h"
 #include "shell/seam.h"
 
 namespace zelmo::shell {
@@ -32,7 +33,6 @@ class seam_client;
 class serve_transport final : public event_sink {
 public:
     static constexpr std::size_t body_limit = 64 * 1024;
-    static constexpr std::size_t read_message_max = 4 * 1024 * 1024;
     static constexpr std::string_view seam_path = "/__zelmo/seam";
     static constexpr std::uint16_t stale_key_close_code = 4403;  // the first message did not carry our launch key
 
@@ -55,6 +55,7 @@ public:
     bool host_allowed(std::string_view host) const;
     bool origin_allowed(std::string_view origin) const;
     bool secret_matches(std::string_view candidate) const;
+    const large_file_sends& large_files() const { return large_files_; }
 
 private:
     asio::awaitable<void> accept_loop();
@@ -68,6 +69,8 @@ private:
     std::uint16_t port_ = 0;
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
     std::set<std::shared_ptr<seam_client>> clients_;  // main thread only
+    std::uint64_t last_client_ = 0;                   // the last seam client's number; main thread only
+    large_file_sends large_files_;                    // main thread only
 
     friend class seam_connection;
 };

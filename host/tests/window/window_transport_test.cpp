@@ -57,8 +57,26 @@ TEST_F(WindowTransport, ServesThePageFromItsOwnOriginWithTheContentPolicy) {
     EXPECT_EQ(window->eval("return location.origin;"), "zelmo://localhost");
     auto policy = window->eval("return (await fetch('/index.html')).headers.get('content-security-policy');");
     ASSERT_TRUE(policy.is_string());
-    EXPECT_TRUE(policy.get<std::string>().starts_with("script-src 'self'")) << policy;
+    // The web build's fetch directives first, then the program's script rules.
+    EXPECT_TRUE(policy.get<std::string>().starts_with("default-src 'self'; img-src 'self' data: blob:")) << policy;
+    EXPECT_NE(policy.get<std::string>().find("; script-src 'self'"), std::string::npos) << policy;
     EXPECT_NE(policy.get<std::string>().find("object-src 'none'; base-uri 'none'"), std::string::npos);
+    // The web view holds the page to it: a picture at a blob: address shows, a request to another origin is refused.
+    auto held = window->eval(R"JS(
+        const picture = new Blob(['<svg xmlns="http://www.w3.org/2000/svg" width="3" height="2"/>'],
+                                 { type: 'image/svg+xml' })
+        const image = new Image()
+        const shown = await new Promise((done) => {
+            image.onload = () => done(image.naturalWidth)
+            image.onerror = () => done(0)
+            image.src = URL.createObjectURL(picture)
+        })
+        const breach = new Promise((done) =>
+            document.addEventListener('securitypolicyviolation', (e) => done(e.effectiveDirective), { once: true }))
+        await fetch('http://127.0.0.2:9/').catch(() => null)
+        return [shown, await breach]
+    )JS");
+    EXPECT_EQ(held, json::parse(R"([3, "connect-src"])"));
     auto window_title = gtk_window_get_title(GTK_WINDOW(window->transport->gtk_window()));
     EXPECT_STREQ(window_title, "ZELMO Intern");
     EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(window->transport->gtk_window())));

@@ -202,14 +202,50 @@ async function send(text: string): Promise<void> {
   ws.send(text)
 }
 
+/**
+ * How long a call may wait for its reply before invoke() gives up on it. Every command the host bounds itself ends
+ * well inside it: the longest are the keyring's (up to two minutes while the user unlocks it), a PLC read (21 s with
+ * the page's time limit, each read behind those queued before it), a host inspection (under a minute) and an update
+ * check (its service may stall a minute). A reply that comes later is dropped.
+ */
+export const CALL_TIME_LIMIT_MS = 5 * 60_000
+/**
+ * Calls that wait as long as the user does, or on a download of any size: a native dialog, the administrator prompt
+ * of an adapter change, the updater's download. They have no time limit; the host ends each of them itself.
+ */
+const CALLS_WITHOUT_TIME_LIMIT = new Set([
+  'plugin:dialog|save',
+  'plugin:dialog|message',
+  'plugin:updater|download_and_install',
+  'set_network_adapter_ipv4',
+  'set_network_adapter_enabled',
+])
+
+export function callTimedOutText(cmd: string): string {
+  return `Programmet svarte ikke på kallet «${cmd}» innen ${CALL_TIME_LIMIT_MS / 60_000} minutter. Prøv igjen.`
+}
+
 /** Calls a host command or shell service; resolves with its result or rejects with its error text. */
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const id = nextId++
   return new Promise<T>((resolve, reject) => {
-    pending.set(id, { resolve: resolve as (v: unknown) => void, reject })
+    let timer: ReturnType<typeof setTimeout> | undefined
+    const settled =
+      <V>(settle: (value: V) => void) =>
+      (value: V) => {
+        clearTimeout(timer)
+        settle(value)
+      }
+    const call: Pending = { resolve: settled(resolve as (v: unknown) => void), reject: settled(reject) }
+    pending.set(id, call)
+    if (!CALLS_WITHOUT_TIME_LIMIT.has(cmd)) {
+      timer = setTimeout(() => {
+        if (pending.delete(id)) reject(callTimedOutText(cmd))
+      }, CALL_TIME_LIMIT_MS)
+    }
     send(JSON.stringify({ id, cmd, args })).catch((error) => {
       pending.delete(id)
-      reject(error)
+      call.reject(error)
     })
   })
 }

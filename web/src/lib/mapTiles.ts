@@ -2,16 +2,17 @@
 // VITE_MAP_SATELLITE_TILES, each a Leaflet URL template); without one the page asks the stand-in's tile fixture on
 // loopback, so tests never reach a tile service.
 
-export const STREET_TILE_URL =
-  import.meta.env.VITE_MAP_STREET_TILES?.trim() || 'http://127.0.0.1:18500/tiles/street/{z}/{x}/{y}.png'
+import { tileTemplates } from './buildSettings'
+
+const templates = tileTemplates(import.meta.env)
+
+export const STREET_TILE_URL = templates.street
 
 export const STREET_ATTRIBUTION = '© OpenStreetMap'
 
-export const DARK_TILE_URL =
-  import.meta.env.VITE_MAP_DARK_TILES?.trim() || 'http://127.0.0.1:18500/tiles/dark/{z}/{x}/{y}.png'
+export const DARK_TILE_URL = templates.dark
 
-export const SATELLITE_TILE_URL =
-  import.meta.env.VITE_MAP_SATELLITE_TILES?.trim() || 'http://127.0.0.1:18500/tiles/satellite/{z}/{x}/{y}.png'
+export const SATELLITE_TILE_URL = templates.satellite
 
 /** The fleet map's base layers, in the layer switcher's order. */
 export const BASE_LAYER_NAMES = ['Lys', 'Mørk', 'Satellitt'] as const

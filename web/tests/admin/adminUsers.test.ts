@@ -19,7 +19,7 @@ import {
   type UserFilter,
   type UserSort,
 } from '@/features/admin/adminUsers'
-import { fakeService, json } from './fakeService'
+import { fakeService, json } from '../support/fakeService'
 
 afterEach(() => vi.unstubAllGlobals())
 
@@ -158,7 +158,8 @@ describe('texts', () => {
   it.each([
     ['  ola   nordmann hansen ', 'ON'],
     ['øyvind', 'Ø'],
-    ['', '?'],
+    ['', ''],
+    ['   ', ''],
   ])('initials of %j are %j', (name, initials) => {
     expect(userInitials(name)).toBe(initials)
   })

@@ -17,7 +17,7 @@ import {
   removeAisVessel,
   type AisWatchedVessel,
 } from '@/features/admin/aisWatch'
-import { fakeService, json, later } from './fakeService'
+import { fakeService, json, later } from '../support/fakeService'
 
 afterEach(() => {
   vi.useRealTimers()

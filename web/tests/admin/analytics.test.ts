@@ -18,12 +18,13 @@ import {
   heatGrid,
   hourTotals,
   localDateKey,
+  pageTypeLabel,
   presetRange,
   rangeError,
   RANGE_REFUSED,
   type AnalyticsFilter,
 } from '@/features/admin/analytics'
-import { fakeService, json, later } from './fakeService'
+import { fakeService, json, later } from '../support/fakeService'
 
 afterEach(() => vi.unstubAllGlobals())
 
@@ -91,6 +92,23 @@ describe('numbers', () => {
   ])('%j gives %j and %j', (value, duration, count) => {
     expect(formatDuration(value)).toBe(duration)
     expect(formatCount(value)).toBe(count)
+  })
+})
+
+describe('page types', () => {
+  it.each([
+    ['ship', 'Skip'],
+    ['map', 'Kart'],
+    ['document', 'Dokument'],
+    ['yard', 'Verft'],
+    ['settings', 'Innstillinger'],
+    ['dashboard', 'Forside'],
+    ['other', 'Annet'],
+    ['verksted', 'verksted'],
+    ['toString', 'toString'],
+    [null, ''],
+  ])('%j reads %j', (type, label) => {
+    expect(pageTypeLabel(type)).toBe(label)
   })
 })
 

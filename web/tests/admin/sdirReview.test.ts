@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createReviewQueue, displayValue, nextShip, valuesDiffer } from '@/features/admin/sdirReview'
-import { fakeService, json, later, type Call } from './fakeService'
+import { fakeService, json, later, type Call } from '../support/fakeService'
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {})

@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
   useAssistantChat,
   NEW_CONVERSATION_NOTICE,
@@ -9,6 +7,7 @@ import {
 } from '@/features/assistant/useAssistantChat'
 import { ANSWER_STALL_MESSAGE } from '@/features/assistant/aiClient'
 import { fedStream, line, streamOf, type FedStream } from './streams'
+import { json, signInWithFetch } from '../support/fakeService'
 
 type Call = { url: string; init?: RequestInit }
 const calls: Call[] = []
@@ -16,19 +15,14 @@ let chatReply: (init?: RequestInit) => Promise<Response>
 let listReply: () => Promise<Response>
 let conversationReply: (id: string) => Promise<Response>
 
-const json = (body: unknown, status = 200) =>
-  new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } })
 const list = [{ id: 7, title: ' Feil på vinsj ', preview: 'Trykket faller', updated_at: '2026-12-01T10:00:00Z' }]
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
-  saveAuthToken('h.p.s')
   calls.length = 0
   listReply = async () => json({ success: true, data: list })
   conversationReply = async () => json({ success: true, data: { id: 7, messages: [] } })
   chatReply = async () => new Response(streamOf([]))
-  vi.stubGlobal('fetch', (url: string, init?: RequestInit) => {
+  signInWithFetch(async (url: string, init?: RequestInit) => {
     calls.push({ url, init })
     const path = url.slice(API_BASE_V3.length)
     if (path === '/ai/chat') return chatReply(init)
@@ -102,12 +96,12 @@ describe('an answer', () => {
     [
       'an error after some text keeps it under a rule',
       [line({ type: 'delta', delta: 'Først' }), line({ type: 'error' })],
-      'Først\n\n---\n\n**Svaret ble avbrutt:**\n\nAI-tjenesten svarte med en feil.',
+      'Først\n\n---\n\n**Svaret ble avbrutt:** AI-tjenesten svarte med en feil.',
     ],
     [
       'an error event as the unfinished last line',
       [line({ type: 'delta', delta: 'A' }), '{"type":"error","message":"Sist"}'],
-      'A\n\n---\n\n**Svaret ble avbrutt:**\n\nSist',
+      'A\n\n---\n\n**Svaret ble avbrutt:** Sist',
     ],
     ['a stream that just ends', [], ''],
   ])('%s', async (_name, chunks, content) => {
@@ -291,9 +285,21 @@ describe('time limits', () => {
     expect(chat.isSending.value).toBe(true)
     await vi.advanceTimersByTimeAsync(1)
     await done
-    expect(answerOf(chat).content).toBe(`Ferdig\n\n---\n\n**Svaret ble avbrutt:**\n\n${ANSWER_STALL_MESSAGE}`)
+    expect(answerOf(chat).content).toBe(`Ferdig\n\n---\n\n**Svaret ble avbrutt:** ${ANSWER_STALL_MESSAGE}`)
     expect(feed.cancelled).toBe(true)
     expect(chat.isSending.value).toBe(false)
+  })
+
+  it("a connection cut in the middle of an answer ends with our text, not the browser's", async () => {
+    const feed = fedStream()
+    const { chat, done } = await sendWith(feed)
+    feed.push(line({ type: 'delta', delta: 'Halvveis' }))
+    await until(() => answerOf(chat).content === 'Halvveis')
+    feed.fail(new TypeError('network error'))
+    await done
+    expect(answerOf(chat).content).toBe(
+      'Halvveis\n\n---\n\n**Svaret ble avbrutt:** Forbindelsen til AI-tjenesten ble brutt.',
+    )
   })
 })
 

@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
   filterConversations,
   formatConversationAge,
@@ -19,6 +17,7 @@ import {
 import ZelmoAIView from '@/features/assistant/ZelmoAIView.vue'
 import type { AiConversationSummary } from '@/features/assistant/aiClient'
 import { fedStream, line } from './streams'
+import { fakeService, type Call } from '../support/fakeService'
 
 describe('formats', () => {
   const now = new Date(2026, 2, 20, 12, 0, 0)
@@ -202,25 +201,20 @@ describe('link clicks in the thread', () => {
 
 describe('ZelmoAIView', () => {
   let feed = fedStream()
-  const chatBodies: unknown[] = []
+  let calls: Call[] = []
+  const chatBodies = () => calls.filter((c) => c.url.endsWith('/ai/chat')).map((c) => c.body)
   const entries = [
     { id: 1, title: 'Feil på vinsj', preview: '', updated_at: new Date().toISOString() },
     { id: 2, title: 'Ventil', preview: 'Lekker olje', updated_at: new Date().toISOString() },
   ]
 
   beforeEach(() => {
-    setActivePinia(createPinia())
-    localStorage.clear()
-    saveAuthToken('h.p.s')
     feed = fedStream()
-    chatBodies.length = 0
-    vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => {
-      if (url.endsWith('/ai/chat')) {
-        chatBodies.push(JSON.parse(String(init?.body)))
-        return new Response(feed.stream)
-      }
-      return new Response(JSON.stringify({ success: true, data: entries }))
-    })
+    calls = fakeService(({ url }) =>
+      url.endsWith('/ai/chat')
+        ? new Response(feed.stream)
+        : new Response(JSON.stringify({ success: true, data: entries })),
+    )
     Element.prototype.scrollTo = () => {}
   })
   afterEach(() => {
@@ -243,14 +237,14 @@ describe('ZelmoAIView', () => {
     const box = view.find('textarea')
     await box.setValue('   ')
     await box.trigger('keydown', { key: 'Enter' })
-    expect(chatBodies).toEqual([])
+    expect(chatBodies()).toEqual([])
     await box.setValue('Linje 1')
     await box.trigger('keydown', { key: 'Enter', shiftKey: true })
-    expect(chatBodies).toEqual([])
+    expect(chatBodies()).toEqual([])
     await box.setValue('<b>Hvorfor?</b>')
     await box.trigger('keydown', { key: 'Enter', ctrlKey: true })
     await flushPromises()
-    expect(chatBodies).toEqual([{ message: '<b>Hvorfor?</b>', conversation_id: null }])
+    expect(chatBodies()).toEqual([{ message: '<b>Hvorfor?</b>', conversation_id: null }])
     expect(view.find('.ai-waiting').text()).toContain('Behandler forespørselen…')
     expect(view.find('.ai-send').text()).toBe('Sender…')
     expect(box.element.disabled).toBe(true)

@@ -17,6 +17,8 @@ export interface FedStream {
   stream: ReadableStream<Uint8Array>
   push(chunk: Chunk): void
   close(): void
+  /** Ends the stream with a read failure, as a cut connection does. */
+  fail(reason: unknown): void
   /** True once the reader gave the stream up. */
   readonly cancelled: boolean
 }
@@ -36,6 +38,7 @@ export function fedStream(): FedStream {
     stream,
     push: (chunk) => controller.enqueue(bytes(chunk)),
     close: () => controller.close(),
+    fail: (reason) => controller.error(reason),
     get cancelled() {
       return cancelled
     },

@@ -1,6 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import {
   enrichTicket,
@@ -15,6 +13,7 @@ import {
   ticketPriority,
 } from '@/features/dashboard/dashboard'
 import type { Ticket } from '@/features/tickets/ticketTypes'
+import { signInWithFetch } from '../support/fakeService'
 
 const HOUR = 3_600_000
 const NOW = new Date(2026, 5, 15, 12, 0, 0).getTime()
@@ -57,6 +56,15 @@ describe('the latest tickets', () => {
       const t = enrichTicket(ticket(1, fields), users)
       expect([t.responsible_name, t.responsible_image]).toEqual([name, image])
     }
+  })
+
+  it.each([
+    [{ ship_name: 'Havørn', ship_id: 12 }, 'Havørn'],
+    [{ ship_name: '', ship_id: 12 }, 'Fartøy 12'],
+    [{ ship_name: null, ship_id: null }, 'Ukjent fartøy'],
+    [{}, 'Ukjent fartøy'],
+  ])('the ship of %j reads %s', (fields, label) => {
+    expect(enrichTicket(ticket(1, fields as Partial<Ticket>), []).ship_label).toBe(label)
   })
 
   it.each([
@@ -132,11 +140,8 @@ describe('times and names', () => {
 describe('the service calls', () => {
   const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
   beforeEach(() => {
-    setActivePinia(createPinia())
-    localStorage.clear()
     fetchMock.mockReset()
-    vi.stubGlobal('fetch', fetchMock)
-    saveAuthToken('h.p.s')
+    signInWithFetch(fetchMock)
   })
   afterEach(() => vi.unstubAllGlobals())
 

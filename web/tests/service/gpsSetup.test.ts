@@ -98,7 +98,14 @@ describe('the page', () => {
     await page.find('[title="Neste fane"]').trigger('click')
     expect(page.find('.gps-missing').exists()).toBe(false)
     expect(shot(page).attributes('src')).toBe('/images/pronav-v200s/setup/hdg-status.png')
-    expect(page.findAll('.gps-download-missing').map((d) => d.text())).toEqual(['Ikke lagt inn', 'Ikke lagt inn'])
+    expect(page.findAll('.gps-download-missing')).toHaveLength(0)
+    expect(page.findAll('a.gps-download-button').map((a) => [a.text(), a.attributes('href')])).toEqual([
+      ['⤓ Last ned', '/downloads/PocketMax4_4.0.0.2.zip'],
+      [
+        '⤓ Last ned',
+        '/downloads/moxa-uport-1100-series-windows-11-and-windows-server-2022-whql-certified-driver-v4.3.zip',
+      ],
+    ])
   })
 
   it('closes the full-screen view only from the backdrop, follows the tab and gives the body back', async () => {

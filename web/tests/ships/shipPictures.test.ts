@@ -1,6 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import {
   galleryOf,
@@ -12,6 +10,7 @@ import {
   type ShipImage,
   type TicketImage,
 } from '@/features/ships/shipPictures'
+import { signInWithFetch } from '../support/fakeService'
 
 describe('upload summaries', () => {
   it.each([
@@ -109,10 +108,8 @@ describe('picture state', () => {
   const revoked: string[] = []
 
   beforeEach(() => {
-    setActivePinia(createPinia())
-    saveAuthToken('h.p.s')
     fetchMock.mockReset()
-    vi.stubGlobal('fetch', fetchMock)
+    signInWithFetch(fetchMock)
     created.length = 0
     revoked.length = 0
     let n = 0

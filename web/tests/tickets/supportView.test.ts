@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import { defineComponent, h, KeepAlive, ref } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import SupportView from '@/features/tickets/SupportView.vue'
 import { BOARD_PREFERENCES_KEY } from '@/features/tickets/boardLogic'
+import { signInWithFetch } from '../support/fakeService'
 
 const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
 const ok = (data: unknown) => new Response(JSON.stringify({ success: true, data }))
@@ -51,11 +50,8 @@ function mountBoard() {
 }
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
   fetchMock.mockReset()
-  vi.stubGlobal('fetch', fetchMock)
-  saveAuthToken('h.p.s')
+  signInWithFetch(fetchMock)
 })
 afterEach(() => {
   vi.unstubAllGlobals()

@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import { useAuthStore } from '@/shell/session/authStore'
 import {
   addTicketComment,
@@ -14,16 +12,14 @@ import {
   TICKET_BASE,
 } from '@/features/tickets/ticketClient'
 import { useTicketNotifications } from '@/features/tickets/ticketNotifications'
+import { signInWithFetch } from '../support/fakeService'
 
 const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
   window.location.hash = '#/support'
   fetchMock.mockReset()
-  vi.stubGlobal('fetch', fetchMock)
-  saveAuthToken('h.p.s')
+  signInWithFetch(fetchMock)
 })
 afterEach(() => {
   vi.unstubAllGlobals()
@@ -109,6 +105,28 @@ describe('listTickets addresses', () => {
     fetchMock.mockResolvedValue(reply('{"success":true,"data":[]}'))
     await listTickets(options)
     expect(fetchMock.mock.calls[0][0]).toBe(`${TICKET_BASE}${query}`)
+  })
+})
+
+describe('the shape of a ticket list', () => {
+  it.each([
+    ['a text', '"ingen"'],
+    ['null', 'null'],
+    ['no data', undefined],
+    ['an entry that is no object', '[{"id":1},7]'],
+    ['an entry that is null', '[null]'],
+    ['an entry that is a list', '[[1]]'],
+  ])('data as %s is an invalid reply', async (_label, data) => {
+    const body = data === undefined ? '{"success":true}' : `{"success":true,"data":${data}}`
+    fetchMock.mockResolvedValue(reply(body))
+    await expect(listTickets({ group: 'NEW' })).rejects.toThrow('API-et returnerte et ugyldig svar (200).')
+  })
+
+  it('takes a list of records and an empty list', async () => {
+    fetchMock.mockResolvedValueOnce(reply('{"success":true,"data":[{"id":1}]}'))
+    await expect(listTickets()).resolves.toEqual([{ id: 1 }])
+    fetchMock.mockResolvedValueOnce(reply('{"success":true,"data":[]}'))
+    await expect(listTickets()).resolves.toEqual([])
   })
 })
 

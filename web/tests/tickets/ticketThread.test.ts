@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { shallowRef, watch } from 'vue'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import {
   clipboardPictures,
   fetchPictures,
@@ -17,6 +15,7 @@ import {
 import { useTicketThread } from '@/features/tickets/useTicketThread'
 import { addTicketComment, TICKET_BASE, ticketPageJson, uploadTicketImage } from '@/features/tickets/ticketClient'
 import type { Ticket, TicketComment, TicketImage } from '@/features/tickets/ticketTypes'
+import { signInWithFetch } from '../support/fakeService'
 
 const png = (name = 'a.png', type = 'image/png') => new File([new Uint8Array([0x89, 0x50])], name, { type })
 const item = (file: File | null, type = file?.type ?? '') => ({ kind: 'file', type, getAsFile: () => file })
@@ -269,12 +268,9 @@ describe('publishing with pictures', () => {
   let urls = 0
 
   beforeEach(() => {
-    setActivePinia(createPinia())
-    localStorage.clear()
     window.location.hash = '#/support/4'
     fetchMock.mockReset()
-    vi.stubGlobal('fetch', fetchMock)
-    saveAuthToken('h.p.s')
+    signInWithFetch(fetchMock)
     urls = 0
     vi.spyOn(URL, 'createObjectURL').mockImplementation(() => `blob:test/${++urls}`)
     vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {})
@@ -479,6 +475,8 @@ describe('publishing with pictures', () => {
     expect(revoked()).toEqual(['blob:test/1', 'blob:test/2', 'blob:test/3'])
   })
 
+  const RASTER_TYPES = ['image/png', 'image/jpeg', 'image/webp']
+
   it('thumbnails are small copies made before the list shows, the picture itself where none is made, freed with it', async () => {
     const service = pictureService()
     const made: string[] = []
@@ -486,11 +484,12 @@ describe('publishing with pictures', () => {
       addTicketComment,
       uploadTicketImage,
       pageJson: ticketPageJson,
-      fetchBlob: async (address) => new Blob(['bilde'], { type: `image/test-${address.slice(-1)}` }),
+      // Picture 1 is a PNG, 2 a JPEG, 3 a WebP picture.
+      fetchBlob: async (address) => new Blob(['bilde'], { type: RASTER_TYPES[Number(address.slice(-1)) - 1] }),
       // Picture 2 gets no thumbnail; picture 3's maker fails.
       thumbnail: async (picture) => {
-        if (picture.type === 'image/test-3') throw new Error('ikke et bilde')
-        return picture.type === 'image/test-2' ? null : new Blob(['liten'])
+        if (picture.type === 'image/webp') throw new Error('ikke et bilde')
+        return picture.type === 'image/jpeg' ? null : new Blob(['liten'])
       },
       confirm: () => true,
     })

@@ -9,6 +9,9 @@
 #include <memory>
 #include <system_error>
 
+#include "base/utf8_text.h"
+#include "shell/seam_wire.h"
+
 namespace zelmo::shell::sql {
 
 using json = nlohmann::ordered_json;
@@ -22,6 +25,10 @@ constexpr const char* one_statement_only = "Bare én SQL-setning er tillatt per 
 constexpr const char* interrupted_by_close = "Spørringen ble avbrutt fordi databasen ble lukket.";
 
 std::string function_refused(const char* name) { return "SQL-funksjonen " + std::string(name) + "() er ikke tillatt."; }
+std::string value_too_large() {
+    return "En verdi i setningen blir for stor (over " +
+           std::to_string(sql_connection::max_reply_bytes / (1024 * 1024)) + " MB).";
+}
 std::string reply_too_large() {
     return "Svaret fra spørringen er for stort (over " +
            std::to_string(sql_connection::max_reply_bytes / (1024 * 1024)) + " MB). Hent færre rader eller kolonner.";
@@ -192,22 +199,58 @@ bool starts_with_keyword(std::string_view sql, std::string_view keyword) {
     return false;
 }
 
-// The length of a value as JSON text, near enough to cap a reply before it is built.
-std::size_t json_length(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return 24;
-    case SQLITE_TEXT: {
-        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        if (bytes > sql_connection::max_reply_bytes) return bytes;
-        auto* text = sqlite3_column_text(stmt, column);
-        std::size_t escaped = 0;
-        for (std::size_t i = 0; i < bytes; ++i)
-            if (text[i] < 0x20 || text[i] == '"' || text[i] == '\\') escaped += 5;
-        return bytes + escaped + 2;
+// What the seam's encoder writes around the rows: {"id":<at most 20 digits>,"ok":true,"value":[…]}.
+constexpr std::size_t reply_envelope_bytes = 48;
+// The most a real number takes as JSON text ("-1.2345678901234567e-308").
+constexpr std::size_t max_real_bytes = 24;
+
+std::size_t decimal_digits(std::uint64_t n) {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+
+// The length of a text as the seam's encoder writes it, quotes included: escapes counted, and bytes that are not
+// UTF-8 as the U+FFFD (three bytes) that replaces them. A text that is not UTF-8 is measured by the encoder itself.
+std::size_t encoded_text_length(std::string_view text) {
+    std::size_t length = 2;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) {
+            const std::size_t start = i;
+            if (!next_code_point(text, i)) return seam_text(json(std::string(text))).size();
+            length += i - start;
+            continue;
+        }
+        const bool short_escape =
+            b == '"' || b == '\\' || b == '\b' || b == '\f' || b == '\n' || b == '\r' || b == '\t';
+        length += short_escape ? 2 : b < 0x20 ? 6 : 1;  // \" or \n; \u0001
+        ++i;
     }
-    case SQLITE_BLOB: return static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)) * 4 + 2;  // "255,"
-    default: return 4;
+    return length;
+}
+
+// The length of a column's value as the seam's encoder writes it (at most that, for a real number).
+std::size_t encoded_length(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 n = sqlite3_column_int64(stmt, column);
+        const auto magnitude = n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        return decimal_digits(magnitude) + (n < 0 ? 1 : 0);
+    }
+    case SQLITE_FLOAT: return max_real_bytes;
+    case SQLITE_TEXT: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return encoded_text_length({text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))});
+    }
+    case SQLITE_BLOB: {  // a list of byte values: [0,255,…]
+        auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+        std::size_t length = size == 0 ? 2 : 1 + size;  // the brackets and the commas between the values
+        for (std::size_t i = 0; i < size; ++i) length += decimal_digits(bytes[i]);
+        return length;
+    }
+    default: return 4;  // null
     }
 }
 
@@ -308,6 +351,11 @@ result<std::shared_ptr<sql_connection>> sql_connection::start() {
 
 void sql_connection::retire() {
     queue_->closing = true;  // the progress handler stops a running statement within a few steps
+    {
+        // And at once where it checks no progress: a sort, a long function call.
+        std::lock_guard lock(handle_mutex_);
+        if (db_) sqlite3_interrupt(db_);
+    }
     post([](sql_connection& self) { self.close(); });
     std::lock_guard lock(queue_->mutex);
     queue_->stopping = true;
@@ -349,14 +397,17 @@ status sql_connection::open(const std::filesystem::path& file) {
         db, closing_check_steps, [](void* queue) { return static_cast<queue_state*>(queue)->closing.load() ? 1 : 0; },
         queue_.get());
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(max_reply_bytes));
     sqlite3_set_authorizer(db, &authorize, this);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, default_busy_timeout_ms);
+    std::lock_guard lock(handle_mutex_);
     db_ = db;
     return ok_v;
 }
 
 void sql_connection::close() {
+    std::lock_guard lock(handle_mutex_);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -370,6 +421,7 @@ result<json> sql_connection::run(const std::string& query, const json& values, b
     auto sqlite_failure = [&]() -> error {
         if (!refusal.empty()) return fail(refusal);
         if (sqlite3_errcode(db_) == SQLITE_INTERRUPT && closing()) return fail(interrupted_by_close);
+        if (sqlite3_errcode(db_) == SQLITE_TOOBIG) return fail(keep_rows ? reply_too_large() : value_too_large());
         return fail(sqlite3_errmsg(db_));
     };
     sqlite3_stmt* raw = nullptr;
@@ -390,15 +442,18 @@ result<json> sql_connection::run(const std::string& query, const json& values, b
     if (stmt) {
         if (auto bound = bind_values(stmt.get(), values); !bound) return fail(bound.error_message());
         const int columns = sqlite3_column_count(stmt.get());
-        std::size_t reply_bytes = 2;
+        // Counted as the encoder writes the reply: every row "{…}," and every column "name":value, (the last
+        // comma of each counted too, so the count is never short).
+        std::size_t reply_bytes = reply_envelope_bytes;
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             if (!keep_rows) continue;
             if (rows.size() >= max_result_rows) return fail("Spørringen ga for mange rader.");
             json row = json::object();
+            reply_bytes += 3;
             for (int c = 0; c < columns; ++c) {
                 const char* name = sqlite3_column_name(stmt.get(), c);
-                reply_bytes += std::strlen(name) + 4 + json_length(stmt.get(), c);
+                reply_bytes += encoded_text_length(name) + 2 + encoded_length(stmt.get(), c);
                 if (reply_bytes > max_reply_bytes) return fail(reply_too_large());
                 row[name] = column_value(stmt.get(), c);
             }

@@ -4,9 +4,10 @@
 // VACUUM, which attaches), loading extensions, SQL functions outside a list of plain ones, writes to the schema
 // table, and more than one statement per call; values are always bound. Replies are capped in size.
 //
-// World: post(), retire(), closing() and finished() from any thread; the sqlite3 handle is touched only on the
-// worker thread. retire() never waits: the running statement stops at once, jobs not yet started see closing(),
-// and the worker closes the database and ends. Destruction retires the connection too and then waits for the
+// World: post(), retire(), closing() and finished() from any thread; the sqlite3 handle is used only on the
+// worker thread, but for retire()'s interrupt, which handle_mutex_ keeps off a handle being closed. retire() never
+// waits: the running statement stops at once, jobs not yet started see closing(), and the worker closes the
+// database and ends. Destruction retires the connection too and then waits for the
 // worker, so it belongs where waiting is allowed (the service's end, or a connection already finished()).
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +29,9 @@ namespace zelmo::shell::sql {
 class sql_connection {
 public:
     static constexpr std::size_t max_result_rows = 1'000'000;  // a select past this fails rather than exhaust memory
-    // A select whose reply would be longer than this as JSON text fails before it is built.
+    // A select whose reply would be longer than this as the seam writes it fails before it is built. No text or
+    // blob may be longer either (SQLITE_LIMIT_LENGTH): one that could never be sent is never made, so a single
+    // step (printf('%.*c', 900000000, 'x')) ends at once instead of building a gigabyte.
     static constexpr std::size_t max_reply_bytes = 32 * 1024 * 1024;
     // How long a statement (or the migration at load) waits for another process's write lock; the page may set
     // its own with "PRAGMA busy_timeout".
@@ -78,7 +81,8 @@ private:
 
     std::shared_ptr<queue_state> queue_;
     std::thread worker_;
-    sqlite3* db_ = nullptr;
+    std::mutex handle_mutex_;  // held while db_ is set or reset, and while retire() interrupts it
+    sqlite3* db_ = nullptr;    // written on the worker thread with handle_mutex_ held
 };
 
 }  // namespace zelmo::shell::sql

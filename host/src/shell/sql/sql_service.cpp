@@ -1,5 +1,6 @@
 #include "shell/sql/sql_service.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
@@ -87,10 +88,19 @@ void sql_service::reap_retired() {
     std::erase_if(retired_, [](const std::shared_ptr<sql_connection>& c) { return c->finished(); });
 }
 
-std::shared_ptr<sql_connection> sql_service::find(const std::string& url) {
+std::shared_ptr<sql_connection> sql_service::find(const connection_key& key) {
     std::lock_guard lock(mutex_);
-    auto it = connections_.find(url);
+    auto it = connections_.find(key);
     return it == connections_.end() ? nullptr : it->second;
+}
+
+void sql_service::retire(std::vector<std::shared_ptr<sql_connection>> closing) {
+    // The main thread never waits for a statement: the running one is stopped, the queued ones answer that the
+    // database is not loaded, and each worker closes its database and ends on its own.
+    for (auto& c : closing) {
+        c->retire();
+        retired_.push_back(std::move(c));
+    }
 }
 
 void sql_service::load(invoke_request& request) {
@@ -109,15 +119,20 @@ void sql_service::load(invoke_request& request) {
     {
         std::lock_guard lock(mutex_);
         reap_retired();
-        if (auto it = connections_.find(url); it != connections_.end()) {
+        const connection_key key{request.client, url};
+        if (auto it = connections_.find(key); it != connections_.end()) {
             connection = it->second;
         } else {
-            if (connections_.size() >= max_open_databases)
+            const auto own = std::ranges::count_if(
+                connections_, [&](const auto& entry) { return entry.first.first == request.client; });
+            if (static_cast<std::size_t>(own) >= max_open_databases)
                 return request.reply(fail(too_many_open(max_open_databases)));
+            if (connections_.size() >= max_open_connections)
+                return request.reply(fail(too_many_open(max_open_connections)));
             auto started = sql_connection::start();
             if (!started) return request.reply(fail(started.error_message()));
             connection = *started;
-            connections_.emplace(url, connection);
+            connections_.emplace(key, connection);
         }
     }
     connection->post([this, url, folder, file = folder / *name, reply = std::move(request.reply)](sql_connection& c) {
@@ -128,7 +143,9 @@ void sql_service::load(invoke_request& request) {
             if (ec) return reply(fail("Kunne ikke opprette mappen " + folder.string() + ": " + ec.message()));
             if (auto opened = c.open(file); !opened) return reply(fail(opened.error_message()));
         }
-        // The list stays registered until it has been applied, so a failed load fails again the same way.
+        // The list stays registered until it has been applied, so a failed load fails again the same way. Two
+        // pages loading at once migrate one after the other: the second finds the list applied.
+        std::lock_guard migrating(migrating_);
         std::optional<migration_list> migrations;
         {
             std::lock_guard lock(mutex_);
@@ -153,7 +170,7 @@ void sql_service::select(invoke_request& request) { run_statement(request, &sql_
 void sql_service::run_statement(invoke_request& request, statement_fn statement) {
     auto args = read_statement_args(request);
     if (!args) return request.reply(fail(args.error_message()));
-    auto connection = find(args->db);
+    auto connection = find({request.client, args->db});
     if (!connection) return request.reply(fail(not_loaded(args->db)));
     connection->post([args = std::move(*args), reply = std::move(request.reply), statement](sql_connection& c) {
         if (c.closing() || !c.is_open()) return reply(fail(not_loaded(args.db)));
@@ -172,29 +189,33 @@ void sql_service::close(invoke_request& request) {
             return request.reply(fail(invalid_argument_text(request.name, "db", "ventet en tekst eller null")));
         url = it->get<std::string>();
     }
+    std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<sql_connection>> closing;
-    {
-        std::lock_guard lock(mutex_);
-        if (url) {
-            auto it = connections_.find(*url);
-            if (it == connections_.end()) return request.reply(fail(not_loaded(*url)));
-            closing.push_back(std::move(it->second));
-            connections_.erase(it);
-        } else {
-            for (auto& [key, c] : connections_) closing.push_back(std::move(c));
-            connections_.clear();
-        }
+    if (url) {
+        auto it = connections_.find({request.client, *url});
+        if (it == connections_.end()) return request.reply(fail(not_loaded(*url)));
+        closing.push_back(std::move(it->second));
+        connections_.erase(it);
+    } else {
+        closing = take_client(request.client);
     }
-    // The main thread never waits for a statement: the running one is stopped, the queued ones answer that the
-    // database is not loaded, and each worker closes its database and ends on its own.
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& c : closing) {
-            c->retire();
-            retired_.push_back(std::move(c));
-        }
-    }
+    retire(std::move(closing));
     request.reply(json(true));
+}
+
+std::vector<std::shared_ptr<sql_connection>> sql_service::take_client(std::uint64_t client) {
+    std::vector<std::shared_ptr<sql_connection>> taken;
+    std::erase_if(connections_, [&](auto& entry) {
+        if (entry.first.first != client) return false;
+        taken.push_back(std::move(entry.second));
+        return true;
+    });
+    return taken;
+}
+
+void sql_service::client_left(std::uint64_t client) {
+    std::lock_guard lock(mutex_);
+    retire(take_client(client));
 }
 
 }  // namespace zelmo::shell::sql
@@ -206,6 +227,7 @@ void register_sql_service(plugin_registry& registry, sql::sql_service& service) 
     registry.add("plugin:sql|execute", [&service](invoke_request& r) { service.execute(r); });
     registry.add("plugin:sql|select", [&service](invoke_request& r) { service.select(r); });
     registry.add("plugin:sql|close", [&service](invoke_request& r) { service.close(r); });
+    registry.on_client_left([&service](std::uint64_t client) { service.client_left(client); });
 }
 
 }  // namespace zelmo::shell

@@ -60,8 +60,7 @@ void finish_served(WebKitURISchemeRequest* request, const shell::embedded_files&
     GBytes* bytes = g_bytes_new_with_free_func(
         held->data(), held->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, held);
     if (shell::is_html_key(file->key))
-        finish_with(request, bytes, file->media_type,
-                    {{"Content-Security-Policy", shell::content_security_policy(files.script_hashes())}});
+        finish_with(request, bytes, file->media_type, {{"Content-Security-Policy", files.content_policy()}});
     else
         finish_with(request, bytes, file->media_type, {});
 }

@@ -314,9 +314,7 @@ int window_transport::run() {
     return state_->status;
 }
 
-std::string window_transport::too_large_text() {
-    return "Meldingen er for stor (mer enn " + std::to_string(max_message_bytes / (1024 * 1024)) + " MB).";
-}
+std::string window_transport::too_large_text() { return shell::too_large_text(); }  // serve mode's text too
 
 void window_transport::set_dialogs(shell::dialog_backend& dialogs) { state_->dialogs = &dialogs; }
 

@@ -21,6 +21,7 @@
 #include "shell/app_config.h"
 #include "shell/embedded_files.h"
 #include "shell/seam.h"
+#include "shell/seam_wire.h"
 #include "shell/services/dialogs.h"
 #include "shell/services/window_operations.h"
 #include "shell/window/app_scheme.h"
@@ -32,7 +33,7 @@ struct window_state;
 class window_transport final : public event_sink, public shell::window_controls {
 public:
     // One message from the page; a larger call is answered with too_large_text() and not run.
-    static constexpr std::size_t max_message_bytes = 4 * 1024 * 1024;
+    static constexpr std::size_t max_message_bytes = shell::max_call_bytes;
     static std::string too_large_text();
 
     // `data_dir`: where the web view keeps the page's storage (per user, lasting across runs).

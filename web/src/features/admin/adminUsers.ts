@@ -198,5 +198,5 @@ export function formatUserTime(value: string | null | undefined): string {
   return time === null ? 'Ukjent' : timeFormat.format(time)
 }
 
-/** The avatar's letters: the first letters of the first two words, in capitals. */
-export const userInitials = nameInitials
+/** The avatar's letters: the first letters of the first two words, in capitals; none for a blank name. */
+export const userInitials = (name: string) => nameInitials(name, '')

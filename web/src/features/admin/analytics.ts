@@ -188,6 +188,23 @@ export function hourTotals(heatmap: AnalyticsDashboard['heatmap']): number[] {
   return hours
 }
 
+/** The visit log's page types in words; the service's own value stays what is sent and chosen. */
+const PAGE_TYPE_LABELS: Readonly<Record<string, string>> = {
+  ship: 'Skip',
+  map: 'Kart',
+  document: 'Dokument',
+  yard: 'Verft',
+  settings: 'Innstillinger',
+  dashboard: 'Forside',
+  other: 'Annet',
+}
+
+/** A page type as the page shows it: in Norwegian when it is one the visit logging writes, else as sent. */
+export function pageTypeLabel(type: unknown): string {
+  const text = typeof type === 'string' ? type : ''
+  return Object.hasOwn(PAGE_TYPE_LABELS, text) ? PAGE_TYPE_LABELS[text]! : text
+}
+
 export const WEEKDAYS = ['Man', 'Tir', 'Ons', 'Tor', 'Fre', 'Lør', 'Søn']
 
 /** Visits per weekday (0 = Monday) and hour: the first row of each cell counts. */

@@ -154,11 +154,13 @@ export function useAssistantChat(scrollChatToEnd: Scroll = () => {}) {
   function failAnswer(slot: AiChatMessage, error: unknown): void {
     console.error('AI-chat feilet:', error)
     if (!inThread(slot)) return
+    // A reply cut while it is read fails with the browser's own English text (a TypeError): ours stands instead.
+    const worded = error instanceof TypeError ? null : error
     if (!slot.content) {
-      slot.content = `Kunne ikke hente svar fra ZELMO AI.\n\n${errorTextOf(error, 'En ukjent feil oppstod.')}`
+      slot.content = `Kunne ikke hente svar fra ZELMO AI.\n\n${errorTextOf(worded, 'En ukjent feil oppstod.')}`
     } else {
-      const reason = errorTextOf(error, 'Forbindelsen til AI-tjenesten ble brutt.')
-      slot.content += `\n\n---\n\n**Svaret ble avbrutt:**\n\n${reason}`
+      const reason = errorTextOf(worded, 'Forbindelsen til AI-tjenesten ble brutt.')
+      slot.content += `\n\n---\n\n**Svaret ble avbrutt:** ${reason}`
     }
   }
 

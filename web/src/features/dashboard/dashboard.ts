@@ -28,6 +28,14 @@ export interface DashboardTicket extends Ticket {
   priority_color: string
   responsible_name: string | null
   responsible_image: string | null
+  ship_label: string
+}
+
+/** The ship name, else "Fartøy <ship_id>"; a ticket without either names no ship ("Ukjent fartøy", as the board says). */
+function shipLabel(ticket: Ticket): string {
+  if (ticket.ship_name) return ticket.ship_name
+  const id = ticket.ship_id
+  return id === null || id === undefined || String(id).trim() === '' ? 'Ukjent fartøy' : `Fartøy ${id}`
 }
 
 /** The ticket with its priority, and its responsible person: the support user it names, else its own fields. */
@@ -44,6 +52,7 @@ export function enrichTicket(ticket: Ticket, users: readonly TicketUser[]): Dash
     priority_color: priority.color,
     responsible_name: user ? user.username : (ticket.assigned_user_name ?? null),
     responsible_image: user ? (user.image_url ?? null) : (ticket.assigned_user_image ?? null),
+    ship_label: shipLabel(ticket),
   }
 }
 

@@ -151,14 +151,15 @@ export interface DownloadFile {
   fileName?: string
 }
 
-// The two vendor archives are not shipped with the program, so neither entry has an address yet.
+// The two vendor archives are not shipped with the program: the build serves stand-ins of the same names
+// (generators/gnss-downloads.gen.mjs).
 export const downloadFiles: readonly DownloadFile[] = [
   {
     id: 'pocketmax',
     title: 'PocketMax4',
     description: 'Programvare for konfigurasjon av ProNav V200S.',
     type: 'software',
-    url: '',
+    url: '/downloads/PocketMax4_4.0.0.2.zip',
     version: '4.0.0.2',
   },
   {
@@ -166,7 +167,7 @@ export const downloadFiles: readonly DownloadFile[] = [
     title: 'USB / seriell-driver',
     description: 'Driver for MOXA Uport 1150 adapter',
     type: 'driver',
-    url: '',
+    url: '/downloads/moxa-uport-1100-series-windows-11-and-windows-server-2022-whql-certified-driver-v4.3.zip',
     version: '4.3',
   },
 ]

@@ -1,5 +1,6 @@
 // The ship page's calls of the company service: the ship record, its tickets, its comments and its pictures. One
 // request function joins the V3 base and a path; every id that goes into a path is URL-encoded.
+import { pictureObjectUrl } from '@/lib/safePicture'
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3, requireBase } from '@/shell/service/baseUrls'
 import { serviceJson, type ServiceJsonOptions } from '@/shell/service/serviceJson'
@@ -53,10 +54,10 @@ export const addShipComment = (shipId: string, kommentar: string) =>
 export const deleteShipComment = (commentId: unknown) =>
   shipApiJson<unknown>(`/ship/comments/${segment(commentId)}`, COMMENT_NOT_DELETED, { method: 'DELETE' })
 
-/** The bytes of a picture under the V3 base as an object URL; the caller revokes it. */
+/** The bytes of a picture under the V3 base as an object URL (an SVG cleaned first); the caller revokes it. */
 export async function fetchPictureUrl(path: string): Promise<string> {
   const reply = await authFetch(apiAddress(path), { headers: { Accept: 'image/*' } })
-  return URL.createObjectURL(await reply.blob())
+  return pictureObjectUrl(await reply.blob())
 }
 
 const STATUS_TEXTS: Readonly<Record<string, string>> = {

@@ -1,7 +1,7 @@
 // The page's local database "sqlite:zelmo-intern.db": opened once and shared by the ship sync and the ship search.
 //
-// The shell's SQL service runs one statement per call on one connection per file, so a transaction spans several
-// calls on that shared connection. The handle therefore has a gate: while a transaction is open, every other
+// The shell's SQL service runs one statement per call on one connection per file and page, so a transaction spans
+// several calls on that connection, which everything on this page shares. The handle therefore has a gate: while a transaction is open, every other
 // statement on the handle waits until it has ended, so nothing joins the transaction or reads a half-written table.
 import { Database, type StatementOptions } from '@/host/sql'
 
@@ -69,8 +69,8 @@ const isNoTransactionError = (error: unknown) =>
   /no transaction is active/i.test(typeof error === 'string' ? error : error instanceof Error ? error.message : '')
 
 /**
- * Loads the database, ends a transaction that an earlier life of the page left open on the shared connection (a
- * reload in serve mode keeps the program and its connection), and sets the journal mode and the lock wait.
+ * Loads the database, ends a transaction that an earlier life of the page left open on its connection (a reload of
+ * the desktop window keeps the program and the window's connection), and sets the journal mode and the lock wait.
  */
 export async function openDatabase(load: (url: string) => Promise<SqlStatements>): Promise<ShipDatabase> {
   const database = await load(SHIP_DATABASE_URL)

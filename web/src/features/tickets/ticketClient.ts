@@ -29,8 +29,17 @@ export function idSegment(id: unknown): string {
   return String(n)
 }
 
-/** The ticket client's request: JSON body type set when a body has none, envelope read, `data` resolved. */
-export async function ticketApiJson<T>(address: string, request: RequestInit = {}): Promise<T> {
+const invalidReply = (status: number) => new Error(`API-et returnerte et ugyldig svar (${status}).`)
+
+/**
+ * The ticket client's request: JSON body type set when a body has none, envelope read, `data` resolved. With
+ * `fits`, a `data` it refuses makes the reply invalid, as a body that is not JSON does.
+ */
+export async function ticketApiJson<T>(
+  address: string,
+  request: RequestInit = {},
+  fits?: (data: unknown) => boolean,
+): Promise<T> {
   const headers = new Headers(request.headers)
   if (request.body !== undefined && request.body !== null && !headers.has('Content-Type'))
     headers.set('Content-Type', 'application/json')
@@ -39,10 +48,15 @@ export async function ticketApiJson<T>(address: string, request: RequestInit = {
   try {
     body = await reply.json()
   } catch {
-    throw new Error(`API-et returnerte et ugyldig svar (${reply.status}).`)
+    throw invalidReply(reply.status)
   }
-  return unwrapEnvelope<T>(body, `API-kallet feilet med status ${reply.status}.`, { requireData: false })
+  const data = unwrapEnvelope<T>(body, `API-kallet feilet med status ${reply.status}.`, { requireData: false })
+  if (fits && !fits(data)) throw invalidReply(reply.status)
+  return data
 }
+
+const isRecordList = (data: unknown): boolean =>
+  Array.isArray(data) && data.every((entry) => typeof entry === 'object' && entry !== null && !Array.isArray(entry))
 
 /** The ticket page's own JSON request to a path under the V3 base; the caller's request goes out unchanged. */
 export function ticketPageJson<T>(path: string, request: RequestInit = {}): Promise<T> {
@@ -73,7 +87,8 @@ export function ticketListAddress(options: ListTicketsOptions = {}): string {
 
 const jsonBody = (value: unknown): RequestInit => ({ body: JSON.stringify(value) })
 
-export const listTickets = (options: ListTicketsOptions = {}) => ticketApiJson<Ticket[]>(ticketListAddress(options))
+export const listTickets = (options: ListTicketsOptions = {}) =>
+  ticketApiJson<Ticket[]>(ticketListAddress(options), {}, isRecordList)
 export const listTicketProducts = () => ticketApiJson<TicketProduct[]>(`${TICKET_BASE}/products`)
 export const listTicketStatuses = () => ticketApiJson<TicketStatusOption[]>(`${TICKET_BASE}/statuses`)
 export const listTicketShips = () => ticketApiJson<TicketShip[]>(`${TICKET_BASE}/ships`)

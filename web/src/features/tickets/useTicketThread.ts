@@ -4,6 +4,7 @@
 import { computed, reactive, shallowRef } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { errorText } from '@/lib/errorText'
+import { safePicture } from '@/lib/safePicture'
 import { addTicketComment, ticketPageJson, uploadTicketImage } from './ticketClient'
 import { makeThumbnail } from './pictureThumbs'
 import type { TicketComment, TicketImage } from './ticketTypes'
@@ -279,7 +280,7 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
         held.set(String(picture.id), { source: picture.api_url, url: picture.url })
     const thumbing: Promise<void>[] = []
     const { kept, made, abandoned } = await fetchPictures(list, {
-      fetchBlob: client.fetchBlob,
+      fetchBlob: async (address) => safePicture(await client.fetchBlob(address)),
       makeUrl: (blob) => {
         const url = URL.createObjectURL(blob)
         thumbing.push(addThumb(url, blob))

@@ -1,18 +1,14 @@
 // Base addresses of the company's service. They are build settings (Vite env variables); without one the page
 // talks to the local stand-in service on loopback that `scripts/run` and the end-to-end tests start.
+import { serviceBases } from '@/lib/buildSettings'
 
-/** Cuts every "/" at the end of a base setting. */
-export function trimTrailingSlashes(value: string): string {
-  return value.replace(/\/+$/, '')
-}
+export { trimTrailingSlashes } from '@/lib/buildSettings'
 
-function setting(value: string | undefined, fallback: string): string {
-  return trimTrailingSlashes(value ?? fallback)
-}
+const bases = serviceBases(import.meta.env)
 
-export const AUTH_API_BASE = setting(import.meta.env.VITE_AUTH_API_BASE, 'http://127.0.0.1:18502/api')
-export const API_BASE_V3 = setting(import.meta.env.VITE_API_BASE_V3, 'http://127.0.0.1:18500/api/v3')
-export const API_BASE_V1 = setting(import.meta.env.VITE_API_BASE_V1, 'http://127.0.0.1:18500/api/v1')
+export const AUTH_API_BASE = bases.auth
+export const API_BASE_V3 = bases.v3
+export const API_BASE_V1 = bases.v1
 
 /** Gives the base, or fails with a text naming the setting when a build left it blank. */
 export function requireBase(base: string, name: string): string {

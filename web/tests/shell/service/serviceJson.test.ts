@@ -1,21 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
 import { serviceBody, serviceEnvelope, serviceJson, type ServiceBodyOptions } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { useAuthStore } from '@/shell/session/authStore'
-import { saveAuthToken } from '@/shell/session/tokenStorage'
 import { errorText } from '@/lib/errorText'
+import { signInWithFetch } from '../../support/fakeService'
 
 const FALLBACK = 'Kunne ikke hente skip.'
 const fetchMock = vi.fn<(input: string | URL | Request, init?: RequestInit) => Promise<Response>>()
 
 beforeEach(() => {
-  setActivePinia(createPinia())
-  localStorage.clear()
   window.location.hash = '#/sok'
   fetchMock.mockReset()
-  vi.stubGlobal('fetch', fetchMock)
-  saveAuthToken('h.p.s')
+  signInWithFetch(fetchMock)
 })
 afterEach(() => {
   vi.unstubAllGlobals()

@@ -1,5 +1,5 @@
-// A fetch stand-in for the admin pages' clients: answers by method and path below the service's bases and records
-// every call, with replies that a test can hold back.
+// A fetch stand-in for the page's service clients: a signed-in session whose every request goes to the test, which
+// answers by method and path and reads the calls made, with replies that it can hold back.
 import { vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { saveAuthToken } from '@/shell/session/tokenStorage'
@@ -7,6 +7,7 @@ import { saveAuthToken } from '@/shell/session/tokenStorage'
 export interface Call {
   method: string
   url: string
+  /** The JSON body, parsed. */
   body: unknown
 }
 
@@ -15,13 +16,18 @@ export type Answer = (call: Call) => Response | Promise<Response>
 export const json = (body: unknown, status = 200) =>
   new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } })
 
-/** Signs in and routes every fetch to `answer`; returns the list of calls made. */
-export function fakeService(answer: Answer): Call[] {
+/** A fresh store and storage with a signed-in token, and `fetch` replaced by `fake`. */
+export function signInWithFetch(fake: (url: string, init?: RequestInit) => Promise<Response>): void {
   setActivePinia(createPinia())
   localStorage.clear()
   saveAuthToken('h.p.s')
+  vi.stubGlobal('fetch', fake)
+}
+
+/** Signs in and routes every fetch to `answer`; returns the list of calls made. */
+export function fakeService(answer: Answer): Call[] {
   const calls: Call[] = []
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
+  signInWithFetch(async (url: string, init: RequestInit = {}) => {
     const call = { method: init.method ?? 'GET', url, body: init.body ? JSON.parse(String(init.body)) : undefined }
     calls.push(call)
     if (init.signal?.aborted) throw new DOMException('Aborted', 'AbortError')

@@ -7,7 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <cstddef>
 
-namespace zelmo::network {
+namespace zelmo {
 
 class async_semaphore {
 public:
@@ -43,4 +43,4 @@ private:
     boost::asio::experimental::concurrent_channel<void(boost::system::error_code)> slots_;
 };
 
-}  // namespace zelmo::network
+}  // namespace zelmo
