@@ -36,10 +36,10 @@ const KNOWN: KnownFinding[] = [
   },
   {
     rule: 'color-contrast',
-    selector: '.board-row.unread .cell-priority, .board-row.unread .unassigned, .board-row.unread .status-badge',
+    selector: '.board-row .cell-priority, .board-row .unassigned, .board-row .status-badge, .board-row .system-pill',
     reason:
-      'a ticket with unread changes keeps its priority, status and «Ikke tildelt» colours on the highlight tint ' +
-      'set for such rows; on a plain row they pass',
+      "the ticket board draws a row's priority, product, status and «Ikke tildelt» in the colours set for them, " +
+      'on the row tints set for unread changes and the pointer',
   },
   {
     rule: 'color-contrast',

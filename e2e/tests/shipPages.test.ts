@@ -118,8 +118,9 @@ describe('the ship search', () => {
     await first.click()
     await expect.poll(() => searchBox(page).inputValue()).toBe(yard)
     expect(await page.getByRole('tab', { name: 'Skip', exact: true }).getAttribute('aria-selected')).toBe('true')
-    // A ship naming the yard in both fields counts twice in the group, once in the list.
-    expect(await count(page)).toBeLessThanOrEqual(yardCount)
+    // A ship naming the yard in both fields counts twice in the group, once in the list. The list filters once
+    // the search text has settled.
+    await expect.poll(() => count(page)).toBeLessThanOrEqual(yardCount)
     expect(await count(page)).toBeGreaterThan(0)
     await context.close()
   })

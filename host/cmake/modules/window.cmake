@@ -67,6 +67,11 @@ if(WEBKIT_FOUND)
   add_executable(window_walk EXCLUDE_FROM_ALL tests/window/window_walk.cpp $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(window_walk PRIVATE tests)
   target_link_libraries(window_walk PRIVATE zelmo_core zelmo_webfiles)
+  # The window's half of the typing benchmark, run on demand by bench/window_typing/run.
+  add_executable(window_typing_bench EXCLUDE_FROM_ALL "${CMAKE_CURRENT_SOURCE_DIR}/../bench/window_typing/window_typing_bench.cpp"
+                                     $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(window_typing_bench PRIVATE tests)
+  target_link_libraries(window_typing_bench PRIVATE zelmo_core zelmo_webfiles)
 endif()
 
 # First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.

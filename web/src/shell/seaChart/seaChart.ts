@@ -3,12 +3,11 @@
 // buoys, compass) is drawn once a size and palette into a layer of its own, which each frame copies: a frame then
 // draws only the buoys' pulses, the wakes and the ships, and every page in front of the chart keeps its time.
 import { buoyColours, buoys, chartRoutes, harbours, islands, type Point } from './chartData'
+import { holdWhileTyping } from '@/lib/typingHold'
 import { layoutFleet, MAX_STEP_MS, moveShip, toPixels, WAKE_LIFETIME_S, type Lane, type Ship } from './fleet'
 
 const GRID_STEP = 110
 const MAX_PIXEL_SCALE = 2
-// How long after the last key the chart moves on.
-const TYPING_HOLD_MS = 600
 const COMPASS_RADIUS = 28
 
 function paletteColour(name: string, fallback: string): string {
@@ -364,19 +363,16 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     if (!reducedMotion) frame = requestAnimationFrame(draw)
   }
 
-  // While keys are pressed the chart holds still: its frames would take the page's thread from the keys (in the
-  // window, where the page is drawn in software, a frame of the whole chart costs more than a key), and it moves on
-  // a moment after the last key, from where it stopped.
-  let resumeTimer: ReturnType<typeof setTimeout> | undefined
-  function holdForKeys(): void {
-    if (reducedMotion) return
-    cancelAnimationFrame(frame)
-    clearTimeout(resumeTimer)
-    resumeTimer = setTimeout(() => {
-      previous = performance.now()
-      frame = requestAnimationFrame(draw)
-    }, TYPING_HOLD_MS)
-  }
+  // While keys are pressed the chart holds still, and moves on from where it stopped.
+  const stopHold = reducedMotion
+    ? () => {}
+    : holdWhileTyping(
+        () => cancelAnimationFrame(frame),
+        () => {
+          previous = performance.now()
+          frame = requestAnimationFrame(draw)
+        },
+      )
 
   layout()
   const observer = new ResizeObserver(() => {
@@ -384,14 +380,12 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     if (reducedMotion) draw(performance.now())
   })
   observer.observe(canvas)
-  window.addEventListener('keydown', holdForKeys, { capture: true, passive: true })
   draw(performance.now())
 
   return {
     stop() {
       cancelAnimationFrame(frame)
-      clearTimeout(resumeTimer)
-      window.removeEventListener('keydown', holdForKeys, { capture: true })
+      stopHold()
       observer.disconnect()
     },
   }

@@ -87,7 +87,7 @@ describe('sea chart drawing', () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
       vi.advanceTimersByTime(100)
     }
-    expect(cancelAnimationFrame).toHaveBeenCalledTimes(5)
+    expect(cancelAnimationFrame).toHaveBeenCalledTimes(1)
     expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
     vi.advanceTimersByTime(600)
     expect(requestAnimationFrame).toHaveBeenCalledTimes(2)

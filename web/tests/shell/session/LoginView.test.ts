@@ -74,4 +74,25 @@ describe('sign-in page', () => {
     expect([password.selectionStart, password.selectionEnd]).toEqual([0, 4])
     wrapper.unmount()
   })
+
+  it('holds its waves still while keys are pressed, and lets them move a moment after the last one', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/login', component: LoginView }] })
+    await router.push('/login')
+    const wrapper = mount(LoginView, { global: { plugins: [createPinia(), router] } })
+    const held = async () => {
+      await flushPromises()
+      return wrapper.find('.login-waves').classes('held')
+    }
+    expect(await held()).toBe(false)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
+    vi.advanceTimersByTime(500)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'b' }))
+    vi.advanceTimersByTime(500)
+    expect(await held()).toBe(true)
+    vi.advanceTimersByTime(200)
+    expect(await held()).toBe(false)
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
 })

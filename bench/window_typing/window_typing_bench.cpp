@@ -1,0 +1,111 @@
+// The window's half of the typing benchmark (bench/window_typing/run): the program's real window on the display that
+// with_display.sh made, beside the stand-in. For each field of the plan it clicks the field with the real pointer,
+// then xdotool types the first text at 40 characters a second, clicks the plan's other field and types the second
+// text, all as one burst of real X events while the window's main loop runs on. Once the page has been still for a
+// while, the fields' values and the page's timings (probe.js) are read back.
+// Usage: window_typing_bench PLAN.json RESULT.json   (the plan and the result: see window_typing_bench.mts)
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "window/page_walker.h"
+#include "window/program_window.h"
+
+using namespace zelmo::window::testing;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The middle of the element `selector` names, on the screen; null when there is none.
+json screen_point(page_walker& walker, const std::string& selector) {
+    auto box =
+        walker.eval("const r = document.querySelector(" + json(selector).dump() +
+                    ")?.getBoundingClientRect(); return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;");
+    if (!box.is_array()) return nullptr;
+    auto [x, y] = walker.view_origin();
+    return json::array({x + box[0].get<int>(), y + box[1].get<int>()});
+}
+
+// Runs the shell command on a thread of its own while the window's main loop goes on; its run time in ms.
+double run_beside_main_loop(const std::string& command) {
+    std::atomic<bool> done = false;
+    auto start = std::chrono::steady_clock::now();
+    std::thread typist([&] {
+        if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
+        done = true;
+    });
+    pump_until([&] { return done.load(); }, 120s);
+    typist.join();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+json run_field(page_walker& walker, const json& field, const std::string& probe) {
+    walker.go(field["route"].get<std::string>());
+    if (!walker.wait_for("document.querySelector(" + json(field["ready"]).dump() + ")", 30s))
+        return {{"error", "the page did not show " + field["ready"].get<std::string>()}};
+    pump_for(1500ms);  // the page's first loads and animations
+    const std::string first = field["field"], other = field["other"];
+    walker.eval(probe + "; return null;");
+    auto target = screen_point(walker, first);
+    if (!walker.click_element("document.querySelector(" + json(first).dump() + ")"))
+        return {{"error", "no field " + first}};
+    pump_for(300ms);
+    auto elsewhere = screen_point(walker, other);
+    if (target.is_null() || elsewhere.is_null()) return {{"error", "no field " + other}};
+    // One xdotool per step: "type" takes the rest of its command line as the text. Its delay is split between the
+    // press and the release of a key, and runs beside them: 44 comes to about 40 keys a second.
+    const std::string command = "xdotool type --delay 44 '" + field["text"].get<std::string>() +
+                                "' && xdotool mousemove " + std::to_string(elsewhere[0].get<int>()) + " " +
+                                std::to_string(elsewhere[1].get<int>()) + " click 1 && xdotool type --delay 44 '" +
+                                field["rest"].get<std::string>() + "'";
+    const double sent_ms = run_beside_main_loop(command);
+    // The page catches up: wait until no key came for a second (at most 30 s).
+    walker.wait_for("window.__typing && performance.now() - window.__typing.lastEvent > 1000", 30s);
+    auto result = walker.eval("return window.__typing.report(" + json(first).dump() + ", " + json(other).dump() + ");");
+    result["sentMs"] = sent_ms;
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv) || argc < 3) {
+        std::cerr << "usage (on a display): window_typing_bench PLAN.json RESULT.json\n";
+        return 2;
+    }
+    const json plan = json::parse(read_file(argv[1]));
+    const std::string probe = read_file(plan["probe"].get<std::string>());
+    program_window program;
+    if (!program.open()) return 2;
+    gtk_window_maximize(GTK_WINDOW(program.transport->gtk_window()));
+    page_walker walker{*program.transport};
+    if (!walker.wait_for("document.getElementById('startup-screen') === null", 60s)) {
+        walker.log("the page did not start");
+        std::_Exit(2);
+    }
+    json results = json::array();
+    bool signed_in = false;
+    for (const auto& field : plan["fields"]) {
+        if (field.value("signedIn", false) && !signed_in) signed_in = walker.sign_in(plan["email"], plan["password"]);
+        walker.log("typing into " + field["name"].get<std::string>());
+        try {
+            results.push_back(run_field(walker, field, probe));
+        } catch (const std::exception& e) {
+            results.push_back({{"error", e.what()}});
+        }
+    }
+    std::ofstream(argv[2]) << results.dump();
+    std::_Exit(0);  // as the program ends: without waiting for the window's threads
+}
