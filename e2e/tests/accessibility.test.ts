@@ -11,6 +11,7 @@ import { buildDir, projectRoot } from '../support/program'
 import { activePanel, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
 import { seriousFindings, type KnownFinding } from '../support/axe'
+import { signedInPages } from '../support/pages'
 import { samplePhoto } from '../standin/areas/shipMedia'
 
 const suite = useProgramAndBrowser()
@@ -49,56 +50,7 @@ const KNOWN: KnownFinding[] = [
 ]
 
 /** Every page of the route tables, with sample ids where a route takes one; the sign-in page is checked signed out. */
-const pages = (ticket: number) => [
-  '/',
-  '/hjem',
-  '/profil',
-  '/registrer',
-  '/sok/',
-  `/sok/skip/${SHIP}`,
-  `/sok/skip/${SHIP}/superredigering`,
-  '/kart',
-  '/dokumenter',
-  '/dokumenter/1',
-  '/dokumenter/linker',
-  '/dokumenter/hr',
-  '/dokumenter/zelmo-produkter',
-  '/dokumenter/zelmo-produkter/thruster/mekanisk',
-  '/dokumenter/zelmo-produkter/thruster/elektro',
-  '/dokumenter/zelmo-produkter/steering-gear',
-  '/dokumenter/zelmo-produkter/winch',
-  '/dokumenter/zelmo-produkter/winch/hl40-clutch',
-  '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
-  '/service',
-  '/service/plc/',
-  '/service/plc/rt100',
-  '/service/plc/io-overview',
-  '/service/omron-plc-data-types',
-  '/service/zq-boxes/',
-  '/service/joystick-hendler',
-  '/service/joystick-hendler/fargekoder',
-  '/service/joystick-hendler/joystick-bytteguide',
-  '/service/gps/',
-  '/service/indikatorer-sensorer/',
-  '/service/leksikon',
-  '/support',
-  '/support/ticket',
-  '/support/new/',
-  `/support/${ticket}`,
-  '/finnes-ikke',
-  '/tools/',
-  '/tools/vnc',
-  '/tools/network-scanner',
-  '/tools/fq-autotune',
-  '/tools/winch-load-calculator',
-  '/tools/zelmo-ai',
-  '/admin',
-  '/admin/users',
-  '/admin/ais',
-  '/admin/analytics',
-  '/admin/sdir/new-ships',
-  '/admin/updates',
-]
+const pages = (ticket: number) => ['/', '/registrer', '/support/new/', ...signedInPages({ ship: SHIP, ticket })]
 
 const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
 

@@ -6,60 +6,14 @@ import { expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { overflowing, type LayoutExceptions } from '../support/layout'
+import { signedInPages } from '../support/pages'
 import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
 const WIDTHS = [1400, 760, 640, 500, 400]
 
 /** Every page, with sample records of the stand-in where the route needs one (ship 12, ticket 1, file 1). */
-const ROUTES = [
-  '/hjem',
-  '/profil',
-  '/sok/',
-  '/sok/skip/12',
-  '/sok/skip/12/superredigering',
-  '/kart',
-  '/dokumenter',
-  '/dokumenter/zelmo-produkter',
-  '/dokumenter/zelmo-produkter/thruster/mekanisk',
-  '/dokumenter/zelmo-produkter/thruster/elektro',
-  '/dokumenter/zelmo-produkter/steering-gear',
-  '/dokumenter/zelmo-produkter/winch',
-  '/dokumenter/zelmo-produkter/winch/hl40-clutch',
-  '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
-  '/dokumenter/linker',
-  '/dokumenter/hr',
-  '/dokumenter/1',
-  '/service',
-  '/service/plc/',
-  '/service/plc/rt100',
-  '/service/plc/io-overview',
-  '/service/omron-plc-data-types',
-  '/service/zq-boxes/',
-  '/service/joystick-hendler',
-  '/service/joystick-hendler/fargekoder',
-  '/service/joystick-hendler/joystick-bytteguide',
-  '/service/gps/',
-  '/service/indikatorer-sensorer/',
-  '/service/leksikon',
-  '/support',
-  '/support/ticket',
-  '/support/new/12',
-  '/support/1',
-  '/tools/',
-  '/tools/vnc',
-  '/tools/network-scanner',
-  '/tools/fq-autotune',
-  '/tools/winch-load-calculator',
-  '/tools/zelmo-ai',
-  '/admin',
-  '/admin/ais',
-  '/admin/analytics',
-  '/admin/users',
-  '/admin/sdir/new-ships',
-  '/admin/updates',
-  '/finnes-ikke',
-]
+const ROUTES = signedInPages({ ship: 12, ticket: 1 })
 
 /** Where a page cuts text or scrolls sideways by design, below a window width when `below` is given. */
 const EXCEPTIONS: { kind: keyof LayoutExceptions; selector: string; reason: string; below?: number }[] = [
