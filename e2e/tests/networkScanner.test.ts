@@ -179,8 +179,20 @@ describe('the network monitor page', () => {
     const before = echoCount()
     await expect.poll(echoCount, { timeout: 20_000, interval: 500 }).toBeGreaterThan(before)
     await page.getByRole('button', { name: 'Lukk Nettverksskanner' }).first().click()
-    await page.waitForTimeout(2000)
-    const after = echoCount()
+    // The batch in flight when the stop arrives still ends (1 s a silent host); then the echoes stop for good. The
+    // live hosts are pinged every second while the monitor runs, so 2 s without an echo means it has ended.
+    let after = echoCount()
+    await expect
+      .poll(
+        async () => {
+          const last = after
+          await page.waitForTimeout(2000)
+          after = echoCount()
+          return after === last
+        },
+        { timeout: 15_000, interval: 0 },
+      )
+      .toBe(true)
     await page.waitForTimeout(10_000)
     expect(echoCount()).toBe(after)
   })
