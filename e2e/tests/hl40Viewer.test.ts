@@ -288,6 +288,44 @@ describe('HL40 3D viewer', () => {
     await context.close()
   }, 180_000)
 
+  it('lets its scene go when its tab closes, from behind another tab or in front', async () => {
+    const { context, page, errors } = await openPage({ light: true })
+    const cdp = await context.newCDPSession(page)
+    type Watched = Window & { viewerCanvas?: WeakRef<HTMLCanvasElement>; viewerContextLost?: boolean }
+    const closings: [string, () => Promise<void>][] = [
+      [
+        'behind',
+        async () => {
+          await page.evaluate(() => (location.hash = '#/hjem'))
+          await page.getByRole('button', { name: 'Lukk HL40 med clutch' }).click()
+        },
+      ],
+      ['in front', () => page.keyboard.press('Control+w')],
+    ]
+    for (const [where, close] of closings) {
+      if (where !== 'behind') await page.evaluate((hash) => (location.hash = hash), ROUTE)
+      await modelShown(page)
+      await page.evaluate(() => {
+        const canvas = document.querySelector<HTMLCanvasElement>('.model-viewer canvas')!
+        canvas.addEventListener('webglcontextlost', () => ((window as Watched).viewerContextLost = true))
+        ;(window as Watched).viewerCanvas = new WeakRef(canvas)
+        ;(window as Watched).viewerContextLost = false
+      })
+      await close()
+      await expect.poll(() => page.locator('.model-viewer').count()).toBe(0)
+      // Its context is given up at once; nothing holds its canvas (and with it the scene) once collected.
+      await expect.poll(() => page.evaluate(() => (window as Watched).viewerContextLost), { message: where }).toBe(true)
+      await expect
+        .poll(async () => {
+          await cdp.send('HeapProfiler.collectGarbage')
+          return page.evaluate(() => (window as Watched).viewerCanvas!.deref() === undefined)
+        }, { message: where })
+        .toBe(true)
+    }
+    expect(errors).toEqual([])
+    await context.close()
+  }, 180_000)
+
   it('offers "Prøv igjen" when the model cannot be fetched, and says so when WebGL is missing (worker or page)', async () => {
     let refuse = true
     const failing = await openPage({
