@@ -316,10 +316,13 @@ describe('HL40 3D viewer', () => {
       // Its context is given up at once; nothing holds its canvas (and with it the scene) once collected.
       await expect.poll(() => page.evaluate(() => (window as Watched).viewerContextLost), { message: where }).toBe(true)
       await expect
-        .poll(async () => {
-          await cdp.send('HeapProfiler.collectGarbage')
-          return page.evaluate(() => (window as Watched).viewerCanvas!.deref() === undefined)
-        }, { message: where })
+        .poll(
+          async () => {
+            await cdp.send('HeapProfiler.collectGarbage')
+            return page.evaluate(() => (window as Watched).viewerCanvas!.deref() === undefined)
+          },
+          { message: where },
+        )
         .toBe(true)
     }
     expect(errors).toEqual([])

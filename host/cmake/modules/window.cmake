@@ -58,11 +58,26 @@ if(WEBKIT_FOUND)
   set_tests_properties(window.service PROPERTIES TIMEOUT 600)
 endif()
 
-# The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.
+# The soak run of the window: by hand for half an hour (host/tests/window/window_soak.sh MINUTES), and for a few
+# minutes among the window tests (window.soak), beside the stand-in in a private test network.
 if(WEBKIT_FOUND)
-  add_executable(window_soak EXCLUDE_FROM_ALL tests/window/window_soak.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  add_executable(window_soak tests/window/window_soak.cpp $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(window_soak PRIVATE tests)
   target_link_libraries(window_soak PRIVATE zelmo_core zelmo_webfiles)
+  # Its web process extension, alone in a folder of its own: the web view loads every module of that folder.
+  pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+  add_library(soak_collect MODULE tests/window/soak_collect_extension.cpp)
+  target_compile_options(soak_collect PRIVATE -Wall -Wextra)
+  target_link_libraries(soak_collect PRIVATE PkgConfig::WEBKIT_EXTENSION)
+  set_target_properties(soak_collect PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/soak-extensions")
+  add_dependencies(window_soak soak_collect)
+  target_compile_definitions(window_soak PRIVATE ZELMO_SOAK_EXTENSIONS="${CMAKE_BINARY_DIR}/soak-extensions")
+  # Not serial: it has a display, a test network and a stand-in of its own, and judges nothing by time.
+  add_test(NAME window.soak
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:window_soak> 7)
+  set_tests_properties(window.soak PROPERTIES LABELS window TIMEOUT 900)
   # A scripted walk through the real window, for looking at pages by hand: host/tests/window/window_walk.sh STEPS.
   add_executable(window_walk EXCLUDE_FROM_ALL tests/window/window_walk.cpp $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(window_walk PRIVATE tests)

@@ -1,5 +1,5 @@
-// A long run of the real window doing what a person does all day: sign in and out (both sample users), open and
-// switch tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the
+// A long run of the real window doing what a person does all day: sign in and out (both sample users), open, switch
+// and close tabs across the menus, move the pointer and turn the wheel over each page, resize the window through the
 // narrow widths and back to maximized, open and close the version dialog, and open and cancel the release page's file
 // chooser. Counts every end of the page's web process and every reload of the page; any of them fails the run.
 // Reads the host's and the web process's anonymous resident memory every minute; growth beyond memory_watch's allowance
@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -40,18 +41,46 @@ const int widths[] = {500, 620, 700, 850, 1200};
 struct soak : page_walker {
     int terminated = 0;  // web process ends the view reported
     int loads = 0;       // page loads committed; each after the first loses what was on the page
-    int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0;
+    int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0, tabs_closed = 0;
 
     memory_watch memory;
+    soak(window::window_transport& t, double minutes) : page_walker{t}, memory(minutes) {}
 
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
 
-    void read_memory() {
-        const double minutes = std::chrono::duration<double>(steady::now() - start).count() / 60;
+    double minutes_since_start() const { return std::chrono::duration<double>(steady::now() - start).count() / 60; }
+
+    // Once a minute has passed since the last reading, at the end of a round (signed out, on the sign-in page), so
+    // that every reading finds the page in the same state, and right after the web process collected its garbage and
+    // gave its free pages back (the soak's extension, soak_collect_extension.cpp): a reading taken without that says
+    // more about when the script engine last collected than about what the page holds.
+    double next_reading = 1;
+    void read_memory_when_due(bool last = false) {
+        const double minutes = minutes_since_start();
+        if (!last && minutes < next_reading) return;
+        next_reading = std::floor(minutes) + 1;
+        const bool collected = collect();
         const memory_reading r = memory.read(minutes);
-        char text[96];
-        std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB", r.host_mib, r.web_mib);
+        char text[128];
+        std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB%s", r.host_mib, r.web_mib,
+                      collected ? "" : " (the web process did not collect)");
         log(text);
+    }
+
+    int collections = 0;  // answers of the web process's extension
+    bool collect() {
+        const int before = collections;
+        webkit_web_view_send_message_to_page(
+            web_view_of(transport), webkit_user_message_new("collect", nullptr), nullptr,
+            +[](GObject* view, GAsyncResult* result, gpointer data) {
+                WebKitUserMessage* reply =
+                    webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                if (!reply) return;
+                g_object_unref(reply);
+                ++static_cast<soak*>(data)->collections;
+            },
+            this);
+        return pump_until([&] { return collections > before; }, 30s);
     }
 
     // The pointer over the page and the wheel turning, as a person reads a long page.
@@ -75,6 +104,17 @@ struct soak : page_walker {
                  "]?.click(); return null;");
             pump_for(400ms);
             ++tab_switches;
+        }
+    }
+
+    // Every other tab closed by its button, one after the other: what the closed pages held must go with them.
+    void close_tabs() {
+        const int count = eval("return document.querySelectorAll('.workspace-tab-close').length;").get<int>();
+        for (int i = count - 1; i > 0; --i) {
+            if (i % 2 == 0) continue;
+            eval("document.querySelectorAll('.workspace-tab-close')[" + std::to_string(i) + "]?.click(); return null;");
+            pump_for(400ms);
+            ++tabs_closed;
         }
     }
 
@@ -138,6 +178,7 @@ struct soak : page_walker {
             scroll_and_hover(n + static_cast<int>(i));
         }
         switch_tabs();
+        close_tabs();
         resize(n);
         version_dialog();
         if (who.admin) {
@@ -159,16 +200,30 @@ int main(int argc, char** argv) {
     if (!program.open()) return 2;
     window::window_transport& transport = *program.transport;
 
-    soak run{{transport}};
-    g_signal_connect(web_view_of(transport), "web-process-terminated",
+    soak run(transport, minutes);
+    // The soak's extension goes into the web process that comes after the window's first one.
+    WebKitWebView* view = web_view_of(transport);
+    if (!run.wait_for("document.getElementById('startup-screen') === null", 60s) ||
+        !pump_until([&] { return !webkit_web_view_is_loading(view); }, 60s)) {
+        run.log("the page did not start");
+        return 1;
+    }
+    webkit_web_context_set_web_extensions_directory(webkit_web_view_get_context(view), ZELMO_SOAK_EXTENSIONS);
+    webkit_web_view_terminate_web_process(view);
+    pump_for(2s);
+    if (!run.wait_for("document.getElementById('startup-screen') === null", 60s) || !run.collect()) {
+        run.log("the page did not start with the soak's extension");
+        return 1;
+    }
+    run.start = steady::now();
+    g_signal_connect(view, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
                          auto* s = static_cast<soak*>(data);
                          ++s->terminated;
                          s->log("the web process ended (reason " + std::to_string(static_cast<int>(reason)) + ")");
                      }),
                      &run);
-    g_signal_connect(web_view_of(transport), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* s = static_cast<soak*>(data);
                          if (event != WEBKIT_LOAD_COMMITTED || ++s->loads == 1) return;
                          s->log("the page was loaded again (reload " + std::to_string(s->reloads()) + ")");
@@ -182,13 +237,6 @@ int main(int argc, char** argv) {
         run.log("the page did not start");
         return 1;
     }
-    g_timeout_add_seconds(
-        60,
-        +[](gpointer data) -> gboolean {
-            static_cast<soak*>(data)->read_memory();
-            return G_SOURCE_CONTINUE;
-        },
-        &run);
     const auto end =
         run.start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(minutes * 60));
     int rounds = 0;
@@ -201,12 +249,14 @@ int main(int argc, char** argv) {
         }
         ++rounds;
         run.log("round " + std::to_string(rounds) + " done");
+        run.read_memory_when_due();
     }
     run.log("finished: " + std::to_string(rounds) + " rounds, " + std::to_string(run.sign_ins) + " sign-ins, " +
-            std::to_string(run.tab_switches) + " tab switches, " + std::to_string(run.resizes) + " resizes, " +
-            std::to_string(run.dialogs) + " dialogs, " + std::to_string(run.file_choosers) + " file choosers; " +
-            std::to_string(run.terminated) + " web process ends, " + std::to_string(run.reloads()) + " reloads");
-    run.read_memory();
+            std::to_string(run.tab_switches) + " tab switches, " + std::to_string(run.tabs_closed) + " tabs closed, " +
+            std::to_string(run.resizes) + " resizes, " + std::to_string(run.dialogs) + " dialogs, " +
+            std::to_string(run.file_choosers) + " file choosers; " + std::to_string(run.terminated) +
+            " web process ends, " + std::to_string(run.reloads()) + " reloads");
+    run.read_memory_when_due(true);
     const auto [memory_line, memory_flat] = run.memory.verdict();
     run.log(memory_line);
     const bool passed = run.terminated == 0 && run.reloads() == 0 && memory_flat;

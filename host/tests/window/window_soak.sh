@@ -3,7 +3,8 @@
 # stand-in, used for MINUTES minutes (default 30) by window_soak. Passes when the page's web process never ended,
 # the page never reloaded, and neither the host's nor the web process's anonymous resident memory grew by more than
 # 10 % from minute 5 to the end (means of five readings at each end; for longer runs 10 % for every 30 minutes
-# between them); both are logged every minute. The kernel's log lines about crashes during the run are printed too.
+# between them); both are logged every minute, signed out at the end of a round, after the web process collected its
+# garbage (the soak's web process extension). The kernel's log lines about crashes during the run are printed too.
 # The memory verdict needs 15 minutes at least, so the run is made by hand (as root, for the test network), not by
 # scripts/test; it has a private display of its own, so other work can go on meanwhile.
 # Usage: host/tests/window/window_soak.sh [MINUTES]      (runs itself inside scripts/testnet)
