@@ -44,7 +44,7 @@ export function useModalFocus(root: Ref<HTMLElement | null>, options: ModalFocus
   function letGo() {
     release?.()
     release = null
-    window.removeEventListener('keydown', onEscape, true)
+    if (options.close) window.removeEventListener('keydown', onEscape, true)
   }
 
   // Heard before any handler of the page behind, so that no element there that keeps its keys to itself can hold
