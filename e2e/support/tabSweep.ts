@@ -8,6 +8,8 @@ import type { Page } from 'playwright-core'
 interface Stop {
   id: number
   name: string
+  /** Its tag and classes, which name a kind of control. */
+  kind: string
   /** Empty when it can be seen; else why not. */
   unseen: string
   /** Outline and shadow while focused. */
@@ -50,17 +52,43 @@ const markControls = (page: Page) =>
     return { marked, count: next }
   })
 
+/**
+ * Installs the page's reading of a focus indicator: outline, shadow and border colour of the element and of its
+ * nearest ancestors (a card or field box that shows the focus of the link or field inside it), read at the end of
+ * any transition.
+ */
+const installLook = (page: Page) =>
+  page.evaluate(() => {
+    ;(window as unknown as { sweepLook: (e: Element) => string }).sweepLook = (element: Element) => {
+      const parts: string[] = []
+      for (let e: Element | null = element, up = 0; e && up < 4; e = e.parentElement, up++) {
+        for (const animation of e.getAnimations()) animation.finish()
+        const style = getComputedStyle(e)
+        parts.push(
+          [style.outlineStyle, style.outlineWidth, style.outlineColor, style.boxShadow, style.borderColor].join(' '),
+        )
+      }
+      return parts.join(' / ')
+    }
+  })
+
 /** The element in focus now: its number (a new one for what was not marked), name, whether it is seen, its look. */
 const focusedStop = (page: Page, fresh: number) =>
   page.evaluate((fresh): Stop | null => {
+    const lookOf = (window as unknown as { sweepLook: (e: Element) => string }).sweepLook
     const element = document.activeElement
     if (!(element instanceof HTMLElement) || element === document.body) return null
     if (element.dataset.sweep === undefined) element.dataset.sweep = String(fresh)
     const text = (element.getAttribute('aria-label') ?? element.textContent ?? '').replace(/\s+/g, ' ').trim()
     const name = `${element.tagName.toLowerCase()} «${text.slice(0, 40) || element.getAttribute('title') || element.className}»`
-    // Seen: laid out, not hidden, and some of it inside the window and inside every box that clips it.
+    // Seen: laid out, not hidden, and some of it inside the window and inside every box that clips it. A hidden
+    // field inside its label (a file chooser drawn as a button) is seen as its label.
+    const visible = (e: Element) => e.checkVisibility({ visibilityProperty: true, opacityProperty: true })
+    const label = element.closest('label')
+    const shown = !visible(element) && label && visible(label) ? label : element
     let unseen = ''
-    const box = element.getBoundingClientRect()
+    let clippedBy = 'the window'
+    const box = shown.getBoundingClientRect()
     let [left, top, right, bottom] = [box.left, box.top, box.right, box.bottom]
     const clip = (r: { left: number; top: number; right: number; bottom: number }) => {
       left = Math.max(left, r.left)
@@ -69,18 +97,17 @@ const focusedStop = (page: Page, fresh: number) =>
       bottom = Math.min(bottom, r.bottom)
     }
     clip({ left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight })
-    for (let up = element.parentElement; up && up !== document.body; up = up.parentElement) {
+    for (let up = shown.parentElement; up && up !== document.body; up = up.parentElement) {
       const style = getComputedStyle(up)
-      if (style.overflowX !== 'visible' || style.overflowY !== 'visible') clip(up.getBoundingClientRect())
+      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue
+      clip(up.getBoundingClientRect())
+      if ((right - left < 1 || bottom - top < 1) && clippedBy === 'the window') clippedBy = `.${up.className}`
     }
-    // Read at the end of any transition of the focus ring.
-    for (const animation of element.getAnimations()) animation.finish()
-    const style = getComputedStyle(element)
-    if (!element.checkVisibility({ visibilityProperty: true, opacityProperty: true })) unseen = 'hidden'
+    if (!shown.checkVisibility({ visibilityProperty: true, opacityProperty: true })) unseen = 'hidden'
     else if (box.width < 2 || box.height < 2) unseen = `${Math.round(box.width)}×${Math.round(box.height)} px`
-    else if (right - left < 1 || bottom - top < 1) unseen = 'outside the window or clipped away'
-    const look = [style.outlineStyle, style.outlineWidth, style.outlineColor, style.boxShadow].join(' ')
-    return { id: Number(element.dataset.sweep), name, unseen, look }
+    else if (right - left < 1 || bottom - top < 1) unseen = `outside the window or clipped away by ${clippedBy}`
+    const kind = [element.tagName.toLowerCase(), ...Array.from(element.classList)].join('.')
+    return { id: Number(element.dataset.sweep), name, kind, unseen, look: lookOf(element) }
   }, fresh)
 
 /** The look of the numbered elements with nothing in focus. */
@@ -89,10 +116,7 @@ const restingLooks = (page: Page, ids: number[]) =>
     ;(document.activeElement as HTMLElement | null)?.blur()
     return ids.map((id) => {
       const element = document.querySelector(`[data-sweep="${id}"]`)
-      if (!element) return ''
-      for (const animation of element.getAnimations()) animation.finish()
-      const style = getComputedStyle(element)
-      return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.boxShadow].join(' ')
+      return element ? (window as unknown as { sweepLook: (e: Element) => string }).sweepLook(element) : ''
     })
   }, ids)
 
@@ -111,9 +135,13 @@ const inDocumentOrder = (page: Page, ids: number[]) =>
 
 /** Walks the page in front by Tab from the top of the document; the faults found, each as one line. */
 export async function tabSweep(page: Page): Promise<string[]> {
+  await installLook(page)
+  // From the top: the body takes the focus for a moment, so that the first Tab goes to the document's first stop.
   await page.evaluate(() => {
     for (const element of Array.from(document.querySelectorAll('[data-sweep]'))) element.removeAttribute('data-sweep')
-    ;(document.activeElement as HTMLElement | null)?.blur()
+    document.body.tabIndex = -1
+    document.body.focus()
+    document.body.removeAttribute('tabindex')
   })
   const { marked, count } = await markControls(page)
   const stops: Stop[] = []
@@ -123,6 +151,8 @@ export async function tabSweep(page: Page): Promise<string[]> {
     const stop = await focusedStop(page, fresh)
     if (!stop) break
     if (stops.length > 0 && stops[0]!.id === stop.id) break
+    // A date field keeps the focus while Tab walks its parts.
+    if (stops.at(-1)?.id === stop.id) continue
     if (stops.some((seen) => seen.id === stop.id)) {
       faults.push(`the focus comes round to ${stop.name} again without leaving the document (a trap)`)
       break
@@ -138,9 +168,15 @@ export async function tabSweep(page: Page): Promise<string[]> {
     page,
     stops.map((stop) => stop.id),
   )
+  const unmarked = new Map<string, string[]>()
   stops.forEach((stop, i) => {
-    if (!stop.unseen && stop.look === resting[i]) faults.push(`${stop.name} shows no focus indicator (${stop.look})`)
+    if (!stop.unseen && stop.look === resting[i])
+      unmarked.set(stop.kind, [...(unmarked.get(stop.kind) ?? []), stop.name])
   })
+  for (const [kind, names] of unmarked)
+    faults.push(
+      `${kind} shows no focus indicator: ${names.slice(0, 3).join(', ')}${names.length > 3 ? ` and ${names.length - 3} more` : ''}`,
+    )
   const ordered = await inDocumentOrder(
     page,
     stops.map((stop) => stop.id),

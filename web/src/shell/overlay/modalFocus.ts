@@ -12,12 +12,15 @@ const FOCUSABLE =
   'summary, [tabindex]:not([tabindex="-1"])'
 
 /**
- * The elements inside `root` that Tab can reach, in document order: laid out, and not inside a closed disclosure
+ * The elements inside `root` that Tab can reach, in document order: rendered, and not inside a closed disclosure
  * (whose content keeps its boxes but takes no focus).
  */
 export function tabbableIn(root: Element): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
-    (element) => element.getClientRects().length > 0 && !element.closest('details:not([open]) > :not(summary)'),
+    (element) =>
+      // A document without layout (a test's) has no visibility to ask: everything counts there.
+      (element.checkVisibility?.({ visibilityProperty: true }) ?? true) &&
+      !element.closest('details:not([open]) > :not(summary)'),
   )
 }
 
