@@ -55,13 +55,10 @@ struct memory_reading {
 
 class memory_watch {
 public:
+    static constexpr double settle_minutes = 5;
+    static constexpr std::size_t window = 5;  // readings averaged at each end
     static constexpr double growth_span_minutes = 30;
     static constexpr double allowed_growth = 0.10;
-
-    // A run of a quarter of an hour or more settles for 5 minutes and averages 5 readings at each end; a shorter one
-    // (the tests' few minutes) settles for a third of its time and averages 2.
-    explicit memory_watch(double run_minutes)
-        : settle_minutes_(run_minutes >= 15 ? 5 : run_minutes / 3), window_(run_minutes >= 15 ? 5 : 2) {}
 
     memory_reading read(double minutes) {
         memory_reading r{minutes, resident_mib(::getpid()), descendants_resident_mib(::getpid(), "WebKitWebProc")};
@@ -73,19 +70,18 @@ public:
     // windows after the settling time cannot be judged and passes on memory.
     std::pair<std::string, bool> verdict() const {
         auto first = std::find_if(readings_.begin(), readings_.end(),
-                                  [this](const memory_reading& r) { return r.minutes >= settle_minutes_; });
-        if (readings_.end() - first < std::ptrdiff_t(2 * window_)) return {"memory: run too short for a verdict", true};
-        const auto size = std::ptrdiff_t(window_);
-        const memory_reading start = mean(first, first + size), end = mean(readings_.end() - size, readings_.end());
+                                  [](const memory_reading& r) { return r.minutes >= settle_minutes; });
+        if (readings_.end() - first < std::ptrdiff_t(2 * window)) return {"memory: run too short for a verdict", true};
+        const memory_reading start = mean(first, first + window), end = mean(readings_.end() - window, readings_.end());
         const double limit = 1 + allowed_growth * std::max(1.0, (end.minutes - start.minutes) / growth_span_minutes);
         const double host = end.host_mib / start.host_mib, web = end.web_mib / start.web_mib;
         char text[320];
         std::snprintf(
             text, sizeof text,
-            "memory, mean of %zu readings around minute %.0f and minute %.0f: host %.0f -> %.0f MiB (%+.1f %%), "
+            "memory, mean of 5 readings around minute %.0f and minute %.0f: host %.0f -> %.0f MiB (%+.1f %%), "
             "web process %.0f -> %.0f MiB (%+.1f %%), allowed %+.1f %%",
-            window_, start.minutes, end.minutes, start.host_mib, end.host_mib, (host - 1) * 100, start.web_mib,
-            end.web_mib, (web - 1) * 100, (limit - 1) * 100);
+            start.minutes, end.minutes, start.host_mib, end.host_mib, (host - 1) * 100, start.web_mib, end.web_mib,
+            (web - 1) * 100, (limit - 1) * 100);
         return {text, host <= limit && web <= limit};
     }
 
@@ -102,8 +98,6 @@ private:
         return {sum.minutes / n, sum.host_mib / n, sum.web_mib / n};
     }
 
-    double settle_minutes_;
-    std::size_t window_;  // readings averaged at each end
     std::vector<memory_reading> readings_;
 };
 

@@ -3,14 +3,18 @@
 // soak reads the web process's memory after that, so a reading is what the page still holds, not how long ago the
 // engine last collected (which moves the resident size by a third within minutes).
 #include <JavaScriptCore/JSBase.h>
+#include <JavaScriptCore/JSStringRef.h>
+#include <JavaScriptCore/JSValueRef.h>
 #include <malloc.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 // Exported by JavaScriptCore for tools and tests (JSBasePrivate.h, and the allocator's own scavenger).
 void JSSynchronousGarbageCollectForDebugging(JSContextRef);
+JSObjectRef JSGetMemoryUsageStatistics(JSContextRef);
 void pas_scavenger_run_synchronously_now(void);
 }
 
@@ -24,7 +28,13 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     JSSynchronousGarbageCollectForDebugging(context);
     pas_scavenger_run_synchronously_now();
     malloc_trim(0);
-    webkit_user_message_send_reply(message, webkit_user_message_new("collected", nullptr));
+    // The answer carries the script engine's own figures after the collection (sizes, counts of objects by kind).
+    JSStringRef text = JSValueCreateJSONString(context, JSGetMemoryUsageStatistics(context), 0, nullptr);
+    std::string statistics(JSStringGetMaximumUTF8CStringSize(text), '\0');
+    statistics.resize(JSStringGetUTF8CString(text, statistics.data(), statistics.size()) - 1);
+    JSStringRelease(text);
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new("collected", g_variant_new_string(statistics.c_str())));
     return TRUE;
 }
 

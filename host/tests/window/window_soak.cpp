@@ -44,7 +44,6 @@ struct soak : page_walker {
     int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0, tabs_closed = 0;
 
     memory_watch memory;
-    soak(window::window_transport& t, double minutes) : page_walker{t}, memory(minutes) {}
 
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
 
@@ -61,13 +60,18 @@ struct soak : page_walker {
         next_reading = std::floor(minutes) + 1;
         const bool collected = collect();
         const memory_reading r = memory.read(minutes);
-        char text[128];
-        std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB%s", r.host_mib, r.web_mib,
-                      collected ? "" : " (the web process did not collect)");
+        char text[160];
+        if (collected)
+            std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB (script heap %.0f MiB)",
+                          r.host_mib, r.web_mib, script_heap.value("heapSize", 0.0) / (1 << 20));
+        else
+            std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB (not collected)", r.host_mib,
+                          r.web_mib);
         log(text);
     }
 
-    int collections = 0;  // answers of the web process's extension
+    int collections = 0;         // answers of the web process's extension
+    nlohmann::json script_heap;  // the script engine's figures of the last answer
     bool collect() {
         const int before = collections;
         webkit_web_view_send_message_to_page(
@@ -76,8 +80,12 @@ struct soak : page_walker {
                 WebKitUserMessage* reply =
                     webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
                 if (!reply) return;
+                auto* s = static_cast<soak*>(data);
+                GVariant* figures = webkit_user_message_get_parameters(reply);
+                s->script_heap =
+                    nlohmann::json::parse(figures ? g_variant_get_string(figures, nullptr) : "{}", nullptr, false);
                 g_object_unref(reply);
-                ++static_cast<soak*>(data)->collections;
+                ++s->collections;
             },
             this);
         return pump_until([&] { return collections > before; }, 30s);
@@ -200,7 +208,7 @@ int main(int argc, char** argv) {
     if (!program.open()) return 2;
     window::window_transport& transport = *program.transport;
 
-    soak run(transport, minutes);
+    soak run{{transport}};
     // The soak's extension goes into the web process that comes after the window's first one.
     WebKitWebView* view = web_view_of(transport);
     if (!run.wait_for("document.getElementById('startup-screen') === null", 60s) ||
