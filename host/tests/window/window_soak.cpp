@@ -84,6 +84,7 @@ struct soak : page_walker {
                 GVariant* figures = webkit_user_message_get_parameters(reply);
                 s->script_heap =
                     nlohmann::json::parse(figures ? g_variant_get_string(figures, nullptr) : "{}", nullptr, false);
+                if (!s->script_heap.is_object()) s->script_heap = nlohmann::json::object();
                 g_object_unref(reply);
                 ++s->collections;
             },
