@@ -98,13 +98,34 @@ interface Side {
   detail: string;
 }
 
-/** The page's viewer in Chromium: signed in, the page settled, then the HL40 page opened. */
-async function pageViewer(browser: Browser, startUrl: string): Promise<Side> {
+/**
+ * A fresh page of Chromium, 1400 × 900 with the probe (watch.js): `open` loads the viewer and resolves with when it
+ * started and when its first frame was drawn; then the long tasks between the two and the page at rest.
+ */
+async function inFreshPage(browser: Browser, open: (page: Page) => Promise<[number, number]>): Promise<Side> {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   try {
     const page = await context.newPage();
     page.setDefaultTimeout(600_000);
     await page.addInitScript(WATCH);
+    const [from, to] = await open(page);
+    const tasks = (await page.evaluate("window.__longTasks")) as [number, number][];
+    const rest = await atRest(page);
+    return {
+      firstFrameMs: to - from,
+      longestTaskMs: longest(tasks, from, to),
+      restFrames: rest.frames,
+      restTaskMs: rest.taskMs,
+      detail: `longest tasks: ${longestThree(tasks, from, to)}`,
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+/** The page's viewer in Chromium: signed in, the page settled, then the HL40 page opened. */
+const pageViewer = (browser: Browser, startUrl: string) =>
+  inFreshPage(browser, async (page) => {
     await page.goto(startUrl);
     await page.locator('input[name="username"]').fill(user.email);
     await page.locator('input[name="password"]').fill(user.password);
@@ -112,28 +133,12 @@ async function pageViewer(browser: Browser, startUrl: string): Promise<Side> {
     await page.waitForFunction(() => !location.hash.startsWith("#/login"));
     await page.waitForLoadState("networkidle");
     await page.waitForTimeout(1000);
-    const [opened, firstFrame] = (await page.evaluate(`window.__openModel('${ROUTE}', '${NAME}')`)) as [number, number];
-    const tasks = (await page.evaluate("window.__longTasks")) as [number, number][];
-    const rest = await atRest(page);
-    return {
-      firstFrameMs: firstFrame - opened,
-      longestTaskMs: longest(tasks, opened, firstFrame),
-      restFrames: rest.frames,
-      restTaskMs: rest.taskMs,
-      detail: `longest tasks: ${longestThree(tasks, opened, firstFrame)}`,
-    };
-  } finally {
-    await context.close();
-  }
-}
+    return (await page.evaluate(`window.__openModel('${ROUTE}', '${NAME}')`)) as [number, number];
+  });
 
 /** The literal form in Chromium, same origin, same canvas size. */
-async function literalForm(browser: Browser, origin: string, literal: string): Promise<Side> {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  try {
-    const page = await context.newPage();
-    page.setDefaultTimeout(600_000);
-    await page.addInitScript(WATCH);
+const literalForm = (browser: Browser, origin: string, literal: string) =>
+  inFreshPage(browser, async (page) => {
     // A page of its own at the program's origin (so the model is fetched from it), holding only the canvas host.
     await page.route(`${origin}/bench-literal`, (route) =>
       route.fulfill({
@@ -143,23 +148,11 @@ async function literalForm(browser: Browser, origin: string, literal: string): P
     );
     await page.goto(`${origin}/bench-literal`);
     await page.addScriptTag({ content: literal });
-    const [started, shown] = (await page.evaluate(`new Promise((resolve) => {
+    return (await page.evaluate(`new Promise((resolve) => {
       const started = performance.now()
       literalViewer.start('${MODEL}', document.getElementById('host'), () => resolve([started, performance.now()]))
     })`)) as [number, number];
-    const tasks = (await page.evaluate("window.__longTasks")) as [number, number][];
-    const rest = await atRest(page);
-    return {
-      firstFrameMs: shown - started,
-      longestTaskMs: longest(tasks, started, shown),
-      restFrames: rest.frames,
-      restTaskMs: rest.taskMs,
-      detail: `longest tasks: ${longestThree(tasks, started, shown)}`,
-    };
-  } finally {
-    await context.close();
-  }
-}
+  });
 
 /** The page's viewer in the program's window (model_viewer_window.cpp); its longest task is the longest stall. */
 async function windowViewer(): Promise<Side> {
