@@ -11,7 +11,7 @@
 // All start alike: the browser's GPU side has made a WebGL context before each (the first context of a browser
 // waits for the software renderer to start, which would fall on whichever ran first), and the page's viewer is
 // opened once the signed-in page has settled. The load (uptime) is printed with every figure.
-// Usage: bench/model-viewer/run [ROUNDS]   (default 3)
+// Usage: bench/model-viewer/run [ROUNDS]   (default 3); with COLD_WINDOW=1 the window makes no WebGL context first.
 import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
