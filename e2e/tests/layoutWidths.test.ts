@@ -51,54 +51,6 @@ const exceptionsAt = (width: number): LayoutExceptions => {
   return { cut: of('cut'), scroll: of('scroll') }
 }
 
-/**
- * Pages that do not fit yet at the widths listed (most of them in the 200 px left beside the sidebar at 400 px):
- * their faults are printed but do not fail the test. Every other page and width must be free of faults; take a
- * width out once its page fits there.
- */
-const NOT_FITTING_YET: Record<string, number[]> = {
-  '/admin': [400],
-  '/admin/ais': [400],
-  '/admin/analytics': [400],
-  '/admin/sdir/new-ships': [400],
-  '/admin/updates': [400],
-  '/admin/users': [400],
-  '/dokumenter': [400],
-  '/dokumenter/1': [400],
-  '/dokumenter/hr': [400],
-  '/dokumenter/linker': [400],
-  '/dokumenter/zelmo-produkter': [400],
-  '/dokumenter/zelmo-produkter/steering-gear': [400],
-  '/dokumenter/zelmo-produkter/thruster/elektro': [400],
-  '/dokumenter/zelmo-produkter/thruster/mekanisk': [400],
-  '/dokumenter/zelmo-produkter/winch': [400],
-  '/dokumenter/zelmo-produkter/winch/hl40-clutch': [400],
-  '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk': [400],
-  '/hjem': [400],
-  '/profil': [400],
-  '/service': [400],
-  '/service/gps/': [400],
-  '/service/joystick-hendler': [400],
-  '/service/joystick-hendler/fargekoder': [400],
-  '/service/joystick-hendler/joystick-bytteguide': [400],
-  '/service/omron-plc-data-types': [400],
-  '/service/plc/': [400],
-  '/service/plc/io-overview': [400],
-  '/service/plc/rt100': [400],
-  '/service/zq-boxes/': [400],
-  '/sok/': [400],
-  '/sok/skip/12': [400],
-  '/sok/skip/12/superredigering': [400],
-  '/support/1': [400],
-  '/support/new/12': [400],
-  '/tools/': [400],
-  '/tools/fq-autotune': [400],
-  '/tools/network-scanner': [400],
-  '/tools/vnc': [400],
-  '/tools/winch-load-calculator': [400],
-  '/tools/zelmo-ai': [400],
-}
-
 /** Opens `route` and waits until its page has loaded: no spinner left, and the layout still for a moment. */
 async function open(page: Page, route: string): Promise<void> {
   await page.evaluate((r) => (location.hash = `#${r}`), route)
@@ -111,7 +63,6 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
   const { context, page } = await suite.openSignedIn({ admin: true, width: WIDTHS[0] })
   try {
     const problems: string[] = []
-    const notFittingYet: string[] = []
     for (const route of ROUTES) {
       await page.setViewportSize({ width: WIDTHS[0], height: 900 })
       await open(page, route)
@@ -119,15 +70,13 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
         await page.setViewportSize({ width, height: 900 })
         await page.waitForTimeout(120)
         const found = await overflowing(page, 'body', exceptionsAt(width))
-        const open = NOT_FITTING_YET[route]?.includes(width) ? notFittingYet : problems
-        for (const problem of found) open.push(`${route} at ${width} px: ${problem}`)
+        for (const problem of found) problems.push(`${route} at ${width} px: ${problem}`)
         if (found.length) {
           const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`
           await screenshot(page, `layout/${name}`)
         }
       }
     }
-    if (notFittingYet.length) console.warn(`Pages that do not fit yet:\n${notFittingYet.join('\n')}`)
     expect(problems).toEqual([])
   } finally {
     await context.close()
