@@ -149,7 +149,6 @@ describe('labels', () => {
     ['past the bottom', 100, 150, 0, 40, 400, 200, { left: 100, top: 100, width: 200 }],
     ['on a canvas just wide enough', 300, 50, 0, 0, 216, 200, { left: 8, top: 50, width: 200 }],
     ['on a canvas too small', 50, 20, 0, 0, 150, 60, { left: 8, top: 8, width: 134 }],
-
   ])('keeps a label %s off the edges', (_, x, y, dx, dy, w, h, corner) => {
     expect(labelCorner(x, y, dx, dy, w, h)).toEqual(corner)
   })

@@ -39,7 +39,6 @@ export function labelCorner(x: number, y: number, dx: number, dy: number, w: num
   }
 }
 
-
 const tip = new Vector3()
 
 /**
