@@ -1,7 +1,7 @@
 // Keyboard and screen-reader checks against the program in serve mode and the stand-in: the accessibility checker
 // axe-core over every page, the signed-out sign-in page and the open picture viewers and user editor, in a 1400 px
-// window; and the picture viewers walked by keyboard (the focus moves in, stays in, and returns to the picture that
-// opened it; Escape closes every time).
+// window; and every overlay walked by keyboard (the focus moves in, stays in, and returns to the control that opened
+// it; Escape closes every time).
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
@@ -176,38 +176,58 @@ describe('the accessibility checker', () => {
   }, 240_000)
 })
 
-describe('the picture viewers by keyboard', () => {
-  const VIEWERS: [name: string, route: (ticket: number) => string, opener: string][] = [
-    ['ship', () => `/sok/skip/${SHIP}`, '.gallery-tile .tile-open'],
-    ['ticket', (ticket) => `/support/${ticket}`, '.pictures-card .grid button'],
+describe('the overlays by keyboard', () => {
+  /**
+   * Each overlay: its route, the control that opens it (in the page in front, or anywhere for the frame's own) and
+   * the overlay itself. Opened by Enter on its opener, it must take the focus, keep it while Tab and Shift+Tab walk
+   * around, leave the rest of the window out of reach, close on Escape and give the focus back to its opener.
+   */
+  const OVERLAYS: [name: string, route: (ticket: number) => string, opener: string, overlay: string][] = [
+    ['the ship picture viewer', () => `/sok/skip/${SHIP}`, '.gallery-tile .tile-open', '.lightbox'],
+    ['the ticket picture viewer', (ticket) => `/support/${ticket}`, '.pictures-card .grid button', '.lightbox'],
+    [
+      'the valve-block drawing',
+      () => '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
+      'button[title="Åpne tegningen i full størrelse"]',
+      '.valve-lightbox',
+    ],
+    ['the GNSS screenshot', () => '/service/gps/', '.gps-fullscreen', '[role="dialog"]'],
+    ['the lexicon in full screen', () => '/service/leksikon', 'button[title="Fullskjerm"]', '.lx-fullscreen'],
+    ['the ship chooser', () => '/support/new/', '.choose-ship', '.chooser'],
+    ['the assignee chooser', () => '/support/new/', '.assignee-button', '.chooser'],
+    ['the upload form', () => '/dokumenter/hr', 'button:text-is("Last opp fil")', '.form-dialog'],
+    ['the version dialog', () => '/hjem', 'body .version-open', '[role="dialog"]'],
   ]
   const focusIn = (page: Page, selector: string) =>
     page.evaluate((s) => document.activeElement?.closest(s) != null, selector)
 
-  it.each(VIEWERS)(
-    'the %s viewer takes the focus, keeps it while open, closes on Escape and gives it back',
-    async (_name, route, opener) => {
-      const user = await createUser()
+  it.each(OVERLAYS)(
+    '%s takes the focus, keeps it while open, closes on Escape and gives it back',
+    async (_name, route, opener, overlay) => {
+      const user = await createUser({ admin: true })
       await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
       const ticket = await ticketWithPicture(user)
       const { context, page } = await suite.openSignedIn({ user })
       await go(page, route(ticket))
-      const picture = activePanel(page).locator(opener).first()
-      // Twice: Escape closes the viewer every time, also after the focus has walked around inside it.
+      await settled(page)
+      const button = opener.startsWith('body ')
+        ? page.locator(opener).first()
+        : activePanel(page).locator(opener).first()
+      // Twice: Escape closes every time, also after the focus has walked around inside.
       for (let round = 0; round < 2; round++) {
-        await picture.focus()
+        await button.focus()
         await page.keyboard.press('Enter')
-        const viewer = page.getByRole('dialog', { name: 'Bildevisning' })
-        await viewer.waitFor({ timeout: 15_000 })
-        await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Lukk')
+        const shown = page.locator(overlay).first()
+        await shown.waitFor({ timeout: 15_000 })
+        await expect.poll(() => focusIn(page, overlay)).toBe(true)
         expect(await page.evaluate(() => document.querySelector('#app')?.hasAttribute('inert'))).toBe(true)
-        for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+        for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
           await page.keyboard.press(key)
-          expect(await focusIn(page, '.lightbox')).toBe(true)
+          expect(await focusIn(page, overlay), `after ${key}`).toBe(true)
         }
         await page.keyboard.press('Escape')
-        await expect.poll(() => viewer.count()).toBe(0)
-        await expect.poll(() => picture.evaluate((el) => el === document.activeElement)).toBe(true)
+        await expect.poll(() => shown.count()).toBe(0)
+        await expect.poll(() => button.evaluate((el) => el === document.activeElement)).toBe(true)
         expect(await page.evaluate(() => document.querySelector('[inert]:not([role="tabpanel"])'))).toBeNull()
       }
       await context.close()

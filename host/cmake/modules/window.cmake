@@ -52,10 +52,20 @@ if(WEBKIT_FOUND)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
+  # Every signed-in page at every width of the browser's layout walk, checked by the same in-page check, in a private
+  # test network beside the stand-in (about three minutes); pictures of faulty pages in window-screenshots/layout.
+  add_executable(window_layout_walk tests/window/window_layout_walk.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(window_layout_walk PRIVATE tests)
+  target_link_libraries(window_layout_walk PRIVATE zelmo_core zelmo_webfiles)
+  add_test(NAME window.layout
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_layout_walk.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots/layout)
+  set_tests_properties(window.layout PROPERTIES ENVIRONMENT "ZELMO_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.ships
-                       window.vnc window.autotune window.tickets PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+                       window.vnc window.autotune window.tickets window.layout PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
   # The service pages include the HL40 page's 50 MB model, drawn by the software renderer.
-  set_tests_properties(window.service PROPERTIES TIMEOUT 600)
+  set_tests_properties(window.service window.layout PROPERTIES TIMEOUT 600)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.

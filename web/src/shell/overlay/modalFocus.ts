@@ -1,8 +1,9 @@
 // The keyboard side of a modal overlay. While it covers the window, everything else in the document is inert (out of
 // reach of the pointer, the keyboard and screen readers), the focus moves into it and Tab cycles inside it; when it
-// closes, the focus goes back to the element that had it when the overlay opened (the picture that was clicked).
+// closes (or its component goes away while open), the focus goes back to the element that had it when the overlay
+// opened (the picture that was clicked). Given `close`, Escape closes it while it covers the window.
 //
-//   const focus = useModalFocus(root, { open: () => open.value, covering: () => open.value && active.value })
+//   const focus = useModalFocus(root, { open: () => open.value, covering: () => open.value && active.value, close })
 //   <div ref="root" @keydown="focus.onKeydown">…</div>
 import { nextTick, onScopeDispose, toValue, watch, type MaybeRefOrGetter, type Ref } from 'vue'
 
@@ -30,6 +31,8 @@ export interface ModalFocusOptions {
   open: MaybeRefOrGetter<boolean>
   /** True while the overlay covers the window: the rest is inert and the focus is held inside. */
   covering: MaybeRefOrGetter<boolean>
+  /** Closes the overlay: called on Escape while it covers the window. */
+  close?: () => void
 }
 
 export function useModalFocus(root: Ref<HTMLElement | null>, options: ModalFocusOptions) {
@@ -41,6 +44,16 @@ export function useModalFocus(root: Ref<HTMLElement | null>, options: ModalFocus
   function letGo() {
     release?.()
     release = null
+    if (options.close) window.removeEventListener('keydown', onEscape, true)
+  }
+
+  // Heard before any handler of the page behind, so that no element there that keeps its keys to itself can hold
+  // Escape back.
+  function onEscape(event: KeyboardEvent) {
+    if (event.key !== 'Escape' || !options.close) return
+    event.preventDefault()
+    event.stopPropagation()
+    options.close()
   }
 
   watch(
@@ -56,6 +69,7 @@ export function useModalFocus(root: Ref<HTMLElement | null>, options: ModalFocus
       letGo()
       if (covering && root.value) {
         release = makeOthersInert(root.value)
+        if (options.close) window.addEventListener('keydown', onEscape, true)
         if (!root.value.contains(document.activeElement)) (focusables()[0] ?? root.value).focus()
         return
       }
@@ -68,7 +82,11 @@ export function useModalFocus(root: Ref<HTMLElement | null>, options: ModalFocus
     },
     { flush: 'post' },
   )
-  onScopeDispose(letGo)
+  // Gone while open (an overlay shown by its component's v-if): the focus goes back all the same.
+  onScopeDispose(() => {
+    letGo()
+    if (opener?.isConnected) opener.focus()
+  })
 
   /** Keeps Tab and Shift+Tab inside the overlay: past the last element to the first, and back. */
   function onKeydown(event: KeyboardEvent) {
