@@ -1,7 +1,6 @@
 #include "shell/window/input_order.h"
 
 #include <algorithm>
-#include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -104,8 +103,10 @@ struct order_keeper {
     tally keys, presses;
     std::optional<page_counts> last_counts;  // the page's answer before
     gint64 last_progress_us = 0;             // when the page's counters last moved, or input began to wait
-    std::array<key_stamp, 16> recent{};      // the last keys handed over, for telling WebKit's copies apart
-    std::size_t recent_next = 0;
+    // Keys handed over that the page has not yet been seen to count (their number in keys.sent), for telling
+    // WebKit's copies apart: WebKit hands a key back right after the page handled it, so before the page's next
+    // answer counts it.
+    std::deque<std::pair<std::uint64_t, key_stamp>> unconfirmed_keys;
     std::deque<GdkEvent*> held;  // waiting input, in its order
     bool replaying = false;
     bool asking = false;  // a question to the page is out
@@ -124,8 +125,7 @@ struct order_keeper {
     void handed_over(const GdkEvent* event, const GdkEvent* next) {
         if (is_key(event->type)) {
             ++keys.sent;
-            recent[recent_next] = stamp_of(event);
-            recent_next = (recent_next + 1) % recent.size();
+            unconfirmed_keys.emplace_back(keys.sent, stamp_of(event));
         } else if (is_press(event->type) && !stands_before_multi_press(event, next)) {
             ++presses.sent;
         } else {
@@ -138,7 +138,9 @@ struct order_keeper {
     }
 
     bool handed_back(const GdkEvent* event) const {
-        return std::find(recent.begin(), recent.end(), stamp_of(event)) != recent.end();
+        const auto stamp = stamp_of(event);
+        return std::any_of(unconfirmed_keys.begin(), unconfirmed_keys.end(),
+                           [&](const auto& key) { return key.second == stamp; });
     }
 
     // Whether `event` must wait now: a press while keys are on their way; and while anything waits, everything
@@ -235,6 +237,8 @@ struct order_keeper {
             keys.settle(counts ? counts->keys : 0);
             presses.settle(counts ? counts->presses : 0);
         }
+        while (!unconfirmed_keys.empty() && unconfirmed_keys.front().first <= keys.confirmed)
+            unconfirmed_keys.pop_front();
         release();
         if (held.empty() && on_their_way()) ask_after(settling_poll_ms);
     }
