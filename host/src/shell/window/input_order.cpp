@@ -11,7 +11,7 @@
 
 namespace zelmo::window {
 
-const std::string_view key_count_script = R"JS((() => {
+const std::string_view input_count_script = R"JS((() => {
   const seen = [0, 0];
   const count = (kind) => (event) => { if (event.isTrusted) seen[kind] += 1; };
   window.addEventListener('keydown', count(0), true);

@@ -6,10 +6,10 @@
 // release and pointer move that comes after it; once the page has seen those keys, they go on in their order.
 // Without keys on their way a press goes at once.
 //
-// How far the page is: a counter of the trusted key events it has seen, kept in the shell's isolated world of the
-// top frame (key_count_script) and asked for while keys are on their way. Keys the counter cannot see (typed into
-// a sub-frame, or lost with a document that went) would hold a press for good, so a press waits at most until the
-// page has seen no further key for a while.
+// How far the page is: counters of the trusted key events and pointer presses it has seen, kept in the shell's
+// isolated world of the top frame (input_count_script) and asked for while input is on its way. Input the counters
+// cannot see (in a sub-frame, or lost with a document that went) would hold a press for good, so nothing waits
+// longer than a while after the last key or press and the last movement of the page's counters.
 //
 // World: the GTK main loop.
 #include <webkit2/webkit2.h>
@@ -18,10 +18,10 @@
 
 namespace zelmo::window {
 
-// Isolated world, top frame, at document start.
-extern const std::string_view key_count_script;
+// Isolated world, top frame, at document start: the counters.
+extern const std::string_view input_count_script;
 
-// Puts the order keeper on `view` (for as long as the view lives); the caller adds key_count_script to the view's
+// Puts the order keeper on `view` (for as long as the view lives); the caller adds input_count_script to the view's
 // isolated world `world`.
 void keep_input_order(WebKitWebView* view, const char* world);
 

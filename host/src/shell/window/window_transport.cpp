@@ -269,7 +269,7 @@ status window_transport::open() {
     add_script(content, page_bridge_script, nullptr);
     add_script(content, drag_region_script, nullptr);
     add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
-    add_script(content, key_count_script, isolated_world);
+    add_script(content, input_count_script, isolated_world);
 
     s.view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
