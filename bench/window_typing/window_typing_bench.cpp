@@ -38,19 +38,6 @@ json screen_point(page_walker& walker, const std::string& selector) {
     return json::array({x + box[0].get<int>(), y + box[1].get<int>()});
 }
 
-// Runs the shell command on a thread of its own while the window's main loop goes on; its run time in ms.
-double run_beside_main_loop(const std::string& command) {
-    std::atomic<bool> done = false;
-    auto start = std::chrono::steady_clock::now();
-    std::thread typist([&] {
-        if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
-        done = true;
-    });
-    pump_until([&] { return done.load(); }, 120s);
-    typist.join();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 json run_field(page_walker& walker, const json& field, const std::string& probe) {
     walker.go(field["route"].get<std::string>());
     if (!walker.wait_for("document.querySelector(" + json(field["ready"]).dump() + ")", 30s))

@@ -1,7 +1,7 @@
 // Keyboard and screen-reader checks against the program in serve mode and the stand-in: the accessibility checker
 // axe-core over every page, the signed-out sign-in page and the open picture viewers and user editor, in a 1400 px
-// window; and the picture viewers walked by keyboard (the focus moves in, stays in, and returns to the picture that
-// opened it; Escape closes every time).
+// window; and every overlay walked by keyboard (the focus moves in, stays in, and returns to the control that opened
+// it; Escape closes every time).
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
@@ -12,6 +12,7 @@ import { activePanel, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
 import { seriousFindings, type KnownFinding } from '../support/axe'
 import { signedInPages } from '../support/pages'
+import { tabSweep } from '../support/tabSweep'
 import { samplePhoto } from '../standin/areas/shipMedia'
 
 const suite = useProgramAndBrowser()
@@ -176,41 +177,211 @@ describe('the accessibility checker', () => {
   }, 240_000)
 })
 
-describe('the picture viewers by keyboard', () => {
-  const VIEWERS: [name: string, route: (ticket: number) => string, opener: string][] = [
-    ['ship', () => `/sok/skip/${SHIP}`, '.gallery-tile .tile-open'],
-    ['ticket', (ticket) => `/support/${ticket}`, '.pictures-card .grid button'],
-  ]
-  const focusIn = (page: Page, selector: string) =>
-    page.evaluate((s) => document.activeElement?.closest(s) != null, selector)
+/** Whether the focus is inside the element `selector` names. */
+const focusIn = (page: Page, selector: string) =>
+  page.evaluate((s) => document.activeElement?.closest(s) != null, selector)
 
-  it.each(VIEWERS)(
-    'the %s viewer takes the focus, keeps it while open, closes on Escape and gives it back',
-    async (_name, route, opener) => {
-      const user = await createUser()
+/**
+ * Whether the rest of the window is out of reach while the overlay `selector` names is open: every visible link,
+ * button and field outside it refuses the focus.
+ */
+const restOutOfReach = (page: Page, selector: string) =>
+  page.evaluate((s) => {
+    const overlay = document.querySelector(s)!
+    const outside = Array.from(document.querySelectorAll<HTMLElement>('a[href], button, input, select, textarea'))
+    return outside
+      .filter((element) => !overlay.contains(element) && element.getClientRects().length > 0)
+      .every((element) => {
+        element.focus()
+        return overlay.contains(document.activeElement)
+      })
+  }, selector)
+
+describe('the overlays by keyboard', () => {
+  interface Overlay {
+    route: (ticket: number) => string
+    /** The control that opens it, in the page in front ("body …": anywhere, for the frame's own and a menu's). */
+    opener: string
+    overlay: string
+    /** The key that opens it on its focused control (Enter unless told). */
+    key?: string
+    /** Once, on the page before the first opening. */
+    setUp?: (page: Page) => Promise<void>
+    /** Before each opening: what leads to the opener (a menu). */
+    lead?: (page: Page) => Promise<void>
+    /** Where the focus goes back to when the opener itself is gone with its menu. */
+    returnsTo?: string
+  }
+  const marker = '.zelmo-ship-marker'
+  const markersDrawn = (page: Page) =>
+    expect.poll(() => activePanel(page).locator(marker).count(), { timeout: 30_000 }).toBeGreaterThan(0)
+  /** The ship menu, opened from the keyboard on the first arrow. */
+  const shipMenu = async (page: Page) => {
+    await activePanel(page).locator(marker).first().focus()
+    await page.keyboard.press('Shift+F10')
+    await page.locator('.ship-menu').waitFor({ timeout: 5_000 })
+  }
+  /**
+   * Each overlay: opened by its key on its opener, it must take the focus, keep it while Tab and Shift+Tab walk
+   * around, leave the rest of the window out of reach, close on Escape and give the focus back to its opener.
+   */
+  const OVERLAYS: [name: string, Overlay][] = [
+    [
+      'the ship picture viewer',
+      { route: () => `/sok/skip/${SHIP}`, opener: '.gallery-tile .tile-open', overlay: '.lightbox' },
+    ],
+    [
+      'the ticket picture viewer',
+      { route: (ticket) => `/support/${ticket}`, opener: '.pictures-card .grid button', overlay: '.lightbox' },
+    ],
+    [
+      'the valve-block drawing',
+      {
+        route: () => '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk',
+        opener: 'button[title="Åpne tegningen i full størrelse"]',
+        overlay: '.valve-lightbox',
+      },
+    ],
+    ['the GNSS screenshot', { route: () => '/service/gps/', opener: '.gps-fullscreen', overlay: '[role="dialog"]' }],
+    [
+      'the lexicon in full screen',
+      { route: () => '/service/leksikon', opener: 'button[title="Fullskjerm"]', overlay: '.lx-fullscreen' },
+    ],
+    ['the ship chooser', { route: () => '/support/new/', opener: '.choose-ship', overlay: '.chooser' }],
+    ['the assignee chooser', { route: () => '/support/new/', opener: '.assignee-button', overlay: '.chooser' }],
+    [
+      'the upload form',
+      { route: () => '/dokumenter/hr', opener: 'button:text-is("Last opp fil")', overlay: '.form-dialog' },
+    ],
+    ['the version dialog', { route: () => '/hjem', opener: 'body .version-open', overlay: '[role="dialog"]' }],
+    [
+      'the 3D viewer in full screen',
+      {
+        route: () => '/dokumenter/zelmo-produkter/winch/hl40-clutch',
+        opener: '.model-toolbar-actions button[aria-expanded]',
+        overlay: '.model-viewer.is-expanded',
+      },
+    ],
+    [
+      'the VNC viewer in full screen',
+      {
+        route: () => '/tools/vnc',
+        opener: '.vnc-toolbar button:text-is("Fullskjerm")',
+        overlay: '.vnc-viewer:fullscreen',
+      },
+    ],
+    [
+      "the fleet map's 24-hour question",
+      {
+        route: () => '/kart',
+        setUp: async (page) => {
+          await markersDrawn(page)
+          await activePanel(page).getByRole('switch', { name: 'Vis alle skip' }).check()
+        },
+        opener: '.fleet-filter input',
+        key: 'Space',
+        overlay: '.fleet-dialog',
+      },
+    ],
+    [
+      "the fleet map's ship menu",
+      { route: () => '/kart', setUp: markersDrawn, opener: marker, key: 'Shift+F10', overlay: '.ship-menu' },
+    ],
+    [
+      "the fleet map's position form",
+      {
+        route: () => '/kart',
+        setUp: markersDrawn,
+        lead: shipMenu,
+        opener: 'body .ship-menu-item:text-is("Oppdater posisjon")',
+        overlay: '.form-dialog',
+        returnsTo: marker,
+      },
+    ],
+    [
+      "the network monitor's host dialog",
+      {
+        route: () => '/tools/network-scanner',
+        opener: 'button[aria-label="Vis detaljer og PLC-variabler for 192.168.250.10"]',
+        overlay: 'dialog.host-dialog',
+      },
+    ],
+    [
+      "the autotune analysis' preview",
+      {
+        route: () => '/tools/fq-autotune',
+        setUp: (page) => activePanel(page).getByRole('button', { name: 'Vis demo' }).click(),
+        opener: 'button:text-is("Klargjør analyse")',
+        overlay: 'dialog.fq-preview',
+      },
+    ],
+  ]
+
+  it.each(OVERLAYS)(
+    '%s takes the focus, keeps it while open, closes on Escape and gives it back',
+    async (_name, { route, opener, overlay, key = 'Enter', setUp, lead, returnsTo }) => {
+      const user = await createUser({ admin: true })
       await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
       const ticket = await ticketWithPicture(user)
       const { context, page } = await suite.openSignedIn({ user })
       await go(page, route(ticket))
-      const picture = activePanel(page).locator(opener).first()
-      // Twice: Escape closes the viewer every time, also after the focus has walked around inside it.
+      await settled(page)
+      await setUp?.(page)
+      const inPage = (selector: string) =>
+        selector.startsWith('body ') ? page.locator(selector).first() : activePanel(page).locator(selector).first()
+      const back = inPage(returnsTo ?? opener)
+      // Twice: Escape closes every time, also after the focus has walked around inside.
       for (let round = 0; round < 2; round++) {
-        await picture.focus()
-        await page.keyboard.press('Enter')
-        const viewer = page.getByRole('dialog', { name: 'Bildevisning' })
-        await viewer.waitFor({ timeout: 15_000 })
-        await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Lukk')
-        expect(await page.evaluate(() => document.querySelector('#app')?.hasAttribute('inert'))).toBe(true)
-        for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
-          await page.keyboard.press(key)
-          expect(await focusIn(page, '.lightbox')).toBe(true)
+        await lead?.(page)
+        await inPage(opener).focus()
+        await page.keyboard.press(key)
+        const shown = page.locator(overlay).first()
+        await shown.waitFor({ timeout: 15_000 })
+        await expect.poll(() => focusIn(page, overlay)).toBe(true)
+        for (const press of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+          await page.keyboard.press(press)
+          expect(await focusIn(page, overlay), `after ${press}`).toBe(true)
         }
+        expect(await restOutOfReach(page, overlay)).toBe(true)
         await page.keyboard.press('Escape')
-        await expect.poll(() => viewer.count()).toBe(0)
-        await expect.poll(() => picture.evaluate((el) => el === document.activeElement)).toBe(true)
+        await expect.poll(() => shown.count()).toBe(0)
+        await expect.poll(() => back.evaluate((el) => el === document.activeElement)).toBe(true)
         expect(await page.evaluate(() => document.querySelector('[inert]:not([role="tabpanel"])'))).toBeNull()
       }
       await context.close()
     },
   )
+
+  it('the notice of a tab the program cannot trust holds the focus, and nothing behind it takes any', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+    const page = await context.newPage()
+    await page.goto(`${suite.program.origin}/`)
+    const notice = '[role="alertdialog"]'
+    await page.locator(notice).waitFor({ timeout: 15_000 })
+    await expect.poll(() => focusIn(page, notice)).toBe(true)
+    for (const press of ['Tab', 'Tab', 'Shift+Tab']) {
+      await page.keyboard.press(press)
+      expect(await focusIn(page, notice), `after ${press}`).toBe(true)
+    }
+    expect(await restOutOfReach(page, notice)).toBe(true)
+    await context.close()
+  })
+})
+
+describe('every page by Tab alone', () => {
+  it('reaches every visible control in document order, each seen and with a focus indicator', async () => {
+    const user = await createUser({ admin: true })
+    await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+    const ticket = await ticketWithPicture(user)
+    const { context, page } = await suite.openSignedIn({ user })
+    const found: Record<string, string[]> = {}
+    for (const route of signedInPages({ ship: SHIP, ticket })) {
+      await go(page, route)
+      await settled(page)
+      const faults = await tabSweep(page)
+      if (faults.length > 0) found[route] = faults
+    }
+    await context.close()
+    expect(found).toEqual({})
+  }, 600_000)
 })

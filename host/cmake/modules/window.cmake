@@ -2,7 +2,7 @@
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_surfaces_test.cpp
-    tests/window/window_features_test.cpp tests/window/window_input_order_test.cpp
+    tests/window/window_features_test.cpp tests/window/window_keyboard_test.cpp tests/window/window_input_order_test.cpp
     tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
@@ -20,7 +20,7 @@ if(WEBKIT_FOUND)
   target_link_libraries(zelmo_window_ability_tests PRIVATE zelmo_core GTest::gtest)
   set(ZELMO_WITH_DISPLAY "${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_display.sh")
   add_test(NAME window.transport COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_tests>
-           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*:VncWindow.*:AutotuneWindow.*:TicketWindow.*)
+           --gtest_filter=-AssistantWindow.*:ServiceWindow.*:ShipWindow.*:VncWindow.*:AutotuneWindow.*:TicketWindow.*:KeyboardWindow.*)
   # The assistant page against a stand-in of the company's service on the page's fixed loopback port: inside a
   # private test network, so that port never collides with anything else on the machine.
   add_test(NAME window.assistant
@@ -48,14 +48,30 @@ if(WEBKIT_FOUND)
            COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
                    $<TARGET_FILE:zelmo_window_tests> --gtest_filter=TicketWindow.*)
+  # The window by keyboard alone (real key presses of the display): sign-in, Tab to a visible ring, overlays by Enter
+  # and Escape; beside the stand-in, in a private test network.
+  add_test(NAME window.keyboard
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/with_standin.sh ${ZELMO_WITH_DISPLAY}
+                   $<TARGET_FILE:zelmo_window_tests> --gtest_filter=KeyboardWindow.*)
   add_test(NAME window.abilities COMMAND ${ZELMO_WITH_DISPLAY} $<TARGET_FILE:zelmo_window_ability_tests>)
   add_test(NAME window.program
            COMMAND ${ZELMO_WITH_DISPLAY} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_program_test.sh
                    $<TARGET_FILE:zelmo-intern> ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots)
+  # Every signed-in page at every width of the browser's layout walk, checked by the same in-page check, in a private
+  # test network beside the stand-in (about three minutes); pictures of faulty pages in window-screenshots/layout.
+  add_executable(window_layout_walk tests/window/window_layout_walk.cpp $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(window_layout_walk PRIVATE tests)
+  target_link_libraries(window_layout_walk PRIVATE zelmo_core zelmo_webfiles)
+  add_test(NAME window.layout
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/../scripts/testnet" run --
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/window_layout_walk.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/window-screenshots/layout)
+  set_tests_properties(window.layout PROPERTIES ENVIRONMENT "ZELMO_BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(window.transport window.abilities window.program window.assistant window.service window.ships
-                       window.vnc window.autotune window.tickets PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
+                       window.vnc window.autotune window.tickets window.keyboard window.layout PROPERTIES LABELS window TIMEOUT 300 RUN_SERIAL TRUE)
   # The service pages include the HL40 page's 50 MB model, drawn by the software renderer.
-  set_tests_properties(window.service PROPERTIES TIMEOUT 600)
+  set_tests_properties(window.service window.layout PROPERTIES TIMEOUT 600)
 endif()
 
 # The soak run of the window (on demand, not a test): host/tests/window/window_soak.sh MINUTES.

@@ -4,8 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +36,20 @@ inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseco
 
 inline void pump_for(std::chrono::milliseconds span) {
     pump_until([] { return false; }, span);
+}
+
+// Runs the shell command (xdotool's real X events, for one) on a thread of its own while the window's main loop goes
+// on; its run time in ms.
+inline double run_beside_main_loop(const std::string& command) {
+    std::atomic<bool> done = false;
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
+        done = true;
+    });
+    pump_until([&] { return done.load(); }, std::chrono::seconds(120));
+    worker.join();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Evaluates an async function body in the page; its JSON result. Throws when the script fails or hangs.

@@ -131,9 +131,9 @@ describe('valve-block page', () => {
     expect(lightbox()!.parentElement).toBe(document.body)
     expect(zoomText()).toBe('100 %')
     expect(imageWidth()).toBe('1060px')
-    // No scroll lock and no focus move.
+    // No scroll lock; the focus moves into the lightbox (the rest of the window is out of reach while it covers it).
     expect(document.body.style.overflow).toBe('auto')
-    expect(lightbox()!.contains(document.activeElement)).toBe(false)
+    expect(lightbox()!.contains(document.activeElement)).toBe(true)
 
     for (let i = 0; i < 5; i++) await click('Zoom inn')
     expect([zoomText(), imageWidth()]).toEqual(['200 %', '2120px'])

@@ -13,6 +13,8 @@ import { useBodyScrollLock } from './scrollLock'
 export interface TabOverlay {
   /** True while the page's tab is in the background: bind it to the Teleport's `disabled`. */
   inPage: ComputedRef<boolean>
+  /** True while the overlay is open and covers the window (its tab in front): give it to useModalFocus. */
+  covering: ComputedRef<boolean>
 }
 
 export interface TabOverlayOptions {
@@ -23,6 +25,7 @@ export interface TabOverlayOptions {
 export function useTabOverlay(open: MaybeRefOrGetter<boolean>, options: TabOverlayOptions = {}): TabOverlay {
   const active = useWorkspaceTabActive()
   const inPage = computed(() => !active.value)
-  if (options.scrollLock ?? true) useBodyScrollLock(() => toValue(open) && active.value)
-  return { inPage }
+  const covering = computed(() => toValue(open) && active.value)
+  if (options.scrollLock ?? true) useBodyScrollLock(covering)
+  return { inPage, covering }
 }

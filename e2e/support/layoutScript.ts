@@ -1,0 +1,23 @@
+// Writes the layout walk for the real window as JSON to standard output (host/tests/window/window_layout_walk.cpp
+// reads it): the in-page check's source, the widths, the routes, each width's allowed cuts and sideways scrolls, and
+// the pages that do not fit yet. Run: npx tsx support/layoutScript.ts > walk.json
+import { layoutFaults } from './layout'
+import { LAYOUT_ROUTES, LAYOUT_WIDTHS, NOT_FITTING_YET, exceptionsAt } from './layoutWalk'
+
+// The check as an expression whose value is the function. The compiler that runs this file names its inner
+// functions through a helper of its own (`__name`), which the page lacks: it is given one that does nothing.
+const check = `(() => { const __name = (f) => f; return ${layoutFaults.toString()} })()`
+
+const walk = {
+  check,
+  widths: LAYOUT_WIDTHS,
+  routes: LAYOUT_ROUTES,
+  exceptions: Object.fromEntries(
+    LAYOUT_WIDTHS.map((width) => {
+      const { cut = {}, scroll = {} } = exceptionsAt(width)
+      return [width, { cutOk: Object.keys(cut), scrollOk: Object.keys(scroll) }]
+    }),
+  ),
+  notFittingYet: NOT_FITTING_YET,
+}
+process.stdout.write(`${JSON.stringify(walk, null, 1)}\n`)

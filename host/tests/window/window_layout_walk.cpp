@@ -1,0 +1,135 @@
+// The layout walk in the real window: every signed-in page at every width of the browser's walk, checked by the same
+// in-page layout check (e2e/support/layout.ts, written out with the routes, widths and allowed cuts by
+// e2e/support/layoutScript.ts). Signed in as the stand-in's sample administrator; each route is opened at the widest
+// width and checked at each width in turn. Prints the faults per route and width and saves a picture of the window
+// for each faulty one. Fails when a page has a fault at a width where the browser's walk expects it to fit.
+// Usage: window_layout_walk WALK.json SHOTS-DIR      (run by window_layout_walk.sh)
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "window/page_walker.h"
+#include "window/program_window.h"
+
+using namespace zelmo::window::testing;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int window_height = 900;
+constexpr auto settle_after_resize = 200ms;
+
+// Restores the window to `width` × window_height and waits until the page has that width.
+bool resize(program_window& program, page_walker& walker, int width) {
+    GtkWindow* window = GTK_WINDOW(program.transport->gtk_window());
+    gtk_window_unmaximize(window);
+    gtk_window_resize(window, width, window_height);
+    const bool sized = walker.wait_for("window.innerWidth === " + std::to_string(width), 5s);
+    pump_for(settle_after_resize);
+    return sized;
+}
+
+// Opens `route` and waits until its page has loaded: no loading ring left in the tab in front.
+void open(page_walker& walker, const std::string& route) {
+    walker.go(route);
+    if (!walker.wait_for("!document.querySelector('[role=\"tabpanel\"]:not([hidden]) .spinner')", 15s))
+        walker.log(route + ": still loading after 15 s");
+    pump_for(300ms);
+}
+
+// A picture of the window's page as FILE (PNG), cut from the display by ImageMagick's import.
+void shoot(page_walker& walker, int width, const std::filesystem::path& file) {
+    auto [x, y] = walker.view_origin();
+    const std::string command = "import -window root -crop " + std::to_string(width) + "x" +
+                                std::to_string(window_height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) walker.log("no picture: " + file.string());
+}
+
+std::string file_name(const std::string& route, int width) {
+    std::string name;
+    for (char c : route) name += c == '/' ? '-' : c;
+    while (!name.empty() && name.front() == '-') name.erase(0, 1);
+    while (!name.empty() && name.back() == '-') name.pop_back();
+    return (name.empty() ? "start" : name) + "-" + std::to_string(width) + ".png";
+}
+
+bool expected_not_to_fit(const json& walk, const std::string& route, int width) {
+    const auto& widths = walk["notFittingYet"];
+    if (!widths.contains(route)) return false;
+    for (const auto& w : widths[route])
+        if (w.get<int>() == width) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: window_layout_walk WALK.json SHOTS-DIR\n";
+        return 2;
+    }
+    if (!gtk_init_check(&argc, &argv)) {
+        std::cerr << "window_layout_walk needs a display\n";
+        return 2;
+    }
+    std::ifstream file(argv[1]);
+    const json walk = json::parse(file, nullptr, false);
+    if (walk.is_discarded()) {
+        std::cerr << "cannot read the walk " << argv[1] << "\n";
+        return 2;
+    }
+    const std::filesystem::path shots = argv[2];
+    std::filesystem::create_directories(shots);
+    const std::string check = walk["check"].get<std::string>();
+
+    program_window program;
+    if (!program.open()) return 2;
+    page_walker walker{*program.transport};
+    if (!walker.wait_for("document.getElementById('startup-screen') === null", 60s) ||
+        !walker.sign_in("kari.admin@zelmo.no", "zelmo-admin")) {
+        walker.log("the page did not start, or the sign-in failed");
+        std::_Exit(1);
+    }
+
+    std::vector<std::string> faults, not_fitting_yet;
+    const int widest = walk["widths"][0].get<int>();
+    for (const auto& route_value : walk["routes"]) {
+        const auto route = route_value.get<std::string>();
+        resize(program, walker, widest);
+        open(walker, route);
+        for (const auto& width_value : walk["widths"]) {
+            const int width = width_value.get<int>();
+            if (!resize(program, walker, width)) {
+                faults.push_back(route + " at " + std::to_string(width) + " px: the window did not take that width");
+                continue;
+            }
+            json args = walk["exceptions"][std::to_string(width)];
+            args["selector"] = "body";
+            json found;
+            try {
+                found = walker.eval("return (" + check + ")(" + args.dump() + ");");
+            } catch (const std::exception& e) {
+                found = json::array({std::string("the check failed: ") + e.what()});
+            }
+            auto& into = expected_not_to_fit(walk, route, width) ? not_fitting_yet : faults;
+            for (const auto& fault : found)
+                into.push_back(route + " at " + std::to_string(width) + " px: " + fault.get<std::string>());
+            if (!found.empty()) shoot(walker, width, shots / file_name(route, width));
+        }
+        walker.log(route);
+    }
+
+    if (!not_fitting_yet.empty()) {
+        std::cout << "Pages that do not fit yet (as in the browser's walk):\n";
+        for (const auto& line : not_fitting_yet) std::cout << "  " << line << "\n";
+    }
+    std::cout << faults.size() << " faults where the pages should fit" << (faults.empty() ? "" : ":") << "\n";
+    for (const auto& line : faults) std::cout << "  " << line << "\n";
+    std::cout << "pictures of the faulty pages: " << shots.string() << std::endl;
+    std::_Exit(faults.empty() ? 0 : 1);  // as the program ends: without waiting for the window's threads
+}
