@@ -3,10 +3,14 @@
 // also measured through a plain relay (one thread a direction, read() and write() of 64 KiB, raw TCP to a raw
 // TCP client): the most a user-space relay on this machine moves, without any WebSocket framing. Then the frames
 // per second of a real Xvnc's full-screen updates (1920 × 1080, raw) through ours, through websockify and directly.
+// Beside each relay's HMI-to-viewer throughput stands the CPU time it spent per GiB relayed (ours: the driver's
+// process; websockify: the process it forked for the connection; the plain relay: its pump thread), which shows
+// what a relay costs also when the machine's other work, not the relay, sets the pace.
 //
 // Usage: vnc_bridge_bench DRIVER [MEBIBYTES] [ROUND_TRIPS] [FRAME_SECONDS]
 //   DRIVER is the built vnc_bridge_driver; websockify and Xvnc must be on PATH.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -23,8 +27,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,12 +193,44 @@ std::unique_ptr<websocket::stream<tcp::socket>> connect(asio::io_context& io, co
     return ws;
 }
 
-double throughput_mib_s(const ws_url& url, std::size_t total) {
+// CPU time (user and system) a process has spent so far, in seconds; 0 when it is gone.
+double process_cpu_s(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto after_name = text.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {  // utime and stime are fields 14 and 15
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The child a process forked last (websockify forks one for each connection).
+pid_t newest_child(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t pid = -1;
+    for (pid_t next; in >> next;) pid = next;
+    return pid;
+}
+
+// One stream through a relay: its throughput and the relay's CPU time while it ran.
+struct stream_run {
+    double mib_s = 0;
+    double cpu_s = 0;
+};
+
+// `relay_cpu_s`: the relay's CPU time so far; asked once the stream flows and at its end.
+stream_run throughput(const ws_url& url, std::size_t total, const std::function<double()>& relay_cpu_s) {
     asio::io_context io;
     auto ws = connect(io, url);
     ws->write(asio::buffer("S", 1));
     beast::flat_buffer buffer;
     std::size_t received = 0;
+    std::optional<double> cpu_began;
     auto began = clock_type::now();
     while (received < total) {
         beast::error_code ec;
@@ -197,11 +238,13 @@ double throughput_mib_s(const ws_url& url, std::size_t total) {
         if (ec)
             throw std::runtime_error("the stream ended after " + std::to_string(received) + " bytes: " + ec.message());
         buffer.consume(buffer.size());
+        if (!cpu_began) cpu_began = relay_cpu_s();
     }
     double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
+    double cpu = relay_cpu_s() - cpu_began.value_or(0);
     beast::error_code ignored;
     ws->next_layer().close(ignored);
-    return static_cast<double>(received) / (1024.0 * 1024.0) / seconds;
+    return {static_cast<double>(received) / (1024.0 * 1024.0) / seconds, cpu};
 }
 
 // Viewer to HMI: `total` bytes in binary messages of 64 KiB, timed until the HMI side has them all (its one-byte
@@ -225,7 +268,7 @@ double upstream_mib_s(const ws_url& url, std::size_t total) {
 }
 
 // HMI to viewer without WebSocket: raw TCP from `port` (the plain relay).
-double tcp_throughput_mib_s(std::uint16_t port, std::size_t total) {
+stream_run tcp_throughput(std::uint16_t port, std::size_t total, const std::function<double()>& relay_cpu_s) {
     asio::io_context io;
     tcp::socket s(io);
     s.connect({asio::ip::address_v4::loopback(), port});
@@ -233,20 +276,28 @@ double tcp_throughput_mib_s(std::uint16_t port, std::size_t total) {
     asio::write(s, asio::buffer("S", 1));
     std::vector<char> buffer(chunk_bytes);
     std::size_t received = 0;
+    std::optional<double> cpu_began;
     auto began = clock_type::now();
-    while (received < total) received += s.read_some(asio::buffer(buffer));
+    while (received < total) {
+        received += s.read_some(asio::buffer(buffer));
+        if (!cpu_began) cpu_began = relay_cpu_s();
+    }
     double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
-    return static_cast<double>(received) / (1024.0 * 1024.0) / seconds;
+    return {static_cast<double>(received) / (1024.0 * 1024.0) / seconds, relay_cpu_s() - cpu_began.value_or(0)};
 }
 
-// The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
-// 64 KiB and write() it all, one a direction.
 // The plain user-space relay: each accepted connection is joined to the target by two threads that read() up to
 // 64 KiB and write() it all, one a direction.
 class plain_relay {
 public:
     explicit plain_relay(std::uint16_t target) : target_(target) {}
     std::uint16_t port() const { return server_.port(); }
+    // CPU time so far of the target-to-viewer thread of the latest connection, while that connection lasts.
+    double down_cpu_s() const {
+        timespec spent{};
+        if (clock_gettime(down_clock_.load(), &spent) != 0) return 0;
+        return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+    }
 
 private:
     void join(tcp::socket viewer) {
@@ -257,6 +308,8 @@ private:
         hmi.set_option(tcp::no_delay(true), ec);
         int a = viewer.release(), b = hmi.release();
         std::thread(pump, a, b).detach();
+        clockid_t own = 0;
+        if (pthread_getcpuclockid(pthread_self(), &own) == 0) down_clock_ = own;
         pump(b, a);
     }
 
@@ -275,6 +328,7 @@ private:
     }
 
     std::uint16_t target_;
+    std::atomic<clockid_t> down_clock_{CLOCK_THREAD_CPUTIME_ID};
     loopback_server server_{[this](tcp::socket viewer) { join(std::move(viewer)); }};
 };
 
@@ -543,13 +597,26 @@ int main(int argc, char** argv) {
         direct = {std::min(direct.median_us, l.median_us), std::min(direct.p99_us, l.p99_us)};
     };
     constexpr int turns = 2;
-    // Each stream is measured `turns` times, the relays one after the other; the best figure of each stands.
+    // Each stream is measured `turns` times, the relays one after the other; the best figure of each stands. The
+    // CPU time per GiB is that of all turns together.
     double ours_mib = 0, theirs_mib = 0, plain_mib = 0, ours_up = 0, theirs_up = 0;
+    double ours_cpu = 0, theirs_cpu = 0, plain_cpu = 0;
     auto best = [](double& figure, double measured) { figure = std::max(figure, measured); };
+    auto add = [&](double& figure, double& cpu, stream_run run) {
+        best(figure, run.mib_s);
+        cpu += run.cpu_s;
+    };
     for (int turn = 0; turn < turns; ++turn) {
-        best(plain_mib, measure("plain relay, throughput", [&] { return tcp_throughput_mib_s(plain.port(), total); }));
-        best(ours_mib, measure("ours, throughput", [&] { return throughput_mib_s(open_ours(target), total); }));
-        best(theirs_mib, measure("websockify, throughput", [&] { return throughput_mib_s(theirs, total); }));
+        add(plain_mib, plain_cpu, measure("plain relay, throughput", [&] {
+                return tcp_throughput(plain.port(), total, [&] { return plain.down_cpu_s(); });
+            }));
+        add(ours_mib, ours_cpu, measure("ours, throughput", [&] {
+                auto url = open_ours(target);
+                return throughput(url, total, [pid = drivers.back().pid] { return process_cpu_s(pid); });
+            }));
+        add(theirs_mib, theirs_cpu, measure("websockify, throughput", [&] {
+                return throughput(theirs, total, [&] { return process_cpu_s(newest_child(peer_websockify.pid)); });
+            }));
         best(ours_up, measure("ours, upstream", [&] { return upstream_mib_s(open_ours(target), total); }));
         best(theirs_up, measure("websockify, upstream", [&] { return upstream_mib_s(theirs, total); }));
     }
@@ -569,6 +636,13 @@ int main(int argc, char** argv) {
         "  HMI to viewer        ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx (plain relay %.1f MiB/s, "
         "ours/plain %.2fx)\n",
         ours_mib, theirs_mib, ours_mib / theirs_mib, plain_mib, ours_mib / plain_mib);
+    const double gib_streamed = static_cast<double>(turns) * static_cast<double>(total) / (1024.0 * 1024.0 * 1024.0);
+    auto per_gib_ms = [&](double cpu_s) { return cpu_s * 1000.0 / gib_streamed; };
+    std::printf(
+        "  relay CPU per GiB    ours %9.0f ms      websockify %9.0f ms      ratio %.2fx (plain relay %.0f ms, "
+        "ours/plain %.2fx)\n",
+        per_gib_ms(ours_cpu), per_gib_ms(theirs_cpu), ours_cpu / theirs_cpu, per_gib_ms(plain_cpu),
+        ours_cpu / plain_cpu);
     std::printf("  viewer to HMI        ours %9.1f MiB/s   websockify %9.1f MiB/s   ratio %.2fx\n", ours_up, theirs_up,
                 ours_up / theirs_up);
     std::printf("  round trip median    ours %9.1f us      websockify %9.1f us      ratio %.2fx (direct TCP %.1f us)\n",

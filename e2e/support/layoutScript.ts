@@ -1,8 +1,8 @@
 // Writes the layout walk for the real window as JSON to standard output (host/tests/window/window_layout_walk.cpp
-// reads it): the in-page check's source, the widths, the routes, each width's allowed cuts and sideways scrolls, and
-// the pages that do not fit yet. Run: npx tsx support/layoutScript.ts > walk.json
+// reads it): the in-page check's source, the widths, the routes, and each width's allowed cuts and sideways scrolls.
+// Run: npx tsx support/layoutScript.ts > walk.json
 import { layoutFaults } from './layout'
-import { LAYOUT_ROUTES, LAYOUT_WIDTHS, NOT_FITTING_YET, exceptionsAt } from './layoutWalk'
+import { LAYOUT_ROUTES, LAYOUT_WIDTHS, exceptionsAt } from './layoutWalk'
 
 // The check as an expression whose value is the function. The compiler that runs this file names its inner
 // functions through a helper of its own (`__name`), which the page lacks: it is given one that does nothing.
@@ -18,6 +18,5 @@ const walk = {
       return [width, { cutOk: Object.keys(cut), scrollOk: Object.keys(scroll) }]
     }),
   ),
-  notFittingYet: NOT_FITTING_YET,
 }
 process.stdout.write(`${JSON.stringify(walk, null, 1)}\n`)

@@ -1,7 +1,6 @@
 // The layout walk over every signed-in page at the widths the pages are laid out for, shared by the browser's walk
 // (tests/layoutWidths.test.ts) and the real window's (host/tests/window/window_layout_walk.cpp, through
-// layoutScript.ts): the routes, the widths, where a page cuts text or scrolls sideways by design, and the pages that
-// do not fit yet.
+// layoutScript.ts): the routes, the widths, and where a page cuts text or scrolls sideways by design.
 import type { LayoutExceptions } from './layout'
 import { signedInPages } from './pages'
 
@@ -44,52 +43,4 @@ export const exceptionsAt = (width: number): LayoutExceptions => {
   const of = (kind: keyof LayoutExceptions) =>
     Object.fromEntries(at.filter((e) => e.kind === kind).map((e) => [e.selector, e.reason]))
   return { cut: of('cut'), scroll: of('scroll') }
-}
-
-/**
- * Pages that do not fit yet at the widths listed (most of them in the 200 px left beside the sidebar at 400 px):
- * their faults are printed but do not fail the test. Every other page and width must be free of faults; take a
- * width out once its page fits there.
- */
-export const NOT_FITTING_YET: Record<string, number[]> = {
-  '/admin': [400],
-  '/admin/ais': [400],
-  '/admin/analytics': [400],
-  '/admin/sdir/new-ships': [400],
-  '/admin/updates': [400],
-  '/admin/users': [400],
-  '/dokumenter': [400],
-  '/dokumenter/1': [400],
-  '/dokumenter/hr': [400],
-  '/dokumenter/linker': [400],
-  '/dokumenter/zelmo-produkter': [400],
-  '/dokumenter/zelmo-produkter/steering-gear': [400],
-  '/dokumenter/zelmo-produkter/thruster/elektro': [400],
-  '/dokumenter/zelmo-produkter/thruster/mekanisk': [400],
-  '/dokumenter/zelmo-produkter/winch': [400],
-  '/dokumenter/zelmo-produkter/winch/hl40-clutch': [400],
-  '/dokumenter/zelmo-produkter/winch/hl60-ventilblokk': [400],
-  '/hjem': [400],
-  '/profil': [400],
-  '/service': [400],
-  '/service/gps/': [400],
-  '/service/joystick-hendler': [400],
-  '/service/joystick-hendler/fargekoder': [400],
-  '/service/joystick-hendler/joystick-bytteguide': [400],
-  '/service/omron-plc-data-types': [400],
-  '/service/plc/': [400],
-  '/service/plc/io-overview': [400],
-  '/service/plc/rt100': [400],
-  '/service/zq-boxes/': [400],
-  '/sok/': [400],
-  '/sok/skip/12': [400],
-  '/sok/skip/12/superredigering': [400],
-  '/support/1': [400],
-  '/support/new/12': [400],
-  '/tools/': [400],
-  '/tools/fq-autotune': [400],
-  '/tools/network-scanner': [400],
-  '/tools/vnc': [400],
-  '/tools/winch-load-calculator': [400],
-  '/tools/zelmo-ai': [400],
 }

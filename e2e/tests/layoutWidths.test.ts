@@ -6,10 +6,11 @@ import { expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { overflowing } from '../support/layout'
-import { LAYOUT_ROUTES, LAYOUT_WIDTHS, NOT_FITTING_YET, exceptionsAt } from '../support/layoutWalk'
+import { LAYOUT_ROUTES, LAYOUT_WIDTHS, exceptionsAt } from '../support/layoutWalk'
 import { screenshot } from '../support/screenshot'
 
 const suite = useProgramAndBrowser()
+
 /** Opens `route` and waits until its page has loaded: no spinner left, and the layout still for a moment. */
 async function open(page: Page, route: string): Promise<void> {
   await page.evaluate((r) => (location.hash = `#${r}`), route)
@@ -22,7 +23,6 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
   const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
   try {
     const problems: string[] = []
-    const notFittingYet: string[] = []
     for (const route of LAYOUT_ROUTES) {
       await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
       await open(page, route)
@@ -30,15 +30,13 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
         await page.setViewportSize({ width, height: 900 })
         await page.waitForTimeout(120)
         const found = await overflowing(page, 'body', exceptionsAt(width))
-        const open = NOT_FITTING_YET[route]?.includes(width) ? notFittingYet : problems
-        for (const problem of found) open.push(`${route} at ${width} px: ${problem}`)
+        for (const problem of found) problems.push(`${route} at ${width} px: ${problem}`)
         if (found.length) {
           const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`
           await screenshot(page, `layout/${name}`)
         }
       }
     }
-    if (notFittingYet.length) console.warn(`Pages that do not fit yet:\n${notFittingYet.join('\n')}`)
     expect(problems).toEqual([])
   } finally {
     await context.close()

@@ -2,7 +2,7 @@
 # timeout. Only where WebKitGTK is there.
 if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_surfaces_test.cpp
-    tests/window/window_features_test.cpp tests/window/window_keyboard_test.cpp
+    tests/window/window_features_test.cpp tests/window/window_keyboard_test.cpp tests/window/window_input_order_test.cpp
     tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)
@@ -103,6 +103,11 @@ if(WEBKIT_FOUND)
                                      $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(window_typing_bench PRIVATE tests)
   target_link_libraries(window_typing_bench PRIVATE zelmo_core zelmo_webfiles)
+  # The window's half of the 3D viewer benchmark, run on demand by bench/model-viewer/run.
+  add_executable(model_viewer_window EXCLUDE_FROM_ALL "${CMAKE_CURRENT_SOURCE_DIR}/../bench/model-viewer/model_viewer_window.cpp"
+                                     $<TARGET_OBJECTS:zelmo_settings>)
+  target_include_directories(model_viewer_window PRIVATE tests)
+  target_link_libraries(model_viewer_window PRIVATE zelmo_core zelmo_webfiles)
 endif()
 
 # First paint of the window against serve mode in Chromium, run on demand by bench/first_paint/run.

@@ -144,18 +144,19 @@ asio::awaitable<ending> pump_viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, 
     }
 }
 
-// The viewer's socket sends at once (no-delay) when a message ends what the HMI has sent so far, and lets the
-// system gather segments while more is already waiting: a full read's message is a little longer than the
-// loopback's largest segment, and sent without delay each would leave a runt segment (one more wake-up of the
-// viewer) behind it. The last message of every burst goes out at once, so a screen update never waits.
+// The viewer's socket lets the system gather segments while the HMI keeps the buffer full, and sends at once
+// (no-delay) otherwise: a full read's message is a little longer than the loopback's largest segment, and sent
+// without delay each would leave a runt segment (one more wake-up of the viewer) behind it. A full read most often
+// has more behind it; when it had not, the next read finds nothing, and turning no-delay on before waiting sends
+// what the socket still holds. So the last message of every burst goes out at once, at no extra system call for
+// the messages in between.
 class viewer_coalescing {
 public:
-    void before_send(viewer_stream& ws, tcp::socket& hmi) {
+    void gather(viewer_stream& ws, bool more_likely) {
+        if (more_likely == gathering_) return;
         boost::system::error_code ec;
-        const bool more_waiting = hmi.available(ec) > 0 && !ec;
-        if (more_waiting == gathering_) return;
-        ws.next_layer().set_option(tcp::no_delay(!more_waiting), ec);
-        if (!ec) gathering_ = more_waiting;
+        ws.next_layer().set_option(tcp::no_delay(!more_likely), ec);
+        if (!ec) gathering_ = more_likely;
     }
 
 private:
@@ -171,15 +172,17 @@ asio::awaitable<ending> pump_hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, 
         // worker thread for every message.
         boost::system::error_code read_ec;
         std::size_t n = hmi.read_some(asio::buffer(buffer), read_ec);
-        if (read_ec == asio::error::would_block)
+        if (read_ec == asio::error::would_block) {
+            coalescing.gather(ws, false);
             std::tie(read_ec, n) = co_await hmi.async_read_some(asio::buffer(buffer), tuple_awaitable);
+        }
         if (read_ec == asio::error::eof) {
             // A close message without code or reason; its outcome does not matter.
             co_await ws.async_close(websocket::close_reason{}, tuple_awaitable);
             co_return std::nullopt;
         }
         if (read_ec) co_return read_ec.message();
-        coalescing.before_send(ws, hmi);
+        coalescing.gather(ws, n == buffer.size());
         watch.begin();
         auto [write_ec, sent] = co_await ws.async_write(asio::buffer(buffer.data(), n), tuple_awaitable);
         watch.end();
@@ -212,7 +215,7 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
     auto [accept_ec, socket] = std::get<0>(std::move(accepted));
     if (accept_ec) co_return accept_ec.message();
     // Screen updates are many small frames: without no-delay the viewer's side waits for Nagle's algorithm
-    // (loopback: a failure only costs latency). viewer_coalescing turns it off only while more is waiting.
+    // (loopback: a failure only costs latency). viewer_coalescing turns it off only while the HMI fills the buffer.
     boost::system::error_code viewer_option_ec;
     socket.set_option(tcp::no_delay(true), viewer_option_ec);
 

@@ -2,7 +2,7 @@
 // in-page layout check (e2e/support/layout.ts, written out with the routes, widths and allowed cuts by
 // e2e/support/layoutScript.ts). Signed in as the stand-in's sample administrator; each route is opened at the widest
 // width and checked at each width in turn. Prints the faults per route and width and saves a picture of the window
-// for each faulty one. Fails when a page has a fault at a width where the browser's walk expects it to fit.
+// for each faulty one. Fails on any fault.
 // Usage: window_layout_walk WALK.json SHOTS-DIR      (run by window_layout_walk.sh)
 #include <gtk/gtk.h>
 
@@ -58,14 +58,6 @@ std::string file_name(const std::string& route, int width) {
     return (name.empty() ? "start" : name) + "-" + std::to_string(width) + ".png";
 }
 
-bool expected_not_to_fit(const json& walk, const std::string& route, int width) {
-    const auto& widths = walk["notFittingYet"];
-    if (!widths.contains(route)) return false;
-    for (const auto& w : widths[route])
-        if (w.get<int>() == width) return true;
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +88,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
 
-    std::vector<std::string> faults, not_fitting_yet;
+    std::vector<std::string> faults;
     const int widest = walk["widths"][0].get<int>();
     for (const auto& route_value : walk["routes"]) {
         const auto route = route_value.get<std::string>();
@@ -116,19 +108,14 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 found = json::array({std::string("the check failed: ") + e.what()});
             }
-            auto& into = expected_not_to_fit(walk, route, width) ? not_fitting_yet : faults;
             for (const auto& fault : found)
-                into.push_back(route + " at " + std::to_string(width) + " px: " + fault.get<std::string>());
+                faults.push_back(route + " at " + std::to_string(width) + " px: " + fault.get<std::string>());
             if (!found.empty()) shoot(walker, width, shots / file_name(route, width));
         }
         walker.log(route);
     }
 
-    if (!not_fitting_yet.empty()) {
-        std::cout << "Pages that do not fit yet (as in the browser's walk):\n";
-        for (const auto& line : not_fitting_yet) std::cout << "  " << line << "\n";
-    }
-    std::cout << faults.size() << " faults where the pages should fit" << (faults.empty() ? "" : ":") << "\n";
+    std::cout << faults.size() << " faults" << (faults.empty() ? "" : ":") << "\n";
     for (const auto& line : faults) std::cout << "  " << line << "\n";
     std::cout << "pictures of the faulty pages: " << shots.string() << std::endl;
     std::_Exit(faults.empty() ? 0 : 1);  // as the program ends: without waiting for the window's threads

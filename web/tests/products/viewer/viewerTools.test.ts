@@ -143,11 +143,12 @@ describe('labels', () => {
   })
 
   it.each([
-    ['inside', 100, 50, 10, 10, 400, 200, { left: 110, top: 60 }],
-    ['past the right edge', 300, 50, 200, 0, 400, 200, { left: 192, top: 50 }],
-    ['past the left and top edges', 10, 10, -100, -100, 400, 200, { left: 8, top: 8 }],
-    ['past the bottom', 100, 150, 0, 40, 400, 200, { left: 100, top: 100 }],
-    ['on a canvas too small', 50, 20, 0, 0, 150, 60, { left: 8, top: 8 }],
+    ['inside', 100, 50, 10, 10, 400, 200, { left: 110, top: 60, width: 200 }],
+    ['past the right edge', 300, 50, 200, 0, 400, 200, { left: 192, top: 50, width: 200 }],
+    ['past the left and top edges', 10, 10, -100, -100, 400, 200, { left: 8, top: 8, width: 200 }],
+    ['past the bottom', 100, 150, 0, 40, 400, 200, { left: 100, top: 100, width: 200 }],
+    ['on a canvas just wide enough', 300, 50, 0, 0, 216, 200, { left: 8, top: 50, width: 200 }],
+    ['on a canvas too small', 50, 20, 0, 0, 150, 60, { left: 8, top: 8, width: 134 }],
   ])('keeps a label %s off the edges', (_, x, y, dx, dy, w, h, corner) => {
     expect(labelCorner(x, y, dx, dy, w, h)).toEqual(corner)
   })

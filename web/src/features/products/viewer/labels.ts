@@ -2,7 +2,10 @@
 import { Vector3, type Camera, type Object3D } from 'three'
 import { MAX_LABEL_OFFSET, type ModelAnnotation } from './colorFile'
 
-/** One drawn label: the tip (x, y) and the label's top-left corner, in CSS pixels from the canvas's corner. */
+/**
+ * One drawn label: the tip (x, y), the label's top-left corner and its width, in CSS pixels from the canvas's
+ * corner.
+ */
 export interface ProjectedLabel {
   id: string
   text: string
@@ -10,6 +13,7 @@ export interface ProjectedLabel {
   y: number
   left: number
   top: number
+  width: number
 }
 
 export const LABEL_WIDTH = 200
@@ -21,11 +25,17 @@ export const CLICK_SLOP = 5
 
 const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(high, value))
 
-/** The label's corner for tip (x, y) and offset (dx, dy) on a w × h canvas, kept off the edges. */
+/**
+ * The label's corner and width for tip (x, y) and offset (dx, dy) on a w × h canvas, kept off the edges. A canvas
+ * narrower than a label and its two margins (the viewer beside the sidebar of a 400 px window) narrows the label to
+ * fit between them.
+ */
 export function labelCorner(x: number, y: number, dx: number, dy: number, w: number, h: number) {
+  const width = Math.max(0, Math.min(LABEL_WIDTH, w - 2 * LABEL_MARGIN))
   return {
-    left: Math.max(LABEL_MARGIN, Math.min(w - LABEL_WIDTH - LABEL_MARGIN, x + dx)),
+    left: Math.max(LABEL_MARGIN, Math.min(w - width - LABEL_MARGIN, x + dx)),
     top: Math.max(LABEL_MARGIN, Math.min(h - LABEL_ROOM_BELOW, y + dy)),
+    width,
   }
 }
 

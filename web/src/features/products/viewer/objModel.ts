@@ -20,6 +20,7 @@ import {
 } from 'three'
 import { OBJLoader } from 'three/addons/loaders/OBJLoader.js'
 import { DEFAULT_PART_COLOR } from './colorFile'
+import { readObjQuickly } from './objFastRead'
 
 export const MAX_MODEL_BYTES = 100 * 1024 * 1024
 export const FIELD_OF_VIEW = 40
@@ -166,18 +167,31 @@ export function treeToData(tree: Group): { objects: ParsedObject[]; transfer: Ar
       attributes[name] = { array, itemSize: attribute.itemSize }
       transfer.push(array.buffer as ArrayBuffer)
     }
-    geometry.computeBoundingBox()
-    geometry.computeBoundingSphere()
-    const { min, max } = geometry.boundingBox!
-    const { center, radius } = geometry.boundingSphere!
-    objects.push({
-      kind,
-      name: child.name,
-      attributes,
-      box: [min.x, min.y, min.z, max.x, max.y, max.z],
-      sphere: [center.x, center.y, center.z, radius],
-    })
+    objects.push({ kind, name: child.name, attributes, ...boundsOf(geometry) })
   }
+  return { objects, transfer }
+}
+
+/** The bounds of a geometry, as three works them out. */
+function boundsOf(geometry: BufferGeometry): Pick<ParsedObject, 'box' | 'sphere'> {
+  geometry.computeBoundingBox()
+  geometry.computeBoundingSphere()
+  const { min, max } = geometry.boundingBox!
+  const { center, radius } = geometry.boundingSphere!
+  return { box: [min.x, min.y, min.z, max.x, max.y, max.z], sphere: [center.x, center.y, center.z, radius] }
+}
+
+const positionBounds = (position: Float32Array) =>
+  boundsOf(new BufferGeometry().setAttribute('position', new BufferAttribute(position, 3)))
+
+/**
+ * The OBJ file's bytes parsed into the plain data of `treeToData`: by the quick reader where it can, else by the
+ * loader (the two give the same).
+ */
+export function parseObjData(bytes: ArrayBuffer): { objects: ParsedObject[]; transfer: ArrayBuffer[] } {
+  const objects = readObjQuickly(new Uint8Array(bytes), positionBounds)
+  if (!objects) return treeToData(parseObjText(new TextDecoder().decode(bytes)))
+  const transfer = objects.flatMap((o) => Object.values(o.attributes).map((a) => a.array.buffer as ArrayBuffer))
   return { objects, transfer }
 }
 

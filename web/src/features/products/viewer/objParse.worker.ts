@@ -1,7 +1,7 @@
 // Parses an OBJ file off the page's thread: bytes (or the address to fetch them from) in, the parsed tree out as plain
 // data (objModel.ts), both handed over without copying. It says when it is ready, and only then gets its job
 // (parseModel.ts). A fetch that fails is left to the page, which words its failure.
-import { MAX_MODEL_BYTES, MODEL_TEXTS, parseObjText, treeToData } from './objModel'
+import { MAX_MODEL_BYTES, MODEL_TEXTS, parseObjData } from './objModel'
 import type { ParseJob } from './parseModel'
 
 async function bytesOf(job: ParseJob): Promise<ArrayBuffer | null> {
@@ -19,7 +19,7 @@ self.onmessage = async (event: MessageEvent<ParseJob>) => {
   if (!bytes) return self.postMessage({ fetchFailed: true })
   try {
     if (bytes.byteLength > MAX_MODEL_BYTES) throw new Error(MODEL_TEXTS.tooLarge)
-    const { objects, transfer } = treeToData(parseObjText(new TextDecoder().decode(bytes)))
+    const { objects, transfer } = parseObjData(bytes)
     self.postMessage({ objects }, { transfer })
   } catch (error) {
     self.postMessage({ error: error instanceof Error && error.message ? error.message : '' })

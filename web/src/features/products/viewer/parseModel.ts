@@ -7,7 +7,7 @@
 // script is refused never takes them, so they are still here to parse. Should a worker die after taking them, the
 // file is read again for the parse here.
 import type { Group } from 'three'
-import { parseObjText, treeFromData, type ParsedObject } from './objModel'
+import { parseObjData, treeFromData, type ParsedObject } from './objModel'
 
 /** What the worker is given: the file's bytes, or the address to fetch it from. */
 export type ParseJob = ArrayBuffer | { url: string }
@@ -22,7 +22,7 @@ function startWorker(): Worker | null {
   }
 }
 
-const parseHere = (bytes: ArrayBuffer) => parseObjText(new TextDecoder().decode(bytes))
+const parseHere = (bytes: ArrayBuffer) => treeFromData(parseObjData(bytes).objects)
 const aborted = () => new DOMException('Lesingen ble avbrutt.', 'AbortError')
 
 function parseInWorker(job: ParseJob, readHere: () => Promise<ArrayBuffer>, signal?: AbortSignal): Promise<Group> {
