@@ -74,7 +74,9 @@ const installLook = (page: Page) =>
 
 /** The element in focus now: its number (a new one for what was not marked), name, whether it is seen, its look. */
 const focusedStop = (page: Page, fresh: number) =>
-  page.evaluate((fresh): Stop | null => {
+  page.evaluate(async (fresh): Promise<Stop | null> => {
+    // What a page marks in answer to the focus (a frame's ring, set from its window's blur) shows by the next frame.
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
     const lookOf = (window as unknown as { sweepLook: (e: Element) => string }).sweepLook
     const element = document.activeElement
     if (!(element instanceof HTMLElement) || element === document.body) return null
@@ -112,8 +114,13 @@ const focusedStop = (page: Page, fresh: number) =>
 
 /** The look of the numbered elements with nothing in focus. */
 const restingLooks = (page: Page, ids: number[]) =>
-  page.evaluate((ids) => {
+  page.evaluate(async (ids) => {
+    // A frame keeps the focus in its own document when blurred: the focus is moved to a stand-in out of it first.
+    const standIn = document.body.appendChild(document.createElement('button'))
+    standIn.focus()
+    standIn.remove()
     ;(document.activeElement as HTMLElement | null)?.blur()
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
     return ids.map((id) => {
       const element = document.querySelector(`[data-sweep="${id}"]`)
       return element ? (window as unknown as { sweepLook: (e: Element) => string }).sweepLook(element) : ''

@@ -19,6 +19,27 @@ async function open(page: Page, route: string): Promise<void> {
   await page.waitForTimeout(300)
 }
 
+/**
+ * The faults at `width` once the page has followed the new size: what a page redraws after a resize (the 3D viewer's
+ * labels move with its next frame) may take a few frames on a busy machine, so a fault must still be there after
+ * them, up to about two seconds, to count.
+ */
+async function settledFaults(page: Page, width: number): Promise<string[]> {
+  let found: string[] = []
+  for (let attempt = 0; attempt < 6; attempt++) {
+    await page.evaluate(
+      () =>
+        new Promise<void>((done) =>
+          requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done()))),
+        ),
+    )
+    await page.waitForTimeout(attempt === 0 ? 120 : 300)
+    found = await overflowing(page, 'body', exceptionsAt(width))
+    if (!found.length) break
+  }
+  return found
+}
+
 it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
   const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
   try {
@@ -28,8 +49,7 @@ it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
       await open(page, route)
       for (const width of LAYOUT_WIDTHS) {
         await page.setViewportSize({ width, height: 900 })
-        await page.waitForTimeout(120)
-        const found = await overflowing(page, 'body', exceptionsAt(width))
+        const found = await settledFaults(page, width)
         for (const problem of found) problems.push(`${route} at ${width} px: ${problem}`)
         if (found.length) {
           const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`

@@ -34,12 +34,16 @@ async function listenOnModbusPort(): Promise<ChildProcess> {
   return child
 }
 
-/** ICMP echo requests the test hosts have received so far. */
-function echoCount(): number {
-  const snmp = execFileSync('ip', ['netns', 'exec', hostsNamespace(), 'cat', '/proc/net/snmp'], { encoding: 'utf8' })
-  const [names, values] = snmp.split('\n').filter((line) => line.startsWith('Icmp:'))
-  const index = names!.split(/\s+/).indexOf('InEchos')
-  return Number(values!.split(/\s+/)[index])
+/** The `ping` processes this file's program has running now. */
+function pingChildren(): number {
+  try {
+    return execFileSync('pgrep', ['-c', '-x', '-P', String(suite.program.process.pid), 'ping'], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .map(Number)[0]!
+  } catch {
+    return 0 // pgrep exits 1 when none matches
+  }
 }
 
 async function restartPlc(table: PlcTable): Promise<void> {
@@ -175,25 +179,28 @@ describe('the network monitor page', () => {
   })
 
   it('stops the monitor when its tab closes', async () => {
-    // One round over the 265 targets takes several seconds (48 at a time, 1 s for each silent one).
-    const before = echoCount()
-    await expect.poll(echoCount, { timeout: 20_000, interval: 500 }).toBeGreaterThan(before)
+    // Other files' programs may ping the same test hosts meanwhile, so the test watches this program's own probes:
+    // while the monitor runs, a batch of `ping` children is under way almost all the time (the silent hosts take
+    // their full second each, and the next batch follows at once).
+    await expect.poll(pingChildren, { timeout: 20_000, interval: 100 }).toBeGreaterThan(0)
     await page.getByRole('button', { name: 'Lukk Nettverksskanner' }).first().click()
-    // The batch in flight when the stop arrives still ends (1 s a silent host); then the echoes stop for good. The
-    // live hosts are pinged every second while the monitor runs, so 2 s without an echo means it has ended.
-    let after = echoCount()
+    await expect.poll(() => page.getByRole('tab', { name: /Nettverksskanner/ }).count()).toBe(0)
+    // The batch in flight when the stop arrives still ends; then no probe starts again.
     await expect
       .poll(
         async () => {
-          const last = after
-          await page.waitForTimeout(2000)
-          after = echoCount()
-          return after === last
+          for (let i = 0; i < 10; i++) {
+            if (pingChildren() > 0) return false
+            await page.waitForTimeout(200)
+          }
+          return true
         },
-        { timeout: 15_000, interval: 0 },
+        { timeout: 30_000, interval: 0 },
       )
       .toBe(true)
-    await page.waitForTimeout(10_000)
-    expect(echoCount()).toBe(after)
-  })
+    for (let i = 0; i < 40; i++) {
+      expect(pingChildren()).toBe(0)
+      await page.waitForTimeout(250)
+    }
+  }, 90_000)
 })

@@ -15,6 +15,7 @@ import {
   createAnalyticsLoader,
   formatCount,
   formatDuration,
+  pathPieces,
   heatGrid,
   hourTotals,
   localDateKey,
@@ -92,6 +93,19 @@ describe('numbers', () => {
   ])('%j gives %j and %j', (value, duration, count) => {
     expect(formatDuration(value)).toBe(duration)
     expect(formatCount(value)).toBe(count)
+  })
+})
+
+describe('page addresses', () => {
+  it.each([
+    ['/dokumenter/zelmo-produkter/thruster/elektro', ['/', 'dokumenter/', 'zelmo-produkter/', 'thruster/', 'elektro']],
+    ['/service/gps/', ['/', 'service/', 'gps/']],
+    ['hjem', ['hjem']],
+    ['', []],
+    [null, []],
+  ])('%j breaks after each slash and loses no character', (path, pieces) => {
+    expect(pathPieces(path)).toEqual(pieces)
+    expect(pathPieces(path).join('')).toBe(path ?? '')
   })
 })
 

@@ -48,6 +48,14 @@ export function formatCount(value: unknown): string {
   return countFormat.format(Math.round(toNumber(value)))
 }
 
+/**
+ * A page address cut after each "/", so that a narrow column breaks it between its parts rather than inside a word:
+ * "/a/bc" gives "/", "a/", "bc".
+ */
+export function pathPieces(path: unknown): string[] {
+  return String(path ?? '').match(/[^/]*\/|[^/]+$/g) ?? []
+}
+
 export function formatDuration(value: unknown): string {
   const s = Math.max(0, Math.round(toNumber(value)))
   if (s < 60) return `${s} sek`
