@@ -152,8 +152,11 @@ describe('the dashboard', () => {
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
     await page.reload()
     await goTo(page, '/hjem')
-    // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures.
-    await expect.poll(() => text(page, '[data-testid="new-count"]'), { timeout: 20_000 }).toMatch(/^[1-9]\d*$/)
+    // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures. The
+    // service is busy with the other files' walks meanwhile; should the area fail instead, its message shows here.
+    await expect
+      .poll(() => text(page, '[data-testid="new-count"], .support-card .dash-error'), { timeout: 30_000 })
+      .toMatch(/^[1-9]\d*$/)
     expect(await text(page, '[data-testid="active-count"]')).toMatch(/^[1-9]\d*$/)
     expect(await page.locator('.ticket-row').count()).toBe(6)
     await expect.poll(() => page.locator('[data-area="name-changes"] li').count()).toBe(4)
