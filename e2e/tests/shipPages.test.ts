@@ -26,7 +26,9 @@ const zelmoCount = (ships: number) => ships - Math.floor((ships + 1) / 7)
  */
 function clearListCache(): void {
   const found = readdirSync(dataHome, { recursive: true, encoding: 'utf8' }).find((f) => f.endsWith('zelmo-intern.db'))
-  if (found) execFileSync('sqlite3', [path.join(dataHome, found), 'DELETE FROM ship_list_cache'])
+  // The program may be writing at that moment (a sync of the test before): wait for its lock rather than fail.
+  if (found)
+    execFileSync('sqlite3', ['-cmd', '.timeout 10000', path.join(dataHome, found), 'DELETE FROM ship_list_cache'])
 }
 beforeEach(clearListCache)
 
