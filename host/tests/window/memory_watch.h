@@ -28,10 +28,9 @@ inline double resident_mib(pid_t pid) {
     return 0;
 }
 
-// The summed RssAnon of the processes below `root` whose command name begins with `prefix`.
-inline double descendants_resident_mib(pid_t root, const std::string& prefix) {
-    double total = 0;
-    std::vector<pid_t> level{root};
+// The processes below `root` (however deep) whose command name begins with `prefix`.
+inline std::vector<pid_t> descendants_named(pid_t root, const std::string& prefix) {
+    std::vector<pid_t> found, level{root};
     while (!level.empty()) {
         std::vector<pid_t> next;
         for (pid_t parent : level)
@@ -40,10 +39,17 @@ inline double descendants_resident_mib(pid_t root, const std::string& prefix) {
             std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
             std::string name;
             std::getline(comm, name);
-            if (name.starts_with(prefix)) total += resident_mib(p);
+            if (name.starts_with(prefix)) found.push_back(p);
         }
         level = std::move(next);
     }
+    return found;
+}
+
+// The summed RssAnon of the processes below `root` whose command name begins with `prefix`.
+inline double descendants_resident_mib(pid_t root, const std::string& prefix) {
+    double total = 0;
+    for (pid_t p : descendants_named(root, prefix)) total += resident_mib(p);
     return total;
 }
 

@@ -33,6 +33,13 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     std::string statistics(JSStringGetMaximumUTF8CStringSize(text), '\0');
     statistics.resize(JSStringGetUTF8CString(text, statistics.data(), statistics.size()) - 1);
     JSStringRelease(text);
+    // And the system allocator's bytes in use and free, which tell a heap that holds more from one that is only
+    // spread out (the web process's own allocator hands to it when Malloc=1 is set).
+    const struct mallinfo2 heap = mallinfo2();
+    if (statistics.starts_with("{"))
+        statistics.replace(0, 1,
+                           "{\"mallocInUse\":" + std::to_string(heap.uordblks + heap.hblkhd) +
+                               ",\"mallocFree\":" + std::to_string(heap.fordblks) + ",");
     webkit_user_message_send_reply(message,
                                    webkit_user_message_new("collected", g_variant_new_string(statistics.c_str())));
     return TRUE;

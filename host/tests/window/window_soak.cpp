@@ -5,16 +5,31 @@
 // Reads the host's and the web process's anonymous resident memory every minute; growth beyond memory_watch's allowance
 // after the first minutes fails the run too.
 //
-// Run by window_soak.sh (on a private display, beside the stand-in, in the test network); not part of the tests.
+// Run by window_soak.sh (on a private display, beside the stand-in, in the test network) and, for a few minutes, by
+// the window tests.
 // Usage: window_soak MINUTES
+// For finding what makes memory grow, a round can be cut down (all of it by default):
+//   ZELMO_SOAK_STEPS=sign-in,routes,wheel,tabs,close,resize,dialog,chooser   the steps a round takes; without
+//                        sign-in the first round signs in and every reading is taken signed in; "wait" waits ten
+//                        seconds, "eval" asks the page for a missing element for ten seconds, "stay-out" never
+//                        signs in
+//   ZELMO_SOAK_ROUTES=/kart,/hjem   the routes walked (eight a round, in turn)
+//   ZELMO_SOAK_SMAPS=DIR            a copy of the web process's /proc/PID/smaps at every reading
+//   ZELMO_SOAK_OBJECTS=1            with every reading, the script engine's objects whose count changed since the
+//                                   first reading after the settling time
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +50,20 @@ struct user {
     bool admin;
 };
 const user users[] = {{"ola.nordmann@zelmo.no", "zelmo-demo", false}, {"kari.admin@zelmo.no", "zelmo-admin", true}};
-const char* routes[] = {"/hjem", "/kart", "/dokumenter", "/service", "/tools/", "/support", "/sok/", "/profil"};
+const char* all_routes[] = {"/hjem", "/kart", "/dokumenter", "/service", "/tools/", "/support", "/sok/", "/profil"};
+constexpr std::size_t routes_per_round = std::size(all_routes);
 const int widths[] = {500, 620, 700, 850, 1200};
+
+// The comma-separated items of the environment variable `name`; `fallback` when it is not set.
+std::vector<std::string> list_from_environment(const char* name, std::vector<std::string> fallback) {
+    const char* value = std::getenv(name);
+    if (!value) return fallback;
+    std::vector<std::string> items;
+    std::istringstream in(value);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) items.push_back(item);
+    return items;
+}
 
 struct soak : page_walker {
     int terminated = 0;  // web process ends the view reported
@@ -44,6 +71,15 @@ struct soak : page_walker {
     int file_choosers = 0, dialogs = 0, resizes = 0, sign_ins = 0, tab_switches = 0, tabs_closed = 0;
 
     memory_watch memory;
+    const std::vector<std::string> routes =
+        list_from_environment("ZELMO_SOAK_ROUTES", {std::begin(all_routes), std::end(all_routes)});
+    const std::set<std::string> steps = [] {
+        auto items = list_from_environment(
+            "ZELMO_SOAK_STEPS", {"sign-in", "routes", "wheel", "tabs", "close", "resize", "dialog", "chooser"});
+        return std::set<std::string>(items.begin(), items.end());
+    }();
+    bool takes(const char* step) const { return steps.contains(step); }
+    bool signed_in = false;
 
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
 
@@ -60,6 +96,7 @@ struct soak : page_walker {
         next_reading = std::floor(minutes) + 1;
         const bool collected = collect();
         const memory_reading r = memory.read(minutes);
+        if (const char* dir = std::getenv("ZELMO_SOAK_SMAPS")) keep_smaps(dir, minutes);
         char text[160];
         if (collected)
             std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB (script heap %.0f MiB)",
@@ -68,6 +105,34 @@ struct soak : page_walker {
             std::snprintf(text, sizeof text, "memory: host %.0f MiB, web process %.0f MiB (not collected)", r.host_mib,
                           r.web_mib);
         log(text);
+        if (collected && std::getenv("ZELMO_SOAK_OBJECTS")) log_object_counts(minutes);
+    }
+
+    nlohmann::json settled_counts;
+    void log_object_counts(double minutes) {
+        const nlohmann::json counts = script_heap.value("objectTypeCounts", nlohmann::json::object());
+        if (settled_counts.is_null() && minutes >= memory_watch::settle_minutes) settled_counts = counts;
+        std::vector<std::pair<int, std::string>> changes;
+        if (settled_counts.is_object())
+            for (const auto& [type, count] : counts.items())
+                if (int d = count.get<int>() - settled_counts.value(type, 0); d != 0) changes.emplace_back(d, type);
+        std::sort(changes.begin(), changes.end(), std::greater<>());
+        char text[200];
+        std::snprintf(text, sizeof text, "objects %d, extra memory %.1f MiB, malloc in use %.1f MiB, free %.1f MiB;",
+                      script_heap.value("objectCount", 0), script_heap.value("extraMemorySize", 0.0) / (1 << 20),
+                      script_heap.value("mallocInUse", 0.0) / (1 << 20), script_heap.value("mallocFree", 0.0) / (1 << 20));
+        std::string line = text;
+        for (std::size_t i = 0; i < changes.size() && i < 12; ++i)
+            line += " " + changes[i].second + " " + std::to_string(changes[i].first);
+        log(line);
+    }
+
+    void keep_smaps(const std::string& dir, double minutes) {
+        std::filesystem::create_directories(dir);
+        for (pid_t pid : descendants_named(::getpid(), "WebKitWebProc")) {
+            std::ifstream from("/proc/" + std::to_string(pid) + "/smaps");
+            std::ofstream(dir + "/" + std::to_string(int(minutes * 10)) + "-" + std::to_string(pid)) << from.rdbuf();
+        }
     }
 
     int collections = 0;         // answers of the web process's extension
@@ -180,20 +245,24 @@ struct soak : page_walker {
     }
 
     void round(int n) {
-        const user& who = users[n % 2];
-        if (sign_in(who.email, who.password)) ++sign_ins;
-        for (std::size_t i = 0; i < std::size(routes); ++i) {
-            go(routes[(n + i) % std::size(routes)]);
-            scroll_and_hover(n + static_cast<int>(i));
+        const user& who = users[(takes("sign-in") ? n : 1) % 2];
+        if (takes("wait")) pump_for(10s);
+        if (takes("eval")) wait_for("document.querySelector('#no-such-element')", 10s);
+        if (takes("stay-out")) return;
+        if (!signed_in && sign_in(who.email, who.password)) {
+            ++sign_ins;
+            signed_in = !takes("sign-in");
         }
-        switch_tabs();
-        close_tabs();
-        resize(n);
-        version_dialog();
-        if (who.admin) {
-            file_chooser();
+        for (std::size_t i = 0; takes("routes") && i < routes_per_round; ++i) {
+            go(routes[(n + i) % routes.size()]);
+            if (takes("wheel")) scroll_and_hover(n + static_cast<int>(i));
         }
-        sign_out();
+        if (takes("tabs")) switch_tabs();
+        if (takes("close")) close_tabs();
+        if (takes("resize")) resize(n);
+        if (takes("dialog")) version_dialog();
+        if (who.admin && takes("chooser")) file_chooser();
+        if (!signed_in) sign_out();
     }
 };
 

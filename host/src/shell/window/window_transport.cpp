@@ -11,6 +11,7 @@
 #include "shell/window/input_order.h"
 #include "shell/window/main_frame_guard.h"
 #include "shell/window/main_loop_mailbox.h"
+#include "shell/window/memory_pressure.h"
 #include "shell/window/page_scripts.h"
 #include "shell/window/rendering_settings.h"
 #include "shell/window/script_dialogs.h"
@@ -257,7 +258,7 @@ status window_transport::open() {
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    WebKitWebContext* context = new_web_context(data);
     g_object_unref(data);
     register_app_scheme(context, s.files, s.previews);
 
