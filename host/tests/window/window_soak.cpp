@@ -120,7 +120,8 @@ struct soak : page_walker {
         char text[200];
         std::snprintf(text, sizeof text, "objects %d, extra memory %.1f MiB, malloc in use %.1f MiB, free %.1f MiB;",
                       script_heap.value("objectCount", 0), script_heap.value("extraMemorySize", 0.0) / (1 << 20),
-                      script_heap.value("mallocInUse", 0.0) / (1 << 20), script_heap.value("mallocFree", 0.0) / (1 << 20));
+                      script_heap.value("mallocInUse", 0.0) / (1 << 20),
+                      script_heap.value("mallocFree", 0.0) / (1 << 20));
         std::string line = text;
         for (std::size_t i = 0; i < changes.size() && i < 12; ++i)
             line += " " + changes[i].second + " " + std::to_string(changes[i].first);
