@@ -4,29 +4,14 @@
 // text, all as one burst of real X events while the window's main loop runs on. Once the page has been still for a
 // while, the fields' values and the page's timings (probe.js) are read back.
 // Usage: window_typing_bench PLAN.json RESULT.json   (the plan and the result: see window_typing_bench.mts)
-#include <gtk/gtk.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <string>
-#include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "window/page_walker.h"
-#include "window/program_window.h"
+#include "window/window_benchmark.h"
 
 using namespace zelmo::window::testing;
 using json = nlohmann::ordered_json;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The middle of the element `selector` names, on the screen; null when there is none.
 json screen_point(page_walker& walker, const std::string& selector) {
@@ -65,23 +50,8 @@ json run_field(page_walker& walker, const json& field, const std::string& probe)
     return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!gtk_init_check(&argc, &argv) || argc < 3) {
-        std::cerr << "usage (on a display): window_typing_bench PLAN.json RESULT.json\n";
-        return 2;
-    }
-    const json plan = json::parse(read_file(argv[1]));
-    const std::string probe = read_file(plan["probe"].get<std::string>());
-    program_window program;
-    if (!program.open()) return 2;
-    gtk_window_maximize(GTK_WINDOW(program.transport->gtk_window()));
-    page_walker walker{*program.transport};
-    if (!walker.wait_for("document.getElementById('startup-screen') === null", 60s)) {
-        walker.log("the page did not start");
-        std::_Exit(2);
-    }
+json run_fields(page_walker& walker, const json& plan) {
+    const std::string probe = read_text_file(plan["probe"].get<std::string>());
     json results = json::array();
     bool signed_in = false;
     for (const auto& field : plan["fields"]) {
@@ -93,6 +63,11 @@ int main(int argc, char** argv) {
             results.push_back({{"error", e.what()}});
         }
     }
-    std::ofstream(argv[2]) << results.dump();
-    std::_Exit(0);  // as the program ends: without waiting for the window's threads
+    return results;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_window_benchmark(argc, argv, "window_typing_bench", gtk_window_maximize, run_fields);
 }

@@ -35,6 +35,10 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
   const page = await context.newPage()
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(String(error)))
+  // One listener for the whole test: each waitForEvent would switch the browser's chooser interception on and off,
+  // and a key press that overtakes the switching opens a real chooser, which blocks every later one.
+  const choosers: FileChooser[] = []
+  page.on('filechooser', (chooser) => choosers.push(chooser))
   try {
     await page.goto(suite.program.startUrl)
     await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
@@ -64,15 +68,12 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
         await page.keyboard.press('Tab')
       }
       expect(await focusedTile(page)).toBe(index)
-      // A press may lose its user activation on a very busy machine before the page handles it: press again.
-      let chooser: FileChooser | undefined
-      for (let attempt = 0; attempt < 3 && !chooser; attempt++) {
-        ;[chooser] = await Promise.all([
-          page.waitForEvent('filechooser', { timeout: 15_000 }).catch(() => undefined),
-          page.keyboard.press(key),
-        ])
-      }
-      if (!chooser) throw new Error(`the tile ${index} opened no file chooser on ${key}`)
+      const before = choosers.length
+      await page.keyboard.press(key)
+      await expect
+        .poll(() => choosers.length, { timeout: 15_000, message: `the tile ${index} opened no file chooser on ${key}` })
+        .toBe(before + 1)
+      const chooser = choosers[before]
       if (index === 0) {
         await chooser.setFiles({
           name: 'installer.exe',
