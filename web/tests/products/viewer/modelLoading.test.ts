@@ -34,11 +34,11 @@ type Behaviour = 'refused' | 'parses' | 'dies' | 'cannot fetch'
 const served: Record<string, string> = { 'http://app.test/model.obj': OBJ }
 
 function fakeWorker(behaviour: Behaviour) {
-  const made: { terminated: boolean; received: ArrayBuffer[] }[] = []
+  const made: { terminated: boolean; received: ArrayBuffer[]; jobs: number }[] = []
   class FakeWorker {
     onmessage: ((event: { data: unknown }) => void) | null = null
     onerror: ((event: { preventDefault: () => void }) => void) | null = null
-    state = { terminated: false, received: [] as ArrayBuffer[] }
+    state = { terminated: false, received: [] as ArrayBuffer[], jobs: 0 }
     constructor() {
       made.push(this.state)
       setTimeout(() => {
@@ -57,6 +57,7 @@ function fakeWorker(behaviour: Behaviour) {
     }
     postMessage(job: ArrayBuffer | { url: string }, transfer: ArrayBuffer[] = []) {
       const received = structuredClone(job, { transfer })
+      this.state.jobs++
       if (behaviour === 'dies') return this.fail()
       let text: string
       if (received instanceof ArrayBuffer) {
@@ -109,10 +110,18 @@ describe('the parse off the page', () => {
   ])('fetches in the worker and gives the loader’s tree when it %s (fetched here: %i)', async (behaviour, here) => {
     const workers = fakeWorker(behaviour)
     const fetchHere = vi.fn(async () => bytesOf(OBJ))
-    const tree = await fetchAndParseModel('http://app.test/model.obj', fetchHere)
+    // Told once, while the parse is still on its way, and for a running worker only once it has its job.
+    const running = vi.fn(() => ({ settled, jobs: workers[0]!.jobs }))
+    let settled = false
+    const tree = await fetchAndParseModel('http://app.test/model.obj', fetchHere, undefined, running).finally(
+      () => (settled = true),
+    )
     expect(shape(tree)).toEqual(shape(parseObjText(OBJ)))
     expect(fetchHere).toHaveBeenCalledTimes(here)
     expect(workers.map((w) => w.terminated)).toEqual([true])
+    expect(running.mock.results.map((r) => r.value)).toEqual([
+      { settled: false, jobs: behaviour === 'refused' ? 0 : 1 },
+    ])
   })
 
   it('rejects with the page’s own failure when neither the worker nor the page can fetch', async () => {

@@ -25,12 +25,23 @@ function startWorker(): Worker | null {
 const parseHere = (bytes: ArrayBuffer) => treeFromData(parseObjData(bytes).objects)
 const aborted = () => new DOMException('Lesingen ble avbrutt.', 'AbortError')
 
-function parseInWorker(job: ParseJob, readHere: () => Promise<ArrayBuffer>, signal?: AbortSignal): Promise<Group> {
+function parseInWorker(
+  job: ParseJob,
+  readHere: () => Promise<ArrayBuffer>,
+  signal?: AbortSignal,
+  running?: () => void,
+): Promise<Group> {
   const bytes = job instanceof ArrayBuffer ? job : null
   const worker = startWorker()
+  let told = false
+  const tellRunning = () => {
+    if (!told) running?.()
+    told = true
+  }
   return new Promise<Group>((resolve, reject) => {
     let handedOver = false
     const finish = () => {
+      tellRunning()
       worker?.terminate()
       signal?.removeEventListener('abort', abort)
     }
@@ -57,6 +68,7 @@ function parseInWorker(job: ParseJob, readHere: () => Promise<ArrayBuffer>, sign
       if ('ready' in reply) {
         handedOver = true
         worker.postMessage(job, bytes ? [bytes] : [])
+        tellRunning()
       } else if ('fetchFailed' in reply) parseInstead()
       else {
         finish()
@@ -88,11 +100,15 @@ export function parseModelBytes(
  * The parsed tree of the model at `url` (absolute), fetched by the worker; `fetchHere` fetches it on the page where
  * the worker cannot, and its failures are the ones this rejects with. A file over the size limit rejects with the
  * viewer's text; an abort ends the worker and its request and rejects with an AbortError.
+ *
+ * `running` is called once the worker runs (or the page took over, or it ended): a worker starts only while the
+ * page's thread is free, so whoever holds that thread for long should wait for it.
  */
 export function fetchAndParseModel(
   url: string,
   fetchHere: () => Promise<ArrayBuffer>,
   signal?: AbortSignal,
+  running?: () => void,
 ): Promise<Group> {
-  return parseInWorker({ url }, fetchHere, signal)
+  return parseInWorker({ url }, fetchHere, signal, running)
 }

@@ -10,7 +10,7 @@ const WAITING_LAYER = 31
 export const FIRST_BATCH_BYTES = 4 * 1024 * 1024
 const MIN_BATCH_BYTES = 512 * 1024
 /** Time a frame that reveals parts may take on the page's thread. */
-export const FRAME_TARGET_MS = 150
+export const FRAME_TARGET_MS = 250
 
 type Drawable = Mesh | LineSegments | Points
 
