@@ -54,7 +54,7 @@ const char* all_routes[] = {"/hjem", "/kart", "/dokumenter", "/service", "/tools
 constexpr std::size_t routes_per_round = std::size(all_routes);
 const int widths[] = {500, 620, 700, 850, 1200};
 
-// The comma-separated items of the environment variable `name`; `fallback` when it is not set.
+// The comma-separated items of the environment variable `name`; `fallback` when it is not set or names none.
 std::vector<std::string> list_from_environment(const char* name, std::vector<std::string> fallback) {
     const char* value = std::getenv(name);
     if (!value) return fallback;
@@ -62,7 +62,7 @@ std::vector<std::string> list_from_environment(const char* name, std::vector<std
     std::istringstream in(value);
     for (std::string item; std::getline(in, item, ',');)
         if (!item.empty()) items.push_back(item);
-    return items;
+    return items.empty() ? fallback : items;
 }
 
 struct soak : page_walker {
@@ -79,7 +79,7 @@ struct soak : page_walker {
         return std::set<std::string>(items.begin(), items.end());
     }();
     bool takes(const char* step) const { return steps.contains(step); }
-    bool signed_in = false;
+    bool stays_signed_in = false;  // without the sign-in step: signed in once, for the whole run
 
     int reloads() const { return loads > 1 ? loads - 1 : 0; }
 
@@ -250,9 +250,9 @@ struct soak : page_walker {
         if (takes("wait")) pump_for(10s);
         if (takes("eval")) wait_for("document.querySelector('#no-such-element')", 10s);
         if (takes("stay-out")) return;
-        if (!signed_in && sign_in(who.email, who.password)) {
+        if (!stays_signed_in && sign_in(who.email, who.password)) {
             ++sign_ins;
-            signed_in = !takes("sign-in");
+            stays_signed_in = !takes("sign-in");
         }
         for (std::size_t i = 0; takes("routes") && i < routes_per_round; ++i) {
             go(routes[(n + i) % routes.size()]);
@@ -263,7 +263,7 @@ struct soak : page_walker {
         if (takes("resize")) resize(n);
         if (takes("dialog")) version_dialog();
         if (who.admin && takes("chooser")) file_chooser();
-        if (!signed_in) sign_out();
+        if (!stays_signed_in) sign_out();
     }
 };
 
