@@ -1,4 +1,5 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs'
+import { gzipSync } from 'node:zlib'
 import path from 'node:path'
 import { fileURLToPath, URL } from 'node:url'
 import { loadEnv } from 'vite'
@@ -34,6 +35,21 @@ function generatedPublicFiles(): Plugin {
   }
 }
 
+// Each OBJ model of the build also as `<name>.obj.gz`, which the 3D viewer fetches and unpacks itself: a ninth of the
+// bytes, which the desktop window's web view takes in small pieces at a fixed cost each.
+function packedModels(): Plugin {
+  return {
+    name: 'zelmo-packed-models',
+    apply: 'build',
+    generateBundle(_options, bundle) {
+      for (const file of Object.values(bundle)) {
+        if (file.type !== 'asset' || !file.fileName.endsWith('.obj')) continue
+        this.emitFile({ type: 'asset', fileName: `${file.fileName}.gz`, source: gzipSync(file.source) })
+      }
+    },
+  }
+}
+
 // The content policy's fetch directives for this build's service and tile addresses (build/contentPolicy.ts).
 function contentPolicyFile(): Plugin {
   let env: Record<string, string> = {}
@@ -58,7 +74,7 @@ if (datasheetOrigin !== undefined && !/^https:\/\/[^/\s]+\/*$/i.test(datasheetOr
 }
 
 export default defineConfig({
-  plugins: [vue(), generatedPublicFiles(), contentPolicyFile()],
+  plugins: [vue(), generatedPublicFiles(), packedModels(), contentPolicyFile()],
   resolve: {
     alias: {
       '@': fileURLToPath(new URL('./src', import.meta.url)),
