@@ -1,8 +1,9 @@
 // The HL40 page's 3D viewer in Chromium with software WebGL: the generated model drawn with its colours and labels
-// (served as model/obj), an administrator's colouring, new annotation, edit and export (a download here, the save
+// (gzip-packed, served as application/gzip), an administrator's colouring, new annotation, edit and export (a download here, the save
 // dialog and file write in the desktop shell, bytes checked), a non-administrator without tools who still drags a
 // label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the failures: a model that
-// cannot be fetched (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
+// cannot be fetched or arrives cut off (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
+import { gzipSync } from 'node:zlib'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
 import { credentialStore, installDesktopShell } from '../support/desktopShell'
@@ -13,12 +14,13 @@ import { hl40Model } from '../../web/generators/hl40-model.gen.mjs'
 
 const suite = useProgramAndBrowser([], {}, { webgl: true })
 const ROUTE = '#/dokumenter/zelmo-produkter/winch/hl40-clutch'
-const MODEL_URL = /\/assets\/ZELMO-10000004-l15dnwhM\.obj$/
+const MODEL_URL = /\/assets\/ZELMO-10000004-l15dnwhM\.obj\.gz$/
 const LOAD_TIMEOUT = 120_000
 // The tests that need some model but not the served one get a light stand-in of the same groups and extents.
-const LIGHT_MODEL = hl40Model({ detail: 0.15 })
+const LIGHT_MODEL = gzipSync(hl40Model({ detail: 0.15 }))
+const lightModel = { status: 200, contentType: 'application/gzip', body: LIGHT_MODEL }
 const serveLightModel = async (context: BrowserContext) => {
-  await context.route(MODEL_URL, (route) => route.fulfill({ status: 200, contentType: 'model/obj', body: LIGHT_MODEL }))
+  await context.route(MODEL_URL, (route) => route.fulfill(lightModel))
 }
 
 const panel = (page: Page) => page.locator('.workspace-tab-page:not([hidden])')
@@ -98,7 +100,7 @@ async function clickModel(page: Page): Promise<void> {
 }
 
 describe('HL40 3D viewer', () => {
-  it('shows the generated model with its colours and labels, served as model/obj', async () => {
+  it('shows the generated model with its colours and labels, served gzip-packed as application/gzip', async () => {
     const served: string[] = []
     const { context, page, errors } = await openPage({
       setUp: async (_, page) => {
@@ -108,7 +110,7 @@ describe('HL40 3D viewer', () => {
       },
     })
     await modelShown(page)
-    expect(served).toEqual(['model/obj'])
+    expect(served).toEqual(['application/gzip'])
     expect(await panel(page).locator('.page-header-title').textContent()).toBe('HL40 med clutch')
     expect(await viewer(page).locator('canvas').getAttribute('aria-label')).toBe('Interaktiv 3D-modell av HL40')
     await expect.poll(() => viewer(page).locator('.model-annotation-label').count()).toBeGreaterThanOrEqual(5)
@@ -329,24 +331,27 @@ describe('HL40 3D viewer', () => {
     await context.close()
   }, 180_000)
 
-  it('offers "Prøv igjen" when the model cannot be fetched, and says so when WebGL is missing (worker or page)', async () => {
-    let refuse = true
+  it('offers "Prøv igjen" when the model cannot be fetched or arrives cut off, and says so when WebGL is missing (worker or page)', async () => {
+    // Refused, then cut off halfway (the packed stream ends early: the worker and the page both fail to unpack it),
+    // then served.
+    const answers = [
+      { status: 404, body: '' },
+      { ...lightModel, body: LIGHT_MODEL.subarray(0, LIGHT_MODEL.length >> 1) },
+    ]
     const failing = await openPage({
       setUp: async (context) => {
-        await context.route(MODEL_URL, (route) =>
-          refuse
-            ? route.fulfill({ status: 404, body: '' })
-            : route.fulfill({ status: 200, contentType: 'model/obj', body: LIGHT_MODEL }),
-        )
+        await context.route(MODEL_URL, (route) => route.fulfill(answers[0] ?? lightModel))
       },
     })
     const error = viewer(failing.page).locator('.model-error')
-    await expect.poll(() => error.textContent(), { timeout: 30_000 }).toBe('Kunne ikke hente modellfilen. Prøv igjen.')
-    // The button the text names is there with it, not only once the WebGL check has answered.
-    expect(await button(failing.page, 'Prøv igjen').count()).toBe(1)
-    expect(await viewer(failing.page).locator('.model-placeholder-title').textContent()).toBe('Utforsk HL40 i 3D')
-    refuse = false
-    await button(failing.page, 'Prøv igjen').click()
+    for (const text of ['Kunne ikke hente modellfilen. Prøv igjen.', 'Kunne ikke hente modellen.']) {
+      await expect.poll(() => error.textContent(), { timeout: 30_000 }).toBe(text)
+      // The button the text names is there with it, not only once the WebGL check has answered.
+      expect(await button(failing.page, 'Prøv igjen').count(), text).toBe(1)
+      expect(await viewer(failing.page).locator('.model-placeholder-title').textContent()).toBe('Utforsk HL40 i 3D')
+      answers.shift()
+      await button(failing.page, 'Prøv igjen').click()
+    }
     await modelShown(failing.page)
     expect(await error.count()).toBe(0)
     expect(failing.errors).toEqual([])

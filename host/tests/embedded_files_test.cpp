@@ -132,6 +132,7 @@ TEST(EmbeddedFiles, MediaTypes) {
         {"/assets/hov2.jpeg", "image/jpeg"},
         {"/assets/model.obj", "model/obj"},
         {"/downloads/a.zip", "application/zip"},
+        {"/assets/model.obj.gz", "application/gzip"},
         {"/licenses/novnc/AUTHORS", "application/octet-stream"},
         {"/logo.svg", "image/svg+xml"},
     };

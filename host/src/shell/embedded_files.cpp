@@ -101,6 +101,7 @@ std::string media_type_for(std::string_view key) {
         {"txt", "text/plain; charset=utf-8"},
         {"obj", "model/obj"},
         {"zip", "application/zip"},
+        {"gz", "application/gzip"},
         {"pdf", "application/pdf"},
         {"wasm", "application/wasm"},
         {"xml", "application/xml"},
