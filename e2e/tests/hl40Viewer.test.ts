@@ -1,8 +1,9 @@
 // The HL40 page's 3D viewer in Chromium with software WebGL: the generated model drawn with its colours and labels
-// (gzip-packed, served as application/gzip), an administrator's colouring, new annotation, edit and export (a download here, the save
-// dialog and file write in the desktop shell, bytes checked), a non-administrator without tools who still drags a
-// label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the failures: a model that
-// cannot be fetched or arrives cut off (then "Prøv igjen") and no WebGL. Screenshots land in <build>/e2e-screenshots.
+// (gzip-packed, served as application/gzip), an administrator's colouring, new annotation, edit and export (a
+// download here, the save dialog and file write in the desktop shell, bytes checked), a non-administrator without
+// tools who still drags a label, fullscreen by keyboard (Escape, the Tab trap, kept across a tab switch), and the
+// failures: a model that cannot be fetched or arrives cut off (then "Prøv igjen") and no WebGL. Screenshots land in
+// <build>/e2e-screenshots.
 import { gzipSync } from 'node:zlib'
 import { describe, expect, it } from 'vitest'
 import type { BrowserContext, Locator, Page } from 'playwright-core'
