@@ -7,6 +7,7 @@
 import { buoyColours, buoys, chartRoutes, harbours, islands, type Point } from './chartData'
 import { holdWhileTyping } from '@/lib/typingHold'
 import { layoutFleet, MAX_STEP_MS, moveShip, toPixels, WAKE_LIFETIME_S, type Lane, type Ship } from './fleet'
+import { seaChartCovered, watchSeaChartCover } from './chartCover'
 import { readPalette, watchPalette } from './palette'
 
 const GRID_STEP = 110
@@ -357,19 +358,31 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     drawWakes(palette.primary)
     for (const ship of ships) drawShip(ship, palette.primary)
     ctx!.globalAlpha = 1
-    if (!reducedMotion) frame = requestAnimationFrame(draw)
+    if (moving()) frame = requestAnimationFrame(draw)
   }
 
-  // While keys are pressed the chart holds still, and moves on from where it stopped.
-  const stopHold = reducedMotion
+  // While keys are pressed or a page covers the chart it holds still, and moves on from where it stopped.
+  let typing = false
+  const moving = () => !reducedMotion && !typing && !seaChartCovered()
+  function holdOrMove(): void {
+    cancelAnimationFrame(frame)
+    if (!moving()) return
+    previous = performance.now()
+    frame = requestAnimationFrame(draw)
+  }
+  const stopTypingHold = reducedMotion
     ? () => {}
     : holdWhileTyping(
-        () => cancelAnimationFrame(frame),
         () => {
-          previous = performance.now()
-          frame = requestAnimationFrame(draw)
+          typing = true
+          holdOrMove()
+        },
+        () => {
+          typing = false
+          holdOrMove()
         },
       )
+  const stopCoverWatch = watchSeaChartCover(holdOrMove)
 
   // A new palette redraws the still layer with the next frame; a still picture is drawn again at once.
   const stopPalette = watchPalette(palette, (next) => {
@@ -389,7 +402,8 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
   return {
     stop() {
       cancelAnimationFrame(frame)
-      stopHold()
+      stopTypingHold()
+      stopCoverWatch()
       stopPalette()
       observer.disconnect()
     },

@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { effectScope, nextTick, ref } from 'vue'
+import { useSeaChartCover } from '@/shell/seaChart/chartCover'
 import { startSeaChart } from '@/shell/seaChart/seaChart'
 
 interface Counter {
@@ -129,7 +131,7 @@ describe('sea chart drawing', () => {
       },
     )
     const visible = { calls: 0, byName: new Map<string, number>() }
-    startSeaChart(canvas(visible))
+    const chart = startSeaChart(canvas(visible))
     const frame = vi.mocked(requestAnimationFrame).mock.calls[0]![0]
     const layerAfterStart = layer.calls
     expect(layerAfterStart).toBeGreaterThan(100)
@@ -151,6 +153,7 @@ describe('sea chart drawing', () => {
     await Promise.resolve()
     frame(performance.now() + 64)
     expect(layer.calls).toBe(3 * layerAfterStart)
+    chart.stop()
     document.documentElement.style.removeProperty('--primary')
   })
 })
@@ -174,7 +177,7 @@ describe('sea chart palette', () => {
   ])('a palette change by %s recolours the next frame; frames between changes read no style', async (_, change) => {
     preferReducedMotion(false)
     const visible: Counter = { calls: 0, colours: [] }
-    startSeaChart(canvas(visible))
+    const chart = startSeaChart(canvas(visible))
     const frame = vi.mocked(requestAnimationFrame).mock.calls[0]![0]
     const readStyle = vi.spyOn(window, 'getComputedStyle')
     frame(performance.now() + 16)
@@ -188,6 +191,7 @@ describe('sea chart palette', () => {
     frame(performance.now() + 48)
     expect(visible.colours).toContain(NEW_PRIMARY)
     expect(visible.colours).not.toContain('hsl(195 85% 50%)')
+    chart.stop()
     readStyle.mockRestore()
   })
 
@@ -205,5 +209,35 @@ describe('sea chart palette', () => {
     document.documentElement.style.setProperty('--primary', '20 80% 50%')
     await Promise.resolve()
     expect(visible.calls).toBe(calls)
+  })
+})
+
+describe('sea chart under a page that covers it', () => {
+  it('asks for no frames while covered, also when keys end meanwhile, and moves on when uncovered or the page goes', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    preferReducedMotion(false)
+    const chart = startSeaChart(canvas({ calls: 0 }))
+    const covering = ref(false)
+    const page = effectScope()
+    page.run(() => useSeaChartCover(covering))
+    await nextTick()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
+
+    covering.value = true
+    await nextTick()
+    expect(cancelAnimationFrame).toHaveBeenCalledWith(7)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
+    vi.advanceTimersByTime(1000)
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
+
+    covering.value = false
+    await nextTick()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(2)
+    covering.value = true
+    await nextTick()
+    page.stop()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(3)
+    chart.stop()
+    vi.useRealTimers()
   })
 })
