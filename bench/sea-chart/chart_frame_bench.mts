@@ -35,13 +35,17 @@ function checkout(rev: string, into: string): string {
   return path.join(into, "web/src");
 }
 
+// The chart's files import Vue by its bare name: the page gets Vue's own browser build for it.
+const VUE = path.join(ROOT, "web/node_modules/vue/dist/vue.runtime.esm-browser.prod.js");
+
 /** Serves /N/<module> from the N-th web/src folder as a script module, compiled from TypeScript; hands back its origin. */
 async function serveSources(folders: string[]): Promise<{ origin: string; close: () => void }> {
   const server = createServer((request, reply) => {
     const [, index, ...rest] = (request.url ?? "").split("/");
     const folder = folders[Number(index)];
-    if (request.url === "/") {
-      reply.writeHead(200, { "Content-Type": "text/html" }).end(PAGE);
+    if (request.url === "/" || request.url === "/vue") {
+      const [type, body] = request.url === "/" ? ["text/html", PAGE] : ["text/javascript", readFileSync(VUE)];
+      reply.writeHead(200, { "Content-Type": type }).end(body);
       return;
     }
     try {
@@ -51,7 +55,7 @@ async function serveSources(folders: string[]): Promise<{ origin: string; close:
       });
       reply
         .writeHead(200, { "Content-Type": "text/javascript" })
-        .end(outputText.replaceAll("from '@/", `from '/${index}/`));
+        .end(outputText.replaceAll("from '@/", `from '/${index}/`).replaceAll("from 'vue'", "from '/vue'"));
     } catch {
       reply.writeHead(404).end();
     }
