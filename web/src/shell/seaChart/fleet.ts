@@ -1,4 +1,5 @@
-// The ships that sail the chart's lanes: route geometry, fleet size and motion. Pure: no canvas here.
+// The ships that sail the chart's lanes: route geometry, fleet size and motion. Pure: no canvas here. Moving a ship
+// makes no new objects but the wake points it lays (about ten a second): it runs every animation frame.
 import type { Point } from './chartData'
 
 export const WAKE_INTERVAL_S = 0.09
@@ -33,31 +34,60 @@ export function toPixels(points: readonly Point[], width: number, height: number
   return points.map(([x, y]) => [x * width, y * height] as const)
 }
 
+// A lane's points never change, so its length is measured once.
+const laneLengths = new WeakMap<Lane, number>()
+
 export function laneLength(lane: Lane): number {
-  let length = 0
-  for (let i = 1; i < lane.length; i++) {
-    length += Math.hypot(lane[i]![0] - lane[i - 1]![0], lane[i]![1] - lane[i - 1]![1])
+  let length = laneLengths.get(lane)
+  if (length === undefined) {
+    length = 0
+    for (let i = 1; i < lane.length; i++) {
+      length += Math.hypot(lane[i]![0] - lane[i - 1]![0], lane[i]![1] - lane[i - 1]![1])
+    }
+    laneLengths.set(lane, length)
   }
   return length
 }
 
-/** The point and heading at `distance` along the lane, the distance wrapped into [0, length). */
-export function pointAt(lane: Lane, distance: number): { x: number; y: number; heading: number } {
+interface Placement {
+  x: number
+  y: number
+  heading: number
+}
+
+/** Writes the point and heading at `distance` along the lane into `out`, the distance wrapped into [0, length). */
+function placeAt(lane: Lane, distance: number, out: Placement): Placement {
+  out.x = 0
+  out.y = 0
+  out.heading = 0
   const length = laneLength(lane)
-  if (length <= 0) return { x: 0, y: 0, heading: 0 }
+  if (length <= 0) return out
   let rest = ((distance % length) + length) % length
   for (let i = 1; i < lane.length; i++) {
-    const [ax, ay] = lane[i - 1]!
-    const [bx, by] = lane[i]!
-    const segment = Math.hypot(bx - ax, by - ay)
+    const a = lane[i - 1]!
+    const b = lane[i]!
+    const dx = b[0] - a[0]
+    const dy = b[1] - a[1]
+    const segment = Math.hypot(dx, dy)
     if (rest <= segment || i === lane.length - 1) {
       const f = segment > 0 ? Math.min(1, rest / segment) : 0
-      return { x: ax + (bx - ax) * f, y: ay + (by - ay) * f, heading: Math.atan2(by - ay, bx - ax) }
+      out.x = a[0] + dx * f
+      out.y = a[1] + dy * f
+      out.heading = Math.atan2(dy, dx)
+      return out
     }
     rest -= segment
   }
-  return { x: 0, y: 0, heading: 0 }
+  return out
 }
+
+/** The point and heading at `distance` along the lane, the distance wrapped into [0, length). */
+export function pointAt(lane: Lane, distance: number): Placement {
+  return placeAt(lane, distance, { x: 0, y: 0, heading: 0 })
+}
+
+// Where a moving ship is now, before it turns towards the lane's heading.
+const moved: Placement = { x: 0, y: 0, heading: 0 }
 
 /** One ship per 230 px of width, at least 5 and at most 8. */
 export function shipCount(width: number): number {
@@ -119,10 +149,10 @@ export function moveShip(ship: Ship, lane: Lane, dt: number): void {
     ship.distance += ship.speed * dt
     if (ship.distance >= length) {
       ship.distance %= length
-      if (ship.distance < before) ship.wake = []
+      if (ship.distance < before) ship.wake.length = 0
     }
   }
-  const at = pointAt(lane, ship.distance)
+  const at = placeAt(lane, ship.distance, moved)
   ship.x = at.x
   ship.y = at.y
   ship.heading += wrapAngle(at.heading - ship.heading) * Math.min(1, 2.4 * dt)
@@ -137,5 +167,11 @@ export function moveShip(ship: Ship, lane: Lane, dt: number): void {
     })
   }
   for (const point of ship.wake) point.age += dt
-  ship.wake = ship.wake.filter((point) => point.age < WAKE_LIFETIME_S)
+  // Every point ages alike and new ones go last, so the expired ones are the first.
+  let expired = 0
+  while (expired < ship.wake.length && ship.wake[expired]!.age >= WAKE_LIFETIME_S) expired++
+  if (expired > 0) {
+    ship.wake.copyWithin(0, expired)
+    ship.wake.length -= expired
+  }
 }

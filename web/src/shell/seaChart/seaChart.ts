@@ -1,19 +1,18 @@
 // Draws the animated sea chart on a canvas. With reduced motion it is a still picture, drawn only at start and
 // after each resize, and asks for no animation frames at all. What does not move (grid, islands, routes, harbours,
 // buoys, compass) is drawn once a size and palette into a layer of its own, which each frame copies: a frame then
-// draws only the buoys' pulses, the wakes and the ships, and every page in front of the chart keeps its time.
+// draws only the buoys' pulses, the wakes and the ships, and every page in front of the chart keeps its time. A frame
+// makes no new objects (the palette is read only when it changes, positions are kept from the layout), so running
+// for long adds no garbage for the page's collector to clear.
 import { buoyColours, buoys, chartRoutes, harbours, islands, type Point } from './chartData'
 import { holdWhileTyping } from '@/lib/typingHold'
 import { layoutFleet, MAX_STEP_MS, moveShip, toPixels, WAKE_LIFETIME_S, type Lane, type Ship } from './fleet'
+import { seaChartCovered, watchSeaChartCover } from './chartCover'
+import { readPalette, watchPalette } from './palette'
 
 const GRID_STEP = 110
 const MAX_PIXEL_SCALE = 2
 const COMPASS_RADIUS = 28
-
-function paletteColour(name: string, fallback: string): string {
-  const value = getComputedStyle(document.documentElement).getPropertyValue(name).trim()
-  return value ? `hsl(${value})` : fallback
-}
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D
 
@@ -32,14 +31,16 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
   let previous = performance.now()
   let frame = 0
   let lanes: Lane[] = []
+  let buoyPoints: Point[] = []
   const ships: Ship[] = []
+  let palette = readPalette()
 
   const px = ([x, y]: Point): Point => [x * width, y * height]
 
-  // The still layer, at the canvas's pixel size, and the palette it was drawn in ('' when it must be drawn anew).
+  // The still layer, at the canvas's pixel size; stale after a new size or palette.
   const still = typeof OffscreenCanvas === 'undefined' ? null : new OffscreenCanvas(1, 1)
   const stillCtx = still?.getContext('2d') ?? null
-  let stillPalette = ''
+  let stillStale = true
 
   function layout(): void {
     const box = canvas!.getBoundingClientRect()
@@ -49,8 +50,9 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     canvas!.width = Math.round(width * scale)
     canvas!.height = Math.round(height * scale)
     ctx!.setTransform(scale, 0, 0, scale, 0, 0)
-    stillPalette = ''
+    stillStale = true
     lanes = chartRoutes.map((route) => toPixels(route.points, width, height))
+    buoyPoints = buoys.map((buoy) => px(buoy.at))
     layoutFleet(ships, width, lanes, random)
   }
 
@@ -215,31 +217,31 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
   function drawBuoyPulses(clock: number): void {
     const c = ctx!
     c.lineWidth = 1
-    for (const buoy of buoys) {
-      const [x, y] = px(buoy.at)
+    for (let i = 0; i < buoys.length; i++) {
+      const buoy = buoys[i]!
+      const at = buoyPoints[i]!
       const p = Math.max(0, Math.sin(1.8 * clock + buoy.phase))
       c.strokeStyle = buoyColours[buoy.kind]
       c.globalAlpha = 0.05 * p
       c.beginPath()
-      c.arc(x, y, 7 + 3 * p, 0, Math.PI * 2)
+      c.arc(at[0], at[1], 7 + 3 * p, 0, Math.PI * 2)
       c.stroke()
     }
   }
 
   /** The still part of the chart: copied from its layer, drawn into the layer first when size or palette changed. */
-  function drawStill(primary: string, muted: string): void {
+  function drawStill(): void {
     if (!still || !stillCtx) {
-      drawStillChart(ctx!, primary, muted)
+      drawStillChart(ctx!, palette.primary, palette.muted)
       return
     }
-    const palette = `${primary}|${muted}`
-    if (palette !== stillPalette) {
+    if (stillStale) {
       still.width = canvas!.width
       still.height = canvas!.height
       stillCtx.setTransform(scale, 0, 0, scale, 0, 0)
-      drawStillChart(stillCtx, primary, muted)
+      drawStillChart(stillCtx, palette.primary, palette.muted)
       stillCtx.globalAlpha = 1
-      stillPalette = palette
+      stillStale = false
     }
     ctx!.setTransform(1, 0, 0, 1, 0, 0)
     ctx!.globalAlpha = 1
@@ -252,14 +254,14 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.strokeStyle = primary
     for (const ship of ships) {
       if (ship.wake.length < 2) continue
-      for (const side of [-1, 1]) {
+      c.lineWidth = 0.75
+      for (let side = -1; side <= 1; side += 2) {
         for (let i = 1; i < ship.wake.length; i++) {
           const a = ship.wake[i - 1]!
           const b = ship.wake[i]!
           const f = Math.max(0, 1 - b.age / WAKE_LIFETIME_S)
           const spreadA = side * a.age * ship.size * 0.3
           const spreadB = side * b.age * ship.size * 0.3
-          c.lineWidth = 0.75
           c.globalAlpha = ship.opacity * 0.24 * f
           c.beginPath()
           c.moveTo(a.x - Math.sin(a.heading) * spreadA, a.y + Math.cos(a.heading) * spreadA)
@@ -267,11 +269,11 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
           c.stroke()
         }
       }
+      c.lineWidth = Math.max(1, 0.23 * ship.size)
       for (let i = 1; i < ship.wake.length; i++) {
         const a = ship.wake[i - 1]!
         const b = ship.wake[i]!
         const f = Math.max(0, 1 - b.age / WAKE_LIFETIME_S)
-        c.lineWidth = Math.max(1, 0.23 * ship.size)
         c.globalAlpha = ship.opacity * 0.045 * f
         c.beginPath()
         c.moveTo(a.x, a.y)
@@ -307,13 +309,12 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineJoin = 'round'
     c.globalAlpha = o
     c.stroke()
-    polyline(c, [
-      [-0.62 * s, -0.22 * s],
-      [0.3 * s, -0.24 * s],
-      [0.56 * s, 0],
-      [0.3 * s, 0.24 * s],
-      [-0.62 * s, 0.22 * s],
-    ])
+    c.beginPath()
+    c.moveTo(-0.62 * s, -0.22 * s)
+    c.lineTo(0.3 * s, -0.24 * s)
+    c.lineTo(0.56 * s, 0)
+    c.lineTo(0.3 * s, 0.24 * s)
+    c.lineTo(-0.62 * s, 0.22 * s)
     c.lineWidth = 0.55
     c.globalAlpha = o * 0.34
     c.stroke()
@@ -322,12 +323,11 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     c.lineWidth = 0.8
     c.globalAlpha = o * 0.82
     c.stroke()
-    polyline(c, [
-      [0.28 * s, -0.14 * s],
-      [0.42 * s, -0.08 * s],
-      [0.42 * s, 0.08 * s],
-      [0.28 * s, 0.14 * s],
-    ])
+    c.beginPath()
+    c.moveTo(0.28 * s, -0.14 * s)
+    c.lineTo(0.42 * s, -0.08 * s)
+    c.lineTo(0.42 * s, 0.08 * s)
+    c.lineTo(0.28 * s, 0.14 * s)
     c.lineWidth = 0.65
     c.globalAlpha = o * 0.58
     c.stroke()
@@ -351,28 +351,45 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
     previous = t
     const dt = reducedMotion ? 0 : step / 1000
     const clock = t / 1000
-    const primary = paletteColour('--primary', 'hsl(195 85% 50%)')
-    const muted = paletteColour('--muted', 'hsl(210 15% 20%)')
     ctx!.clearRect(0, 0, width, height)
-    drawStill(primary, muted)
+    drawStill()
     drawBuoyPulses(clock)
-    ships.forEach((ship) => moveShip(ship, lanes[ship.route]!, dt))
-    drawWakes(primary)
-    ships.forEach((ship) => drawShip(ship, primary))
+    for (const ship of ships) moveShip(ship, lanes[ship.route]!, dt)
+    drawWakes(palette.primary)
+    for (const ship of ships) drawShip(ship, palette.primary)
     ctx!.globalAlpha = 1
-    if (!reducedMotion) frame = requestAnimationFrame(draw)
+    if (moving()) frame = requestAnimationFrame(draw)
   }
 
-  // While keys are pressed the chart holds still, and moves on from where it stopped.
-  const stopHold = reducedMotion
+  // While keys are pressed or a page covers the chart it holds still, and moves on from where it stopped.
+  let typing = false
+  const moving = () => !reducedMotion && !typing && !seaChartCovered()
+  function holdOrMove(): void {
+    cancelAnimationFrame(frame)
+    if (!moving()) return
+    previous = performance.now()
+    frame = requestAnimationFrame(draw)
+  }
+  const stopTypingHold = reducedMotion
     ? () => {}
     : holdWhileTyping(
-        () => cancelAnimationFrame(frame),
         () => {
-          previous = performance.now()
-          frame = requestAnimationFrame(draw)
+          typing = true
+          holdOrMove()
+        },
+        () => {
+          typing = false
+          holdOrMove()
         },
       )
+  const stopCoverWatch = watchSeaChartCover(holdOrMove)
+
+  // A new palette redraws the still layer with the next frame; a still picture is drawn again at once.
+  const stopPalette = watchPalette(palette, (next) => {
+    palette = next
+    stillStale = true
+    if (reducedMotion) draw(performance.now())
+  })
 
   layout()
   const observer = new ResizeObserver(() => {
@@ -385,7 +402,9 @@ export function startSeaChart(canvas: HTMLCanvasElement | null, random: () => nu
   return {
     stop() {
       cancelAnimationFrame(frame)
-      stopHold()
+      stopTypingHold()
+      stopCoverWatch()
+      stopPalette()
       observer.disconnect()
     },
   }

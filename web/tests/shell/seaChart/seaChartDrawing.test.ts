@@ -1,8 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { effectScope, nextTick, ref } from 'vue'
+import { useSeaChartCover } from '@/shell/seaChart/chartCover'
 import { startSeaChart } from '@/shell/seaChart/seaChart'
 
+interface Counter {
+  calls: number
+  byName?: Map<string, number>
+  /** The stroke and fill colours set, in order. */
+  colours?: string[]
+}
+
 // A 2D context that accepts every drawing call and counts them, each name apart too.
-function fakeContext(counter: { calls: number; byName?: Map<string, number> }): CanvasRenderingContext2D {
+function fakeContext(counter: Counter): CanvasRenderingContext2D {
   const gradient = { addColorStop: () => undefined }
   return new Proxy({} as CanvasRenderingContext2D, {
     get: (_target, prop) =>
@@ -12,14 +21,17 @@ function fakeContext(counter: { calls: number; byName?: Map<string, number> }): 
             counter.calls++
             counter.byName?.set(String(prop), (counter.byName.get(String(prop)) ?? 0) + 1)
           },
-    set: () => true,
+    set: (_target, prop, value) => {
+      if (prop === 'strokeStyle' || prop === 'fillStyle') counter.colours?.push(String(value))
+      return true
+    },
   })
 }
 
 let resize: (() => void) | null
 const observer = { observe: vi.fn(), disconnect: vi.fn() }
 
-function canvas(counter: { calls: number }): HTMLCanvasElement {
+function canvas(counter: Counter): HTMLCanvasElement {
   const element = document.createElement('canvas')
   element.getContext = (() => fakeContext(counter)) as unknown as HTMLCanvasElement['getContext']
   element.getBoundingClientRect = () => ({ width: 1000, height: 600 }) as DOMRect
@@ -107,7 +119,7 @@ describe('sea chart drawing', () => {
     expect(requestAnimationFrame).not.toHaveBeenCalled()
   })
 
-  it('draws the still chart into its layer once a size and palette, and each frame copies it', () => {
+  it('draws the still chart into its layer once a size and palette, and each frame copies it', async () => {
     preferReducedMotion(false)
     const layer = { calls: 0 }
     vi.stubGlobal(
@@ -119,7 +131,7 @@ describe('sea chart drawing', () => {
       },
     )
     const visible = { calls: 0, byName: new Map<string, number>() }
-    startSeaChart(canvas(visible))
+    const chart = startSeaChart(canvas(visible))
     const frame = vi.mocked(requestAnimationFrame).mock.calls[0]![0]
     const layerAfterStart = layer.calls
     expect(layerAfterStart).toBeGreaterThan(100)
@@ -138,8 +150,94 @@ describe('sea chart drawing', () => {
     frame(performance.now() + 48)
     expect(layer.calls).toBe(2 * layerAfterStart)
     document.documentElement.style.setProperty('--primary', '10 80% 50%')
+    await Promise.resolve()
     frame(performance.now() + 64)
     expect(layer.calls).toBe(3 * layerAfterStart)
+    chart.stop()
     document.documentElement.style.removeProperty('--primary')
+  })
+})
+
+describe('sea chart palette', () => {
+  const NEW_PRIMARY = 'hsl(10 80% 50%)'
+  afterEach(() => {
+    document.documentElement.style.removeProperty('--primary')
+    document.head.querySelector('style[data-test-palette]')?.remove()
+  })
+
+  const byInlineStyle = () => document.documentElement.style.setProperty('--primary', '10 80% 50%')
+  const byStyleSheet = () =>
+    document.head.append(
+      Object.assign(document.createElement('style'), { textContent: ':root { --primary: 10 80% 50%; }' }),
+    )
+
+  it.each([
+    ["the root's inline style", byInlineStyle],
+    ['a style sheet added to the head', byStyleSheet],
+  ])('a palette change by %s recolours the next frame; frames between changes read no style', async (_, change) => {
+    preferReducedMotion(false)
+    const visible: Counter = { calls: 0, colours: [] }
+    const chart = startSeaChart(canvas(visible))
+    const frame = vi.mocked(requestAnimationFrame).mock.calls[0]![0]
+    const readStyle = vi.spyOn(window, 'getComputedStyle')
+    frame(performance.now() + 16)
+    frame(performance.now() + 32)
+    expect(readStyle).not.toHaveBeenCalled()
+    expect(visible.colours).not.toContain(NEW_PRIMARY)
+
+    change()
+    await Promise.resolve()
+    visible.colours!.length = 0
+    frame(performance.now() + 48)
+    expect(visible.colours).toContain(NEW_PRIMARY)
+    expect(visible.colours).not.toContain('hsl(195 85% 50%)')
+    chart.stop()
+    readStyle.mockRestore()
+  })
+
+  it('with reduced motion a palette change draws the still picture again at once, and not after stop', async () => {
+    preferReducedMotion(true)
+    const visible: Counter = { calls: 0, colours: [] }
+    const chart = startSeaChart(canvas(visible))
+    byInlineStyle()
+    await Promise.resolve()
+    expect(visible.colours).toContain(NEW_PRIMARY)
+    expect(requestAnimationFrame).not.toHaveBeenCalled()
+
+    chart.stop()
+    const calls = visible.calls
+    document.documentElement.style.setProperty('--primary', '20 80% 50%')
+    await Promise.resolve()
+    expect(visible.calls).toBe(calls)
+  })
+})
+
+describe('sea chart under a page that covers it', () => {
+  it('asks for no frames while covered, also when keys end meanwhile, and moves on when uncovered or the page goes', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    preferReducedMotion(false)
+    const chart = startSeaChart(canvas({ calls: 0 }))
+    const covering = ref(false)
+    const page = effectScope()
+    page.run(() => useSeaChartCover(covering))
+    await nextTick()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
+
+    covering.value = true
+    await nextTick()
+    expect(cancelAnimationFrame).toHaveBeenCalledWith(7)
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }))
+    vi.advanceTimersByTime(1000)
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(1)
+
+    covering.value = false
+    await nextTick()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(2)
+    covering.value = true
+    await nextTick()
+    page.stop()
+    expect(requestAnimationFrame).toHaveBeenCalledTimes(3)
+    chart.stop()
+    vi.useRealTimers()
   })
 })

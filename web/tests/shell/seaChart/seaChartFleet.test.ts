@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest'
-import { layoutFleet, moveShip, pointAt, shipCount, toPixels, type Lane, type Ship } from '@/shell/seaChart/fleet'
+import {
+  layoutFleet,
+  moveShip,
+  pointAt,
+  shipCount,
+  toPixels,
+  WAKE_LIFETIME_S,
+  type Lane,
+  type Ship,
+} from '@/shell/seaChart/fleet'
 import { chartRoutes } from '@/shell/seaChart/chartData'
 
 const fixed = () => 0.5
@@ -80,5 +89,34 @@ describe('sea chart fleet', () => {
     expect(ship.distance).toBeCloseTo(1)
     // The old wake is gone; only the point laid in this same step (0.95 × size behind the bow) is left.
     expect(ship.wake.map((p) => p.x)).toEqual([1 - 9.5])
+  })
+
+  it('a wake keeps the points younger than its lifetime, oldest first', () => {
+    const ships: Ship[] = []
+    layoutFleet(
+      ships,
+      1000,
+      [
+        [
+          [0, 0],
+          [5000, 0],
+        ],
+      ],
+      fixed,
+    )
+    const ship = ships[0]!
+    for (let step = 0; step < 60; step++)
+      moveShip(
+        ship,
+        [
+          [0, 0],
+          [5000, 0],
+        ],
+        0.1,
+      )
+    const ages = ship.wake.map((p) => p.age)
+    expect(ages[0]).toBeLessThan(WAKE_LIFETIME_S)
+    expect(ages[0]).toBeGreaterThan(WAKE_LIFETIME_S - 0.2)
+    expect(ages).toEqual([...ages].sort((a, b) => b - a))
   })
 })
