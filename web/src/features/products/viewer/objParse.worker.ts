@@ -21,6 +21,7 @@ self.onmessage = async (event: MessageEvent<ParseJob>) => {
   try {
     const bytes = await bytesOf(event.data)
     if (!bytes) return self.postMessage({ fetchFailed: true })
+    if (!(event.data instanceof ArrayBuffer)) self.postMessage({ fetched: true })
     if (bytes.byteLength > MAX_MODEL_BYTES) throw new Error(MODEL_TEXTS.tooLarge)
     const { objects, transfer } = parseObjData(bytes)
     self.postMessage({ objects }, { transfer })

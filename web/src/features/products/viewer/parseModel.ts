@@ -11,7 +11,8 @@ import { parseObjData, treeFromData, type ParsedObject } from './objModel'
 
 /** What the worker is given: the file's bytes, or the address to fetch it from. */
 export type ParseJob = ArrayBuffer | { url: string }
-export type ParseReply = { ready: true } | { objects: ParsedObject[] } | { error: string } | { fetchFailed: true }
+export type ParseReply =
+  { ready: true } | { fetched: true } | { objects: ParsedObject[] } | { error: string } | { fetchFailed: true }
 
 function startWorker(): Worker | null {
   if (typeof Worker === 'undefined') return null
@@ -30,6 +31,7 @@ function parseInWorker(
   readHere: () => Promise<ArrayBuffer>,
   signal?: AbortSignal,
   running?: () => void,
+  fetched?: () => void,
 ): Promise<Group> {
   const bytes = job instanceof ArrayBuffer ? job : null
   const worker = startWorker()
@@ -38,10 +40,16 @@ function parseInWorker(
     if (!told) running?.()
     told = true
   }
+  let toldFetched = false
+  const tellFetched = () => {
+    if (!toldFetched) fetched?.()
+    toldFetched = true
+  }
   return new Promise<Group>((resolve, reject) => {
     let handedOver = false
     const finish = () => {
       tellRunning()
+      tellFetched()
       worker?.terminate()
       signal?.removeEventListener('abort', abort)
     }
@@ -69,7 +77,8 @@ function parseInWorker(
         handedOver = true
         worker.postMessage(job, bytes ? [bytes] : [])
         tellRunning()
-      } else if ('fetchFailed' in reply) parseInstead()
+      } else if ('fetched' in reply) tellFetched()
+      else if ('fetchFailed' in reply) parseInstead()
       else {
         finish()
         if ('error' in reply) reject(new Error(reply.error))
@@ -102,13 +111,16 @@ export function parseModelBytes(
  * viewer's text; an abort ends the worker and its request and rejects with an AbortError.
  *
  * `running` is called once the worker runs (or the page took over, or it ended): a worker starts only while the
- * page's thread is free, so whoever holds that thread for long should wait for it.
+ * page's thread is free, so whoever holds that thread for long should wait for it. `fetched` is called once the worker
+ * has the model's bytes (or the page took over, or it ended): WebKit hands a worker's download through the page's
+ * thread, so holding that thread meanwhile holds up the download.
  */
 export function fetchAndParseModel(
   url: string,
   fetchHere: () => Promise<ArrayBuffer>,
   signal?: AbortSignal,
   running?: () => void,
+  fetched?: () => void,
 ): Promise<Group> {
-  return parseInWorker({ url }, fetchHere, signal, running)
+  return parseInWorker({ url }, fetchHere, signal, running, fetched)
 }
