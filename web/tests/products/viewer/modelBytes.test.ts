@@ -95,7 +95,8 @@ describe('the parse worker’s fetch', () => {
   }
 
   it('parses a packed model, leaves a cut or failed one to the page, and reports one past the limit', async () => {
-    const [parsed] = await workerReplies(async () => response(body(PACKED, 100)))
+    const [fetched, parsed] = await workerReplies(async () => response(body(PACKED, 100)))
+    expect(fetched).toEqual({ fetched: true })
     expect((parsed as { objects: { name: string }[] }).objects.map((o) => o.name)).toContain('Plate')
     vi.resetModules()
     const cut = PACKED.subarray(0, PACKED.length - 9)

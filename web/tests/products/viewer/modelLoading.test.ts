@@ -64,7 +64,10 @@ function fakeWorker(behaviour: Behaviour) {
         this.state.received.push(received)
         text = new TextDecoder().decode(received)
       } else if (behaviour === 'cannot fetch' || !(received.url in served)) return this.reply({ fetchFailed: true })
-      else text = served[received.url]!
+      else {
+        text = served[received.url]!
+        this.reply({ fetched: true })
+      }
       const { objects, transfer: out } = treeToData(parseObjText(text))
       this.reply({ objects }, out)
     }
@@ -112,8 +115,10 @@ describe('the parse off the page', () => {
     const fetchHere = vi.fn(async () => bytesOf(OBJ))
     // Told once, while the parse is still on its way, and for a running worker only once it has its job.
     const running = vi.fn(() => ({ settled, jobs: workers[0]!.jobs }))
+    // The download's end told once, before the parse's: by the worker that has the bytes, else as it ends.
+    const fetched = vi.fn(() => ({ settled, byWorker: !workers[0]!.terminated }))
     let settled = false
-    const tree = await fetchAndParseModel('http://app.test/model.obj', fetchHere, undefined, running).finally(
+    const tree = await fetchAndParseModel('http://app.test/model.obj', fetchHere, undefined, running, fetched).finally(
       () => (settled = true),
     )
     expect(shape(tree)).toEqual(shape(parseObjText(OBJ)))
@@ -122,6 +127,7 @@ describe('the parse off the page', () => {
     expect(running.mock.results.map((r) => r.value)).toEqual([
       { settled: false, jobs: behaviour === 'refused' ? 0 : 1 },
     ])
+    expect(fetched.mock.results.map((r) => r.value)).toEqual([{ settled: false, byWorker: behaviour === 'parses' }])
   })
 
   it('rejects with the page’s own failure when neither the worker nor the page can fetch', async () => {

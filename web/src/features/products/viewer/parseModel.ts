@@ -49,8 +49,8 @@ function parseInWorker(
     let handedOver = false
     const finish = () => {
       tellRunning()
-      tellFetched()
       worker?.terminate()
+      tellFetched()
       signal?.removeEventListener('abort', abort)
     }
     const abort = () => {
