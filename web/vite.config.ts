@@ -35,16 +35,26 @@ function generatedPublicFiles(): Plugin {
   }
 }
 
-// Each OBJ model of the build also as `<name>.obj.gz`, which the 3D viewer fetches and unpacks itself: a ninth of the
-// bytes, which the desktop window's web view takes in small pieces at a fixed cost each.
+// Each OBJ model of the build (made by a generator or laid in public/) also as `<name>.obj.gz`, which the 3D viewer
+// fetches and unpacks itself: a ninth of the bytes, which the desktop window's web view takes in small pieces at a
+// fixed cost each.
 function packedModels(): Plugin {
   return {
     name: 'zelmo-packed-models',
     apply: 'build',
     generateBundle(_options, bundle) {
+      const pack = (fileName: string, source: string | Uint8Array) => {
+        this.emitFile({ type: 'asset', fileName: `${fileName}.gz`, source: gzipSync(source) })
+      }
       for (const file of Object.values(bundle)) {
-        if (file.type !== 'asset' || !file.fileName.endsWith('.obj')) continue
-        this.emitFile({ type: 'asset', fileName: `${file.fileName}.gz`, source: gzipSync(file.source) })
+        if (file.type === 'asset' && file.fileName.endsWith('.obj')) pack(file.fileName, file.source)
+      }
+      if (!existsSync(publicDir)) return
+      for (const entry of readdirSync(publicDir, { recursive: true, withFileTypes: true })) {
+        if (!entry.isFile() || !entry.name.endsWith('.obj')) continue
+        const file = path.join(entry.parentPath, entry.name)
+        const fileName = path.relative(publicDir, file).split(path.sep).join('/')
+        if (!existsSync(`${file}.gz`)) pack(fileName, readFileSync(file))
       }
     },
   }
