@@ -10,6 +10,16 @@ import { CONTENT_POLICY_FILE, fetchDirectives } from './build/contentPolicy'
 const generatedDir = fileURLToPath(new URL('./generated', import.meta.url))
 const publicDir = fileURLToPath(new URL('./public', import.meta.url))
 
+/** Every file under `root`, as its path and its name in the build ('/'-separated, relative to `root`). */
+function filesUnder(root: string): [string, string][] {
+  return readdirSync(root, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => {
+      const file = path.join(entry.parentPath, entry.name)
+      return [file, path.relative(root, file).split(path.sep).join('/')]
+    })
+}
+
 // The stand-in assets' page files (generators/README.md): generated/<generator>/public/<path> becomes /<path> of the
 // build, like a file of public/. The build script runs the generators first.
 function generatedPublicFiles(): Plugin {
@@ -21,10 +31,7 @@ function generatedPublicFiles(): Plugin {
       for (const generator of readdirSync(generatedDir)) {
         const root = path.join(generatedDir, generator, 'public')
         if (generator.startsWith('.') || !existsSync(root)) continue
-        for (const entry of readdirSync(root, { recursive: true, withFileTypes: true })) {
-          if (!entry.isFile()) continue
-          const file = path.join(entry.parentPath, entry.name)
-          const fileName = path.relative(root, file).split(path.sep).join('/')
+        for (const [file, fileName] of filesUnder(root)) {
           if (existsSync(path.join(publicDir, fileName))) {
             this.error(`public/${fileName} exists and is also made by the generator ${generator}`)
           }
@@ -50,11 +57,8 @@ function packedModels(): Plugin {
         if (file.type === 'asset' && file.fileName.endsWith('.obj')) pack(file.fileName, file.source)
       }
       if (!existsSync(publicDir)) return
-      for (const entry of readdirSync(publicDir, { recursive: true, withFileTypes: true })) {
-        if (!entry.isFile() || !entry.name.endsWith('.obj')) continue
-        const file = path.join(entry.parentPath, entry.name)
-        const fileName = path.relative(publicDir, file).split(path.sep).join('/')
-        if (!existsSync(`${file}.gz`)) pack(fileName, readFileSync(file))
+      for (const [file, fileName] of filesUnder(publicDir)) {
+        if (fileName.endsWith('.obj') && !existsSync(`${file}.gz`)) pack(fileName, readFileSync(file))
       }
     },
   }

@@ -12,7 +12,7 @@ export const MODEL_FETCH_TEXTS = {
 /** True for a model address whose file travels gzip-packed. */
 export const isPacked = (url: string) => url.split(/[?#]/, 1)[0]!.endsWith('.gz')
 
-const isAbort = (error: unknown) => error instanceof DOMException && error.name === 'AbortError'
+export const isAbort = (error: unknown) => error instanceof DOMException && error.name === 'AbortError'
 
 function joined(pieces: Uint8Array[], size: number): ArrayBuffer {
   const only = pieces.length === 1 ? pieces[0]! : null

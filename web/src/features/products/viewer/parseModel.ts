@@ -14,6 +14,15 @@ export type ParseJob = ArrayBuffer | { url: string }
 export type ParseReply =
   { ready: true } | { fetched: true } | { objects: ParsedObject[] } | { error: string } | { fetchFailed: true }
 
+/** `tell`, called at most once however often the result is. */
+function once(tell?: () => void): () => void {
+  let told = false
+  return () => {
+    if (!told) tell?.()
+    told = true
+  }
+}
+
 function startWorker(): Worker | null {
   if (typeof Worker === 'undefined') return null
   try {
@@ -35,16 +44,8 @@ function parseInWorker(
 ): Promise<Group> {
   const bytes = job instanceof ArrayBuffer ? job : null
   const worker = startWorker()
-  let told = false
-  const tellRunning = () => {
-    if (!told) running?.()
-    told = true
-  }
-  let toldFetched = false
-  const tellFetched = () => {
-    if (!toldFetched) fetched?.()
-    toldFetched = true
-  }
+  const tellRunning = once(running)
+  const tellFetched = once(fetched)
   return new Promise<Group>((resolve, reject) => {
     let handedOver = false
     const finish = () => {
