@@ -2,6 +2,8 @@
 import type { RouteRecordRaw } from 'vue-router'
 import { signedIn } from '@/shell/routes'
 import { askWebGlEarly } from './viewer/webglProbe'
+import { parseModelEarly } from './viewer/parseWorker'
+import { HL40_MODEL_SRC } from './hl40ModelSource'
 
 const meta = { ...signedIn, title: 'Dokumenter', pageType: 'document' }
 
@@ -39,8 +41,9 @@ export const productRoutes: RouteRecordRaw[] = [
   {
     path: '/dokumenter/zelmo-produkter/winch/hl40-clutch',
     name: 'zelmo-products-winch-hl40-clutch',
-    // The 3D viewer's WebGL check starts while the page loads (webglProbe.ts).
-    component: () => (askWebGlEarly(), import('./Hl40ClutchView.vue')),
+    // The 3D viewer's WebGL check and the model's download and parse start while the page loads (webglProbe.ts,
+    // parseWorker.ts).
+    component: () => (askWebGlEarly(), parseModelEarly(HL40_MODEL_SRC), import('./Hl40ClutchView.vue')),
     meta: { ...meta, title: 'HL40 med clutch' },
   },
   {

@@ -1,7 +1,7 @@
 // @vitest-environment node
 // Getting a large model on screen without holding up the page: the parse in a worker (bytes handed over, not
-// copied; the page's own parse when the worker is refused or dies) and the parts revealed a batch per frame, each
-// drawn and pickable only from its batch on, all of them at the end.
+// copied; the page's own parse when the worker is refused or dies; a worker the route started early taken over) and
+// the parts revealed a batch per frame, each drawn and pickable only from its batch on, all of them at the end.
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import {
   BufferGeometry,
@@ -15,6 +15,7 @@ import {
 } from 'three'
 import { parseObjText, prepareModel, treeToData } from '@/features/products/viewer/objModel'
 import { fetchAndParseModel, parseModelBytes } from '@/features/products/viewer/parseModel'
+import { EARLY_PARSE_KEPT_MS, parseModelEarly } from '@/features/products/viewer/parseWorker'
 import {
   FIRST_BATCH_BYTES,
   FRAME_TARGET_MS,
@@ -151,6 +152,58 @@ describe('the parse off the page', () => {
       expect(geometry.boundingSphere).toEqual(expected.boundingSphere)
     })
     expect(prepareModel(tree, () => undefined).size).toBe(4)
+  })
+
+  describe('started by the page’s route before its viewer', () => {
+    const ADDRESS = 'http://app.test/model.obj'
+    afterEach(() => vi.useRealTimers())
+
+    it.each<[Behaviour, number]>([
+      // behaviour, fetches on the page
+      ['parses', 0],
+      ['dies', 1],
+      ['cannot fetch', 1],
+    ])(
+      'is taken over by the viewer that asks for its address when it %s (fetched here: %i)',
+      async (behaviour, here) => {
+        vi.stubGlobal('location', { href: 'http://app.test/#/side' })
+        const workers = fakeWorker(behaviour)
+        parseModelEarly('/model.obj')
+        // The job went out with the worker, before it said it runs; what it says meanwhile is kept.
+        expect(workers.map((w) => w.jobs)).toEqual([1])
+        await new Promise((resolve) => setTimeout(resolve, 20))
+        const fetchHere = vi.fn(async () => bytesOf(OBJ))
+        const running = vi.fn()
+        const fetched = vi.fn()
+        const tree = await fetchAndParseModel(ADDRESS, fetchHere, undefined, running, fetched)
+        expect(shape(tree)).toEqual(shape(parseObjText(OBJ)))
+        expect(fetchHere).toHaveBeenCalledTimes(here)
+        expect(workers.map((w) => [w.jobs, w.terminated])).toEqual([[1, true]])
+        expect([running.mock.calls.length, fetched.mock.calls.length]).toEqual([1, 1])
+        // Once only: the next viewer starts its own.
+        await fetchAndParseModel(ADDRESS, fetchHere)
+        expect(workers).toHaveLength(2)
+      },
+    )
+
+    it('is ended when no viewer takes it in time, and left alone by a viewer of another address', async () => {
+      vi.useFakeTimers()
+      vi.stubGlobal('location', { href: 'http://app.test/' })
+      const workers = fakeWorker('parses')
+      parseModelEarly('/model.obj')
+      const other = fetchAndParseModel('http://app.test/other.obj', async () => bytesOf(OBJ))
+      await vi.advanceTimersByTimeAsync(EARLY_PARSE_KEPT_MS - 1)
+      await other
+      expect(workers.map((w) => w.terminated)).toEqual([false, true])
+      await vi.advanceTimersByTimeAsync(1)
+      expect(workers[0]!.terminated).toBe(true)
+      const tree = await Promise.all([
+        fetchAndParseModel(ADDRESS, async () => bytesOf(OBJ)),
+        vi.advanceTimersByTimeAsync(10),
+      ])
+      expect(shape(tree[0])).toEqual(shape(parseObjText(OBJ)))
+      expect(workers).toHaveLength(3)
+    })
   })
 
   it('ends the worker on an abort and rejects with an AbortError', async () => {

@@ -8,6 +8,7 @@
 // file is read again for the parse here.
 import type { Group } from 'three'
 import { parseObjData, treeFromData, type ParsedObject } from './objModel'
+import { startParseWorker, takeEarlyParse } from './parseWorker'
 
 /** What the worker is given: the file's bytes, or the address to fetch it from. */
 export type ParseJob = ArrayBuffer | { url: string }
@@ -23,15 +24,6 @@ function once(tell?: () => void): () => void {
   }
 }
 
-function startWorker(): Worker | null {
-  if (typeof Worker === 'undefined') return null
-  try {
-    return new Worker(new URL('./objParse.worker.ts', import.meta.url), { type: 'module' })
-  } catch {
-    return null
-  }
-}
-
 const parseHere = (bytes: ArrayBuffer) => treeFromData(parseObjData(bytes).objects)
 const aborted = () => new DOMException('Lesingen ble avbrutt.', 'AbortError')
 
@@ -43,7 +35,9 @@ function parseInWorker(
   fetched?: () => void,
 ): Promise<Group> {
   const bytes = job instanceof ArrayBuffer ? job : null
-  const worker = startWorker()
+  // A worker the page's route started with this address has its job already.
+  const early = bytes ? null : takeEarlyParse((job as { url: string }).url)
+  const worker = early?.worker ?? startParseWorker()
   const tellRunning = once(running)
   const tellFetched = once(fetched)
   return new Promise<Group>((resolve, reject) => {
@@ -72,11 +66,10 @@ function parseInWorker(
     if (signal?.aborted) return abort()
     if (!worker) return parseInstead()
     signal?.addEventListener('abort', abort)
-    worker.onmessage = (event: MessageEvent<ParseReply>) => {
-      const reply = event.data
+    const heard = (reply: ParseReply) => {
       if ('ready' in reply) {
         handedOver = true
-        worker.postMessage(job, bytes ? [bytes] : [])
+        if (!early) worker.postMessage(job, bytes ? [bytes] : [])
         tellRunning()
       } else if ('fetched' in reply) tellFetched()
       else if ('fetchFailed' in reply) parseInstead()
@@ -86,6 +79,8 @@ function parseInWorker(
         else resolve(treeFromData(reply.objects))
       }
     }
+    if (early) return early.listen(heard, parseInstead)
+    worker.onmessage = (event: MessageEvent<ParseReply>) => heard(event.data)
     worker.onerror = (event) => {
       event.preventDefault()
       parseInstead()
@@ -109,7 +104,8 @@ export function parseModelBytes(
 /**
  * The parsed tree of the model at `url` (absolute), fetched by the worker; `fetchHere` fetches it on the page where
  * the worker cannot, and its failures are the ones this rejects with. A file over the size limit rejects with the
- * viewer's text; an abort ends the worker and its request and rejects with an AbortError.
+ * viewer's text; an abort ends the worker and its request and rejects with an AbortError. A worker that the page's
+ * route started for the same address (parseModelEarly) is taken over, with what it has done so far.
  *
  * `running` is called once the worker runs (or the page took over, or it ended): a worker starts only while the
  * page's thread is free, so whoever holds that thread for long should wait for it. `fetched` is called once the worker
