@@ -216,13 +216,14 @@ describe('the parse off the page', () => {
   })
 })
 
-const MB = 1024 * 1024
+/** The sizes of the reveal's test parts are in units of a quarter of its first batch. */
+const UNIT = FIRST_BATCH_BYTES / 4
 
-/** A model of squares side by side along x (square i at x = 2i … 2i + 1), each padded to the given size in MB. */
+/** A model of squares side by side along x (square i at x = 2i … 2i + 1), each padded to the given size in units. */
 function modelOfSizes(sizes: number[]) {
   const tree = new Group()
   sizes.forEach((size, i) => {
-    const floats = Math.max(9, Math.round((size * MB) / 4 / 9) * 9)
+    const floats = Math.max(9, Math.round((size * UNIT) / 4 / 9) * 9)
     const positions = new Float32Array(floats)
     // Two triangles of a unit square facing +z, the rest of the buffer degenerate at its corner.
     positions.set([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0].slice(0, Math.min(18, floats)))
@@ -270,12 +271,12 @@ describe('revealing a model a batch per frame', () => {
 
   it('reveals every part in order, each batch within its budget, and all are drawn, pickable and coloured at the end', async () => {
     const { model, parts } = modelOfSizes(sizes)
-    // A slow software GPU: 100 ms per MB, so later batches take about FRAME_TARGET_MS worth.
-    const { batches, whole } = await reveal(model, (bytes) => (bytes / MB) * 100)
+    // A renderer slower than foreseen: 100 ms per unit, so later batches take about FRAME_TARGET_MS worth.
+    const { batches, whole } = await reveal(model, (bytes) => (bytes / UNIT) * 100)
     expect(whole).toBe(true)
     expect(batches.reduce((n, b) => n + b.parts, 0)).toBe(sizes.length)
     expect(batches[0]!.bytes).toBeLessThanOrEqual(FIRST_BATCH_BYTES)
-    const budget = (FRAME_TARGET_MS / 100) * MB
+    const budget = (FRAME_TARGET_MS / 100) * UNIT
     for (const batch of batches.slice(1)) expect(batch.parts === 1 || batch.bytes <= budget).toBe(true)
     expect(batches.length).toBeGreaterThan(3)
     sizes.forEach((_, i) => expect(pickSquare(model, i)).toBe(`part-${i}`))
@@ -291,7 +292,7 @@ describe('revealing a model a batch per frame', () => {
   it('leaves the rest out of sight and unpickable when the viewer goes meanwhile', async () => {
     const { model } = modelOfSizes(sizes)
     expect(pickSquare(model, 0)).toBe('part-0')
-    const { whole, batches } = await reveal(model, (bytes) => (bytes / MB) * 100, 1)
+    const { whole, batches } = await reveal(model, (bytes) => (bytes / UNIT) * 100, 1)
     expect(whole).toBe(false)
     expect(batches).toEqual([{ bytes: expect.any(Number), parts: 2 }])
     expect(pickSquare(model, 1)).toBe('part-1')

@@ -92,7 +92,7 @@ describe('model files', () => {
     expect(replaced.length).toBeGreaterThanOrEqual(4)
   })
 
-  it('hands the parsed tree over from a worker unchanged: kinds, names, order and buffers', () => {
+  it('hands the parsed tree over from a worker unchanged (kinds, names, order, buffers) but for texture coordinates', () => {
     const tree = parseObjText(FIXTURE)
     const shape = (g: Group) =>
       g.children.map((c) => [c.type, c.name, Array.from((c as Mesh).geometry.getAttribute('position').array)])
@@ -103,6 +103,11 @@ describe('model files', () => {
     expect(rebuilt.children.find((c) => c.name === 'Wire')).toBeInstanceOf(LineSegments)
     expect(rebuilt.children.find((c) => c.name === 'Marker')).toBeInstanceOf(Points)
     expect([...prepareModel(rebuilt, () => undefined).parts.keys()]).toEqual(['part-0', 'part-1', 'part-2', 'part-3'])
+    // No material of the viewer has a texture: the coordinates would only be sent to the GPU for nothing.
+    const textured = parseObjText('v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n')
+    expect(Object.keys((textured.children[0] as Mesh).geometry.attributes)).toContain('uv')
+    const handedOver = treeFromData(treeToData(textured).objects).children[0] as Mesh
+    expect(Object.keys(handedOver.geometry.attributes).sort()).toEqual(['normal', 'position'])
   })
 
   it.each([

@@ -195,13 +195,16 @@ export function parseObjData(bytes: ArrayBuffer): { objects: ParsedObject[]; tra
   return { objects, transfer }
 }
 
-/** The tree that `treeToData` described, built again around the same buffers, bounds included. */
+/**
+ * The tree that `treeToData` described, built again around the same buffers, bounds included. The texture
+ * coordinates stay out: no material of the viewer has a texture, and they would be a quarter of what the GPU is sent.
+ */
 export function treeFromData(objects: ParsedObject[]): Group {
   const tree = new Group()
   for (const { kind, name, attributes, box, sphere } of objects) {
     const geometry = new BufferGeometry()
     for (const [key, { array, itemSize }] of Object.entries(attributes))
-      geometry.setAttribute(key, new BufferAttribute(array, itemSize))
+      if (key !== 'uv') geometry.setAttribute(key, new BufferAttribute(array, itemSize))
     geometry.boundingBox = new Box3(new Vector3().fromArray(box), new Vector3().fromArray(box, 3))
     geometry.boundingSphere = new Sphere(new Vector3().fromArray(sphere), sphere[3])
     const vertexColors = 'color' in attributes

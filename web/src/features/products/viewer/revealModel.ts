@@ -1,13 +1,19 @@
-// A large model reaches the GPU a few parts per frame rather than in one long frame: its geometry is sent on the
-// first draw of each part, and with a software renderer 40 MB of it holds up the page for seconds. The parts stay on
-// a layer the camera and the pointer's ray do not see until their turn, so the tree (and its part map) is whole
-// from the start and a part is drawn and picked only once it has arrived.
+// A large model reaches the GPU a frame's worth of parts at a time rather than in one long frame: its geometry is
+// sent on the first draw of each part. The parts stay on a layer the camera and the pointer's ray do not see until
+// their turn, so the tree (and its part map) is whole from the start and a part is drawn and picked only once it
+// has arrived.
+//
+// Each frame draws every part shown so far, not only the new ones. The window's software renderer works out the
+// parts' vertices on the page's thread, which takes it longer than sending them, and Chromium's next frame waits
+// for its GPU side to draw the last: every frame more costs about a whole frame of the model again. So the first
+// frame takes what a software renderer sends and draws in about the frame time (the HL40 model whole, some 26 MB),
+// and only a larger model is spread over more frames.
 import { LineSegments, Mesh, Points, type Object3D } from 'three'
 
 /** The layer of parts not yet revealed; the camera and the raycaster see layer 0 only. */
 const WAITING_LAYER = 31
 /** Geometry of the first frame; later frames take what the last one showed fits in the frame time. */
-export const FIRST_BATCH_BYTES = 4 * 1024 * 1024
+export const FIRST_BATCH_BYTES = 32 * 1024 * 1024
 const MIN_BATCH_BYTES = 512 * 1024
 /** Time a frame that reveals parts may take on the page's thread. */
 export const FRAME_TARGET_MS = 250
