@@ -193,6 +193,26 @@ describe('syncShipData', () => {
     expect(sent.some((q) => q.startsWith('INSERT INTO sync_metadata') || q === 'COMMIT')).toBe(false)
   })
 
+  it.each([
+    ['a page that is not JSON', () => new Response('<html><body>502 Bad Gateway</body></html>')],
+    [
+      'a body cut off while it is read',
+      () =>
+        new Response(
+          new ReadableStream({
+            start: (controller) => {
+              controller.enqueue(new TextEncoder().encode('{"success":true,"data":['))
+              controller.error(new TypeError('network error'))
+            },
+          }),
+        ),
+    ],
+  ])('fails with its own text, never the browser\'s, on %s', async (_name, reply) => {
+    const { services } = setup(null, { success: true, data: [] })
+    services.get = async (path) => (path === '/sync/general' ? reply() : new Response('{}'))
+    await expect(createShipSync(services)()).rejects.toThrow(/^Backend returnerte ugyldig skipsinformasjon\.$/)
+  })
+
   it('runs one sync at a time: a second call shares the run and gets no progress; after it settles a new one starts', async () => {
     const { sql, services } = setup({ success: true, data: ships([1]) }, { success: true, data: [] })
     const sync = createShipSync(services)
