@@ -3,6 +3,7 @@ import { ShipDatabase, enqueueDbWrite, openDatabase } from '@/features/ships/shi
 import { createShipSync, progressPercent, type ShipSyncServices, type SyncProgress } from '@/features/ships/shipSync'
 import { createSyncBlock } from '@/features/ships/syncBlock'
 import { FakeSql } from './fakeSql'
+import { cutOff } from '../support/fakeService'
 
 const ships = (ids: number[]) => ids.map((ship_id, i) => ({ ship_id, name: `Skip ${ship_id}`, order: i }))
 const range = (n: number, from = 1) => Array.from({ length: n }, (_, i) => from + i)
@@ -195,18 +196,7 @@ describe('syncShipData', () => {
 
   it.each([
     ['a page that is not JSON', () => new Response('<html><body>502 Bad Gateway</body></html>')],
-    [
-      'a body cut off while it is read',
-      () =>
-        new Response(
-          new ReadableStream({
-            start: (controller) => {
-              controller.enqueue(new TextEncoder().encode('{"success":true,"data":['))
-              controller.error(new TypeError('network error'))
-            },
-          }),
-        ),
-    ],
+    ['a body cut off while it is read', () => cutOff('{"success":true,"data":[')],
   ])('fails with its own text, never the browser\'s, on %s', async (_name, reply) => {
     const { services } = setup(null, { success: true, data: [] })
     services.get = async (path) => (path === '/sync/general' ? reply() : new Response('{}'))
