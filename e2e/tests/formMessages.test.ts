@@ -62,6 +62,15 @@ const CASES: [string, FormCase][] = [
     },
   ],
   [
+    'the port test without an address',
+    {
+      open: signedInAt('/tools/network-scanner'),
+      fill: { 'input[placeholder="192.168.250.10"]': '' },
+      submit: 'Test port',
+      text: 'Oppgi en gyldig IPv4-adresse.',
+    },
+  ],
+  [
     'the AIS list with a short MMSI',
     {
       open: signedInAt('/admin/ais', true),

@@ -15,8 +15,8 @@ describe("a library file's bytes", () => {
 
   it("cut off while they are read fail with our text, never the browser's", async () => {
     fakeService(() => cutOff('%PDF-1.4'))
-    await expect(
-      fetchFileBytes('http://127.0.0.1:18500/api/v3/files/1/download', 'application/pdf'),
-    ).rejects.toThrow(new Error(FILE_NOT_READ))
+    await expect(fetchFileBytes('http://127.0.0.1:18500/api/v3/files/1/download', 'application/pdf')).rejects.toThrow(
+      new Error(FILE_NOT_READ),
+    )
   })
 })

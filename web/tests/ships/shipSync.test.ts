@@ -197,7 +197,7 @@ describe('syncShipData', () => {
   it.each([
     ['a page that is not JSON', () => new Response('<html><body>502 Bad Gateway</body></html>')],
     ['a body cut off while it is read', () => cutOff('{"success":true,"data":[')],
-  ])('fails with its own text, never the browser\'s, on %s', async (_name, reply) => {
+  ])("fails with its own text, never the browser's, on %s", async (_name, reply) => {
     const { services } = setup(null, { success: true, data: [] })
     services.get = async (path) => (path === '/sync/general' ? reply() : new Response('{}'))
     await expect(createShipSync(services)()).rejects.toThrow(/^Backend returnerte ugyldig skipsinformasjon\.$/)
