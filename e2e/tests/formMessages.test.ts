@@ -71,6 +71,25 @@ const CASES: [string, FormCase][] = [
     },
   ],
   [
+    'a new user without a name',
+    {
+      open: signedInAt('/admin/users', true),
+      reveal: 'Ny bruker',
+      fill: { 'input[autocomplete="new-password"]': 'hemmelig' },
+      submit: 'Opprett bruker',
+      text: 'Fyll inn navn.',
+    },
+  ],
+  [
+    'the analysis without a start date',
+    {
+      open: signedInAt('/admin/analytics', true),
+      fill: { 'input[type="date"] >> nth=0': '' },
+      submit: 'Oppdater',
+      text: 'Velg et gyldig datointervall på inntil ett år.',
+    },
+  ],
+  [
     'the AIS list with a short MMSI',
     {
       open: signedInAt('/admin/ais', true),
@@ -90,7 +109,7 @@ describe('a form filled in wrongly', () => {
     await expect.poll(() => button.isEnabled(), { timeout: 15_000 }).toBe(true)
     for (const [field, value] of Object.entries(fill)) await form.locator(field).fill(value)
     await button.click()
-    await expect.poll(() => form.getByRole('alert').allTextContents()).toContain(text)
+    await expect.poll(() => form.getByRole('alert').allInnerTexts()).toContainEqual(expect.stringContaining(text))
     await close()
   })
 })
