@@ -90,6 +90,15 @@ const CASES: [string, FormCase][] = [
     },
   ],
   [
+    'a release without a version',
+    {
+      open: signedInAt('/admin/updates', true),
+      fill: { 'input[placeholder="Eksempel: 1.4.0"]': '' },
+      submit: 'Publiser ny revisjon',
+      text: 'Nyeste versjon må fylles ut.',
+    },
+  ],
+  [
     'the AIS list with a short MMSI',
     {
       open: signedInAt('/admin/ais', true),
