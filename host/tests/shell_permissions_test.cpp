@@ -294,6 +294,27 @@ TEST_F(FileWriteScope, ASaveFollowsNoLinkPlantedInTheFolder) {
     EXPECT_EQ(names, (std::vector<std::string>{"rapport.csv", "victim.txt"}));
 }
 
+// A save over a file that is the user's alone (0600) went through a new file made with the umask, so the saved file
+// came out readable by every user of the machine.
+TEST_F(FileWriteScope, ASaveOverAFileKeepsItsPermissions) {
+    const auto chosen = dir / "privat.csv";
+    chosen_path_dialogs dialogs(chosen.string());
+    register_dialog_services(registry, dialogs, scope);
+    register_file_write_services(registry, scope);
+    ASSERT_TRUE(call("plugin:dialog|save", json::object()).ok());
+    const auto mask = ::umask(022);
+    for (auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::ofstream(chosen) << "gammel";
+        fs::permissions(chosen, mode);
+        auto written = call("plugin:fs|write_file", {{"path", chosen.string()}, {"base64", "YSxi"}});
+        ASSERT_TRUE(written.ok()) << written.error_message();
+        EXPECT_EQ(read_all(chosen), "a,b");
+        EXPECT_EQ(fs::status(chosen).permissions(), mode);
+    }
+    ::umask(mask);
+}
+
 TEST_F(FileWriteScope, MessageDialogAnswersTheChosenLabel) {
     chosen_path_dialogs dialogs("/unused");
     register_dialog_services(registry, dialogs, scope);

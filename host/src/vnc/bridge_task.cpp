@@ -146,10 +146,10 @@ asio::awaitable<ending> pump_viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, 
 
 // The viewer's socket lets the system gather segments while the HMI keeps the buffer full, and sends at once
 // (no-delay) otherwise: a full read's message is a little longer than a whole number of the loopback's largest
-// segments, and sent without delay each would leave a runt segment (one more wake-up of the viewer) behind it. A full read most often
-// has more behind it; when it had not, the next read finds nothing, and turning no-delay on before waiting sends
-// what the socket still holds. So the last message of every burst goes out at once, at no extra system call for
-// the messages in between.
+// segments, and sent without delay each would leave a runt segment (one more wake-up of the viewer) behind it. A full
+// read most often has more behind it; when it had not, the next read finds nothing, and turning no-delay on before
+// waiting sends what the socket still holds. So the last message of every burst goes out at once, at no extra system
+// call for the messages in between.
 class viewer_coalescing {
 public:
     void gather(viewer_stream& ws, bool more_likely) {

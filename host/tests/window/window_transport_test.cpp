@@ -2,6 +2,7 @@
 // checked against the permission table, outside links, the navigation rule, closing, and storage across restarts.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -560,6 +561,31 @@ TEST(GtkDialogs, SaveAnswersTheChosenPathOrNothing) {
             EXPECT_FALSE(answer->value().has_value());
     }
     fs::remove_all(dir);
+}
+
+// The data folder holds the page's local storage, the sign-in's token among it. WebKit makes its folders and files
+// with the process's umask (0755 and 0644 under the usual 022), so any user of the machine could read the token.
+TEST(WindowStorage, TheDataFolderHoldingTheSignInIsTheUsersAlone) {
+    const auto old_mask = ::umask(022);
+    struct folder_case {
+        const char* what;
+        bool made_before;  // left open (0755) by an earlier start of the program
+    } cases[] = {{"a new folder", false}, {"a folder an earlier start left open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dir = test_data_dir(std::string("private-") + (c.made_before ? "old" : "new"));
+        fs::remove_all(dir);
+        if (c.made_before) fs::create_directories(dir);
+        {
+            window_under_test window(dir);
+            window.wait_for_page();
+            window.eval("localStorage.setItem('zelmo:test:v1', 'hemmelig'); return null;");
+        }
+        pump_for(100ms);
+        EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    ::umask(old_mask);
 }
 
 // The page's local storage across two processes that share the data folder, each closing its window the way

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,13 @@ status write_file_replacing(const std::string& path, const std::string& bytes) {
     }
     if (fd < 0) return fail("failed to open file at path: " + path);
     descriptor out(fd);
+    // A file that is replaced keeps its permissions (a private file stays private); a link there is not followed.
+    struct stat old {};
+    if (::fstatat(folder.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(out.fd, old.st_mode & 0777) != 0) {
+        ::unlinkat(folder.fd, temporary.c_str(), 0);
+        return fail("failed to write file at path: " + path);
+    }
     const bool written = write_all(out.fd, bytes);
     if (!written || ::close(std::exchange(out.fd, -1)) != 0) {
         ::unlinkat(folder.fd, temporary.c_str(), 0);

@@ -27,7 +27,7 @@ private:
 
 // Writes `bytes` to `path` through a temporary file in the same folder, so a failed write leaves the old file whole.
 // The temporary file has a random name and is made exclusively, never through a link; the rename then replaces
-// whatever is at `path` (a link there included) and follows no link.
+// whatever is at `path` (a link there included) and follows no link. A file replaced keeps its permissions.
 status write_file_replacing(const std::string& path, const std::string& bytes);
 
 // Args: {path: string, base64: string}. Reply: null.

@@ -1,5 +1,8 @@
 #include "shell/window/window_transport.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <iostream>
 
 #include "shell/navigation_policy.h"
@@ -255,6 +258,13 @@ status window_transport::open() {
         if (s.view) webkit_web_view_reload(s.view);
     });
 
+    // The data folder holds the page's local storage, the sign-in's token among it, and WebKit makes its folders
+    // and files with the umask (readable by every user of the machine): the folder is this user's alone first,
+    // also when an earlier start left it open.
+    if (g_mkdir_with_parents(s.data_dir.c_str(), 0700) != 0 || ::chmod(s.data_dir.c_str(), 0700) != 0) {
+        const std::string reason = g_strerror(errno);
+        return fail("Kan ikke åpne vinduet: datamappen " + s.data_dir + " kunne ikke gjøres privat: " + reason + ".");
+    }
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
