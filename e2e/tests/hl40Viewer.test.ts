@@ -153,6 +153,12 @@ describe('HL40 3D viewer', () => {
     await clickModel(page)
     const text = page.getByLabel('Forklarende tekst')
     await expect.poll(() => text.inputValue()).toBe('Ny forklaring')
+    // An empty text is refused in our words, not with the browser's own bubble.
+    await text.fill('')
+    await button(page, 'Bruk tekst og plassering').click()
+    await expect
+      .poll(() => page.getByRole('status').filter({ hasText: 'Skriv inn en forklarende tekst.' }).count())
+      .toBe(1)
     await text.fill('  Testpunkt\nandre linje  ')
     await button(page, 'Bruk tekst og plassering').click()
     await expect.poll(() => viewer(page).locator('.model-annotation-label', { hasText: 'Testpunkt' }).count()).toBe(1)

@@ -127,6 +127,12 @@ describe('the network monitor page', () => {
     await card.getByRole('button', { name: 'Endre IP' }).click()
     await card.getByLabel('Statisk IP').check()
     await card.getByLabel('IPv4-adresse').fill(' 10.77.0.5 ')
+    // A prefix out of range is refused in our words, not with the browser's own bubble.
+    await card.getByLabel('Prefikslengde').fill('40')
+    await card.getByRole('button', { name: 'Lagre' }).click()
+    await expect
+      .poll(() => tool.getByRole('alert').allInnerTexts())
+      .toContain('Oppgi en gyldig IPv4-adresse og prefikslengde fra 1 til 32.')
     await card.getByLabel('Prefikslengde').fill('24')
     await card.getByRole('button', { name: 'Lagre' }).click()
     await expect

@@ -131,6 +131,47 @@ describe('the updates thread', () => {
     await page.context().close()
   })
 
+  it.each([
+    ["an update's menu", 'button[aria-label="Valg for oppdateringen"]', '[role="menu"]'],
+    ['the assignee menu', '.assignee-button', '.assignee-menu'],
+  ])('%s takes the focus, closes on Escape and gives the focus back to its button', async (_name, opener, menu) => {
+    const user = await createUser()
+    const id = await createTicket(user.email, { short_comment: 'Alarm på styremaskin', ship_id: 12 })
+    const { page } = await suite.openSignedIn({ user })
+    await openTicket(page, id)
+    const panel = activePanel(page)
+    await panel.getByLabel('Skriv en oppdatering').fill('Byttet sikring.')
+    await panel.getByRole('button', { name: 'Publiser' }).click()
+    const button = panel.locator(opener)
+    const focusOn = (selector: string) => page.evaluate((inside) => !!document.activeElement?.closest(inside), selector)
+
+    await button.focus()
+    await page.keyboard.press('Enter')
+    await expect.poll(() => focusOn(menu)).toBe(true)
+    await page.keyboard.press('Escape')
+    await expect.poll(() => panel.locator(menu).count()).toBe(0)
+    await expect.poll(() => focusOn(opener)).toBe(true)
+    await page.context().close()
+  })
+
+  it('the assignee menu gives the focus back to its button once the choice is saved', async () => {
+    const user = await createUser()
+    const id = await createTicket(user.email, { short_comment: 'Alarm på styremaskin', ship_id: 12 })
+    const { page } = await suite.openSignedIn({ user })
+    await openTicket(page, id)
+    const panel = activePanel(page)
+    const button = panel.locator('.assignee-button')
+    await button.focus()
+    await page.keyboard.press('Enter')
+    await panel.getByPlaceholder('Søk etter bruker…').fill('Kari H')
+    await page.keyboard.press('Tab')
+    await page.keyboard.press('Tab')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => button.locator('strong').textContent()).toBe('Kari Hansen')
+    await expect.poll(() => button.evaluate((el) => el === document.activeElement)).toBe(true)
+    await page.context().close()
+  })
+
   it('a refused picture keeps one update; the error names what is missing and a retry sends only that', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Lekkasje ved ventilblokk' })
@@ -281,14 +322,47 @@ describe('the creation form', () => {
   })
 })
 
-describe("the service's pictures", () => {
-  // Pinned down for issue 38: an SVG picture opened at its blob: address ran its script with the page's origin.
-  const HOSTILE_SVG =
-    '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" onload="localStorage.setItem(\'svg\', 1)">' +
-    '<script>localStorage.setItem("svg", 2)</script><rect width="40" height="30" fill="#0a0"/>' +
-    '<foreignObject width="40" height="30"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
-    '<a href="javascript:localStorage.setItem(\'svg\', 3)"><circle r="5"/></a></svg>'
+// Pinned down for issue 38: an SVG picture opened at its blob: address ran its script with the page's origin.
+const HOSTILE_SVG =
+  '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" onload="localStorage.setItem(\'svg\', 1)">' +
+  '<script>localStorage.setItem("svg", 2)</script><rect width="40" height="30" fill="#0a0"/>' +
+  '<foreignObject width="40" height="30"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>' +
+  '<a href="javascript:localStorage.setItem(\'svg\', 3)"><circle r="5"/></a></svg>'
 
+/** What the document at a blob: address opened as its own tab holds: its root, anything that can run, its shapes. */
+async function openedAlone(page: Page, address: string): Promise<[string, number, number]> {
+  expect(address).toMatch(/^blob:/)
+  const tab = await page.context().newPage()
+  await tab.goto(address)
+  const found = await tab.evaluate((): [string, number, number] => [
+    document.documentElement.localName,
+    document.querySelectorAll('script, foreignObject, [onload], [href^="javascript"]').length,
+    document.querySelectorAll('rect, circle').length,
+  ])
+  await tab.close()
+  return found
+}
+
+describe("the composer's pictures", () => {
+  it('an SVG picture chosen for an update waits at an address that holds nothing that can run', async () => {
+    const user = await createUser()
+    const id = await createTicket(user.email, { short_comment: 'Skisse av rommet', ship_id: 12 })
+    const { context, page } = await suite.openSignedIn({ user })
+    await openTicket(page, id)
+    const panel = activePanel(page)
+    await panel
+      .getByTestId('picture-picker')
+      .setInputFiles([{ name: 'skisse.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(HOSTILE_SVG) }])
+    const waiting = panel.locator('.pending img')
+    await expect.poll(() => waiting.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40)
+    expect(await openedAlone(page, (await waiting.getAttribute('src'))!)).toEqual(['svg', 0, 2])
+    expect(await page.evaluate(() => localStorage.getItem('svg'))).toBeNull()
+    takePolicyBreaches()
+    await context.close()
+  })
+})
+
+describe("the service's pictures", () => {
   it('an SVG picture is shown, and its blob: address holds nothing that can run', async () => {
     let id = 0
     for (let n = 1; n <= 40 && !id; n++) if ((await storedTicket(n)).pictures > 0) id = n
@@ -300,18 +374,7 @@ describe("the service's pictures", () => {
     await openTicket(page, id)
     const shown = activePanel(page).locator('.pictures-card img').first()
     await expect.poll(() => shown.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(40)
-    const address = (await shown.getAttribute('src'))!
-    expect(address).toMatch(/^blob:/)
-
-    const tab = await context.newPage()
-    await tab.goto(address)
-    expect(
-      await tab.evaluate(() => [
-        document.documentElement.localName,
-        document.querySelectorAll('script, foreignObject, [onload], [href^="javascript"]').length,
-        document.querySelectorAll('rect, circle').length,
-      ]),
-    ).toEqual(['svg', 0, 2])
+    expect(await openedAlone(page, (await shown.getAttribute('src'))!)).toEqual(['svg', 0, 2])
     expect(await page.evaluate(() => localStorage.getItem('svg'))).toBeNull()
     // Reading the hostile picture (to clean it) made the browser refuse its inline handler, as the policy says;
     // nothing else was refused.

@@ -3,6 +3,7 @@ import { ShipDatabase, enqueueDbWrite, openDatabase } from '@/features/ships/shi
 import { createShipSync, progressPercent, type ShipSyncServices, type SyncProgress } from '@/features/ships/shipSync'
 import { createSyncBlock } from '@/features/ships/syncBlock'
 import { FakeSql } from './fakeSql'
+import { cutOff } from '../support/fakeService'
 
 const ships = (ids: number[]) => ids.map((ship_id, i) => ({ ship_id, name: `Skip ${ship_id}`, order: i }))
 const range = (n: number, from = 1) => Array.from({ length: n }, (_, i) => from + i)
@@ -191,6 +192,15 @@ describe('syncShipData', () => {
     expect(sent.at(-1)).toBe('ROLLBACK')
     expect(sent.filter((q) => q.startsWith('INSERT INTO ship_general_cache')).length).toBeLessThanOrEqual(3 + 8)
     expect(sent.some((q) => q.startsWith('INSERT INTO sync_metadata') || q === 'COMMIT')).toBe(false)
+  })
+
+  it.each([
+    ['a page that is not JSON', () => new Response('<html><body>502 Bad Gateway</body></html>')],
+    ['a body cut off while it is read', () => cutOff('{"success":true,"data":[')],
+  ])("fails with its own text, never the browser's, on %s", async (_name, reply) => {
+    const { services } = setup(null, { success: true, data: [] })
+    services.get = async (path) => (path === '/sync/general' ? reply() : new Response('{}'))
+    await expect(createShipSync(services)()).rejects.toThrow(/^Backend returnerte ugyldig skipsinformasjon\.$/)
   })
 
   it('runs one sync at a time: a second call shares the run and gets no progress; after it settles a new one starts', async () => {

@@ -42,3 +42,14 @@ export function later<T>() {
   const promise = new Promise<T>((r) => (resolve = r))
   return { promise, resolve }
 }
+
+/** A reply whose body breaks off after `start`, as a dropped connection does: reading it fails with a TypeError. */
+export const cutOff = (start: string) =>
+  new Response(
+    new ReadableStream({
+      start: (controller) => {
+        controller.enqueue(new TextEncoder().encode(start))
+        controller.error(new TypeError('network error'))
+      },
+    }),
+  )

@@ -9,6 +9,7 @@ import { resolveFileUrl, type LibraryFile } from './libraryFiles'
 export const INVALID_FILE_LIST = 'Serveren returnerte ugyldige fildata.'
 export const UPLOAD_FAILED = 'Kunne ikke laste opp filen.'
 export const NO_FILE_ADDRESS = 'Tjenesten oppga ingen adresse for filen.'
+export const FILE_NOT_READ = 'Forbindelsen ble brutt mens filen ble hentet. Prøv igjen.'
 
 export interface FileListReply {
   isAdmin: boolean
@@ -60,5 +61,10 @@ export async function uploadLibraryFile(form: UploadForm): Promise<unknown> {
 export async function fetchFileBytes(url: string, accept: string, signal?: AbortSignal): Promise<ArrayBuffer> {
   if (!url) throw new Error(NO_FILE_ADDRESS)
   const reply = await authFetch(resolveFileUrl(url), { method: 'GET', headers: { Accept: accept }, signal })
-  return reply.arrayBuffer()
+  try {
+    return await reply.arrayBuffer()
+  } catch (failure) {
+    // A body cut off on its way fails with the browser's own English text (a TypeError); an abort passes as it is.
+    throw failure instanceof TypeError ? new Error(FILE_NOT_READ, { cause: failure }) : failure
+  }
 }

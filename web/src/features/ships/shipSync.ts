@@ -139,7 +139,10 @@ async function downloadRows(
   consoleText: string,
   failure: string,
 ): Promise<{ rows: unknown[]; count: unknown }> {
-  const reply = (await (await services.get(path)).json()) as SyncReply | null
+  const response = await services.get(path)
+  // A body that is not JSON, or is cut off while it is read, is as invalid as a wrong one: the browser's own text
+  // of the failure never reaches the user.
+  const reply = (await response.json().catch(() => null)) as SyncReply | null
   if (reply?.success !== true || !Array.isArray(reply.data)) {
     console.error(consoleText, reply)
     throw new Error(failure)

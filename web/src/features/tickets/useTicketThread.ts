@@ -4,7 +4,7 @@
 import { computed, reactive, shallowRef } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { errorText } from '@/lib/errorText'
-import { safePicture } from '@/lib/safePicture'
+import { pictureObjectUrl, safePicture } from '@/lib/safePicture'
 import { addTicketComment, ticketPageJson, uploadTicketImage } from './ticketClient'
 import { makeThumbnail } from './pictureThumbs'
 import type { TicketComment, TicketImage } from './ticketTypes'
@@ -87,8 +87,23 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
       flags.saving,
   )
 
+  /**
+   * The chosen files wait with an address of the page's origin that a user may open as its own tab: it is made from
+   * the picture made safe (an SVG cleaned of what can run), while the file itself is what goes up.
+   */
   function addPictures(files: readonly File[]): void {
-    for (const file of files) composer.pending.push({ id: crypto.randomUUID(), file, url: URL.createObjectURL(file) })
+    for (const file of files) {
+      const id = crypto.randomUUID()
+      composer.pending.push({ id, file, url: '' })
+      void pictureObjectUrl(file).then(
+        (url) => {
+          const waiting = composer.pending.find((entry) => entry.id === id)
+          if (waiting) waiting.url = url
+          else URL.revokeObjectURL(url)
+        },
+        (failure) => console.warn('Kunne ikke vise bildet som venter:', failure),
+      )
+    }
   }
 
   const addChosen = (files: Iterable<File>) => addPictures(imageFiles(files))

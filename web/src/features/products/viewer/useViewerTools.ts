@@ -26,6 +26,7 @@ export const TOOL_TEXTS = {
   movedAdmin: 'Tekstboksen er flyttet. Eksporter for å ta med plasseringen.',
   movedUser: 'Tekstboksen er flyttet i din visning. Plasseringen tilbakestilles når siden åpnes på nytt.',
   edited: 'Forklaringen er oppdatert. Eksporter før du forlater siden.',
+  textMissing: 'Skriv inn en forklarende tekst.',
   deleted: 'Forklaringen er fjernet. Eksporter for å ta med endringen.',
   exported:
     'Farger og forklaringer er eksportert. Legg den i prosjektet og bygg appen på nytt for å dele farger og forklaringer.',
@@ -273,7 +274,11 @@ export function useViewerTools(options: ViewerToolsOptions) {
   function saveAnnotationEdit(): void {
     const annotation = annotations.value.find((a) => a.id === editingId.value)
     const text = editor.text.trim()
-    if (!isAdmin() || !annotation || !text) return
+    if (!isAdmin() || !annotation) return
+    if (!text) {
+      status.value = TOOL_TEXTS.textMissing
+      return
+    }
     annotation.text = text.slice(0, MAX_ANNOTATION_TEXT)
     annotation.offset = [Number(editor.dx), Number(editor.dy)]
     status.value = TOOL_TEXTS.edited
