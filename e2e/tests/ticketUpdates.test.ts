@@ -154,7 +154,7 @@ describe('the updates thread', () => {
     await page.context().close()
   })
 
-  it('the assignee menu gives the focus back to its button once the choice is saved', async () => {
+  it('the assignee menu keeps its addresses whole when narrow and gives the focus back to its button once the choice is saved', async () => {
     const user = await createUser()
     const id = await createTicket(user.email, { short_comment: 'Alarm på styremaskin', ship_id: 12 })
     const { page } = await suite.openSignedIn({ user })
@@ -163,6 +163,13 @@ describe('the updates thread', () => {
     const button = panel.locator('.assignee-button')
     await button.focus()
     await page.keyboard.press('Enter')
+    // In the narrow window's side bar every name and address stays whole inside the menu.
+    await page.setViewportSize({ width: 500, height: 900 })
+    const cutOff = () =>
+      panel
+        .locator('.assignee-menu li :is(strong, small)')
+        .evaluateAll((texts) => texts.filter((text) => text.scrollWidth > text.clientWidth).map((t) => t.textContent))
+    await expect.poll(cutOff).toEqual([])
     await panel.getByPlaceholder('Søk etter bruker…').fill('Kari H')
     await page.keyboard.press('Tab')
     await page.keyboard.press('Tab')
