@@ -1,18 +1,17 @@
 #include "shell/window/window_transport.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <iostream>
 
 #include "shell/navigation_policy.h"
 #include "shell/permissions.h"
+#include "shell/private_folder.h"
 #include "shell/seam_wire.h"
 #include "shell/window/app_scheme.h"
 #include "shell/window/close_offer.h"
 #include "shell/window/downloads.h"
 #include "shell/window/gtk_compat.h"
 #include "shell/window/input_order.h"
+#include "shell/window/loopback_filter.h"
 #include "shell/window/main_frame_guard.h"
 #include "shell/window/main_loop_mailbox.h"
 #include "shell/window/memory_pressure.h"
@@ -272,14 +271,13 @@ status window_transport::open() {
         if (s.view) webkit_web_view_reload(s.view);
     });
 
-    // The data folder holds the page's local storage, the sign-in's token among it, and WebKit makes its folders
-    // and files with the umask (readable by every user of the machine): the folder is this user's alone first,
-    // also when an earlier start left it open.
-    if (g_mkdir_with_parents(s.data_dir.c_str(), 0700) != 0 || ::chmod(s.data_dir.c_str(), 0700) != 0) {
-        const std::string reason = g_strerror(errno);
-        return fail("Kan ikke åpne vinduet: datamappen " + s.data_dir + " kunne ikke gjøres privat: " + reason + ".");
-    }
+    // The data folder holds the page's local storage, the sign-in's token among it, and the cache folder what the
+    // page showed; WebKit makes its folders and files with the umask: both are this user's alone first, also when
+    // an earlier start left them open.
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
+    for (const auto& folder : {s.data_dir, cache_dir})
+        if (auto made = shell::make_private_folder(folder); !made)
+            return fail("Kan ikke åpne vinduet: " + made.error_message());
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = new_web_context(data);
@@ -296,6 +294,8 @@ status window_transport::open() {
     add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     add_script(content, input_count_script, isolated_world);
     add_script(content, pdf_viewer_script, nullptr, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+    if (auto filtered = add_loopback_filter(content, cache_dir + "/filters", s.files.content_policy()); !filtered)
+        return filtered;
 
     s.view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
