@@ -280,7 +280,6 @@ status window_transport::open() {
     add_script(content, page_bridge_script, nullptr);
     add_script(content, drag_region_script, nullptr);
     add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
-    add_script(content, input_count_script, isolated_world);
 
     s.view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
@@ -298,7 +297,11 @@ status window_transport::open() {
     g_signal_connect(s.view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
     g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
     compat::track_presses(GTK_WIDGET(s.view));
-    keep_input_order(s.view, isolated_world);
+    if (!keep_input_order(s.view, isolated_world)) {
+        g_object_unref(g_object_ref_sink(s.view));
+        s.view = nullptr;
+        return fail("Kan ikke åpne vinduet: meldingskanalen til siden kunne ikke settes opp.");
+    }
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), settings.title.c_str());
