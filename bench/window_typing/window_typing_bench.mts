@@ -30,8 +30,9 @@ const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
 const CHARACTERS = 200
 /** xdotool's delay between two keys: 40 a second. */
 const KEY_DELAY_MS = 25
-/** A burst is taken as over once nothing came for this long, also when characters are missing. */
-const QUIET_MS = 5000
+/** A burst is taken as over once nothing came for this long, also when characters are missing: long enough that
+ * keys still on their way to a busy page do not turn up in the next page's field. */
+const QUIET_MS = 20_000
 const BUSY_LOOPS = 8
 
 /** Letters and digits only: the same keys on every keyboard layout and nothing a switch or a form acts on. */
