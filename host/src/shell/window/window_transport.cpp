@@ -292,7 +292,6 @@ status window_transport::open() {
     add_script(content, page_bridge_script, nullptr);
     add_script(content, drag_region_script, nullptr);
     add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
-    add_script(content, input_count_script, isolated_world);
     add_script(content, pdf_viewer_script, nullptr, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     if (auto filtered = add_loopback_filter(content, cache_dir + "/filters", s.files.content_policy()); !filtered)
         return filtered;
@@ -314,7 +313,11 @@ status window_transport::open() {
     g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
     drop_print_requests(s.view);
     compat::track_presses(GTK_WIDGET(s.view));
-    keep_input_order(s.view, isolated_world);
+    if (!keep_input_order(s.view, isolated_world)) {
+        g_object_unref(g_object_ref_sink(s.view));
+        s.view = nullptr;
+        return fail("Kan ikke åpne vinduet: meldingskanalen til siden kunne ikke settes opp.");
+    }
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), settings.title.c_str());
