@@ -667,6 +667,20 @@ TEST_F(sql_service_test, printf_format_and_instr_answer_as_sqlites_own) {
         "SELECT instr('blåbær', CAST(x'A5' AS TEXT))",
         "SELECT instr(CAST(x'A56162' AS TEXT), CAST(x'A5' AS TEXT))",
         "SELECT instr('aXbXc', 'X')",
+        "SELECT replace('banana', 'an', 'AN')",
+        "SELECT replace('aaaa', 'aa', 'b')",
+        "SELECT replace('abc', '', 'x')",
+        "SELECT typeof(replace(123, '', 'x'))",
+        "SELECT replace(12321, 2, 'x')",
+        "SELECT replace('abc', 'c', '')",
+        "SELECT replace('abc', 'abcd', 'x')",
+        "SELECT replace('æøå', 'ø', 'oe')",
+        "SELECT replace(NULL, 'a', 'b')",
+        "SELECT replace('a', NULL, 'b')",
+        "SELECT replace('a', 'a', NULL)",
+        "SELECT hex(replace(x'610062', x'00', 'z'))",
+        "SELECT hex(replace('abc', x'0062', 'z'))",
+        "SELECT typeof(replace(x'6162', 'a', 'c'))",
         "SELECT printf('%d|%5.2f|%-4s|%q|%Q|%w|%c|%%|%x|%o|%e|%g|%!.3s', 42, 3.14159, 'ab', 'it''s', NULL, 'a\"b', "
         "'xyz', 255, 8, 12345.678, 0.0001, 'æøåæøå')",
         "SELECT printf('%*d|%-*d|%.*s|%.*f', 6, 42, -6, 7, 2, 'abcdef', 3, 2.5)",
@@ -692,15 +706,19 @@ TEST_F(sql_service_test, printf_format_and_instr_answer_as_sqlites_own) {
         EXPECT_EQ(text + "|\n", plain.dump(query));
     }
 
-    // SQLite's own instr() compares the needle at every position: this one call ran for hours.
+    // SQLite's own instr() and replace() compare the pattern at every position: each of these calls ran for hours.
     const auto start = std::chrono::steady_clock::now();
     auto quadratic = call("select", {{"db", url},
                                      {"query",
                                       "SELECT instr(printf('%.*c', 30000000, 'a'), printf('%.*c', 1000000, 'a') || "
-                                      "'b') AS at"}});
+                                      "'b') AS at, length(replace(printf('%.*c', 30000000, 'a'), printf('%.*c', "
+                                      "1000000, 'a') || 'b', '')) AS n"}});
     ASSERT_TRUE(quadratic.ok()) << quadratic.error_message();
-    EXPECT_EQ(quadratic.value(), (json::array({{{"at", 0}}})));
+    EXPECT_EQ(quadratic.value(), (json::array({{{"at", 0}, {"n", 30000000}}})));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT replace(printf('%.*c', 20000000, 'a'), 'a', 'bb') AS t"}})
+                  .error_message(),
+              "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.");
 }
 
 // Issue 50: retire() set the stop flag without waking the worker, so one that had already run the close job and gone

@@ -45,6 +45,36 @@ void instr(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int64(context, position);
 }
 
+// replace(X, Y, Z): X with each Y, from the left and not overlapping, replaced by Z, as text; X itself when Y is
+// empty or begins with a zero byte; null when any of them is null.
+void replace(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!text) return;
+    const auto text_size = static_cast<std::size_t>(sqlite3_value_bytes(argv[0]));
+    auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!pattern) return;
+    if (!pattern[0]) return sqlite3_result_value(context, argv[0]);
+    const auto pattern_size = static_cast<std::size_t>(sqlite3_value_bytes(argv[1]));
+    auto* replacement = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    if (!replacement) return;
+    const auto replacement_size = static_cast<std::size_t>(sqlite3_value_bytes(argv[2]));
+    auto& self = *static_cast<bounded_functions*>(sqlite3_user_data(context));
+    const auto limit = static_cast<std::size_t>(self.length_limit());
+    std::string out;
+    std::size_t from = 0;
+    while (from < text_size) {
+        const void* found = memmem(text + from, text_size - from, pattern, pattern_size);
+        if (!found) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        if (out.size() + (at - from) + replacement_size > limit) return sqlite3_result_error_toobig(context);
+        out.append(text + from, at - from).append(replacement, replacement_size);
+        from = at + pattern_size;
+    }
+    if (out.size() + (text_size - from) > limit) return sqlite3_result_error_toobig(context);
+    out.append(text + from, text_size - from);
+    sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // The characters that the widths and precisions of a printf() format ask for, read as SQLite's printf() reads them
 // (from the format, and from the arguments that "*" takes): the padding of every conversion, and the digits or
 // repeats that a precision asks of a number or of %c (of a text, a precision only takes less). Stops where SQLite
@@ -193,6 +223,8 @@ bounded_functions::~bounded_functions() {
 int bounded_functions::install(sqlite3* db) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     int rc = sqlite3_create_function_v2(db, "instr", 2, flags, this, &instr, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "replace", 3, flags, this, &replace, nullptr, nullptr, nullptr);
     for (const char* name : {"printf", "format"})
         if (rc == SQLITE_OK)
             rc = sqlite3_create_function_v2(db, name, -1, flags, this, &printf_function, nullptr, nullptr, nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // SQL functions that take the place of SQLite's own where one call of those could hold a connection's worker for
 // hours or end in a silent null:
-//   instr(X, Y)        the same answer, found in time linear in the lengths (SQLite's own compares Y at every
-//                      position of X, so a 32 MB text ran for hours in a single step that no interrupt reaches);
+//   instr(X, Y)        the same answers, found in time linear in the lengths (SQLite's own compare Y at every
+//   replace(X, Y, Z)   position of X, so a 32 MB text ran for hours in a single step that no interrupt reaches);
 //   printf / format    the same text, but one that would grow past the length limit fails with SQLITE_TOOBIG
 //                      instead of answering null, and one whose widths and precisions alone add up to more than the
 //                      limit fails before it starts (SQLite's own repeats "%.*c" characters one by one up to the
