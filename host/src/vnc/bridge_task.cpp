@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -146,7 +147,9 @@ struct ready_sides {
 // So while it writes to one side it reads from neither: a stalled side holds up both directions until its write
 // deadline ends the session. Pings from the viewer are answered by Beast while it reads a message.
 asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
-    auto sides = std::make_shared<ready_sides>(co_await asio::this_coro::executor);
+    // The completions run on the relay's own executor, never beside it (the sockets may have been made on another).
+    const auto executor = co_await asio::this_coro::executor;
+    auto sides = std::make_shared<ready_sides>(executor);
     std::vector<unsigned char> buffer(relay_buffer_bytes);
     std::minstd_rand random(std::random_device{}());
     std::bernoulli_distribution coin;
@@ -156,10 +159,11 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
     for (;;) {
         if (!viewer_reading) {
             viewer_reading = true;
-            ws.async_read(sides->message, [sides](boost::system::error_code ec, std::size_t) {
-                sides->viewer_read = ec;
-                sides->wake.cancel();
-            });
+            ws.async_read(sides->message,
+                          asio::bind_executor(executor, [sides](boost::system::error_code ec, std::size_t) {
+                              sides->viewer_read = ec;
+                              sides->wake.cancel();
+                          }));
         }
         if (!hmi_read && (sides->hmi_readable || !hmi_waiting)) {
             // Bytes that are already there are taken at once, without a wait.
@@ -171,10 +175,11 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
                 hmi_read.emplace(read_ec, n);
             } else {
                 hmi_waiting = true;
-                hmi.async_wait(tcp::socket::wait_read, [sides](boost::system::error_code ec) {
-                    sides->hmi_readable = ec;
-                    sides->wake.cancel();
-                });
+                hmi.async_wait(tcp::socket::wait_read,
+                               asio::bind_executor(executor, [sides](boost::system::error_code ec) {
+                                   sides->hmi_readable = ec;
+                                   sides->wake.cancel();
+                               }));
             }
         }
         if (!sides->viewer_read && !hmi_read) {
