@@ -249,10 +249,9 @@ test('SIGTERM during a long SQL step ends the program at once', async () => {
     await page.goto(own.startUrl)
     const seam = await openSeamSession(page)
     expect((await seam.call('plugin:sql|load', { db: 'sqlite:lang.db' })).ok).toBe(true)
-    // The reply never comes: the program ends first.
-    const step = seam
-      .call('plugin:sql|select', { db: 'sqlite:lang.db', query: "SELECT printf('%.*c', 900000000, 'x') AS t" })
-      .catch(() => undefined)
+    // A statement that runs until it is stopped. The reply never comes: the program ends first.
+    const query = 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS n FROM c'
+    const step = seam.call('plugin:sql|select', { db: 'sqlite:lang.db', query }).catch(() => undefined)
     await sleep(300)
     const start = performance.now()
     await own.stop()

@@ -101,6 +101,22 @@ struct raw_db {
     }
 };
 
+// The threads this process has now.
+std::size_t thread_count() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// Polls `condition` until it holds or `limit` has passed; answers its last value.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::seconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 class sql_service_test : public ::testing::Test {
 protected:
     fs::path root = fs::temp_directory_path() / ("zelmo-sql-" + std::to_string(std::random_device{}()));
@@ -524,17 +540,30 @@ TEST_F(sql_service_test, the_reply_cap_counts_the_reply_as_it_is_written) {
 }
 
 // Issue 38: printf('%.*c', 900000000, 'x') is one step that neither close nor the program's end could stop: it built
-// a gigabyte for 27 s. No value may grow past what a reply can carry, so such a step stops growing at the cap
-// (printf() then gives null, as SQLite's printf does for a text too long; other functions fail).
+// a gigabyte for 27 s. No value may grow past what a reply can carry. Issue 50: printf() then answered null, after
+// 6-9 s, as if that were the text; it fails like every other function, at once when its widths alone are too many.
 TEST_F(sql_service_test, no_value_grows_past_what_a_reply_can_carry) {
     ASSERT_TRUE(load().ok());
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT printf('%.*c', 900000000, 'x') AS t"}}).value(),
-              (json::array({{{"t", nullptr}}})));
+    const std::string reply_too_large =
+        "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.";
+    for (const char* query :
+         {"SELECT printf('%.*c', 900000000, 'x') AS t", "SELECT format('%900000000d', 1) AS t",
+          "SELECT printf('%.20000000c%.20000000c', 'x', 'y') AS t", "SELECT printf('%.*d', 40000000, 7) AS t",
+          "SELECT printf('%s%s', printf('%.*c', 20000000, 'a'), printf('%.*c', 20000000, 'b')) AS t"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(call("select", {{"db", url}, {"query", query}}).error_message(), reply_too_large);
+    }
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "peak grew by more than 200 MB (in KB)";
+    EXPECT_EQ(call("execute", {{"db", url},
+                               {"query",
+                                "INSERT INTO sync_metadata VALUES (printf('%.*c', 900000000, "
+                                "'x'), 1)"}})
+                  .error_message(),
+              "En verdi i setningen blir for stor (over 32 MB).");
     EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT zeroblob(40000000) AS b"}}).error_message(),
               "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.");
     EXPECT_EQ(
@@ -616,7 +645,8 @@ TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_
               "For mange åpne databaser (høyst 4). Lukk en database før du laster en ny.");
     EXPECT_FALSE(fs::exists(folder / "db5.db"));
     ASSERT_TRUE(call("close", {{"db", "sqlite:db1.db"}}).ok());
-    EXPECT_TRUE(load("sqlite:db5.db").ok());
+    // The closed database's worker counts until it has ended, a moment later.
+    EXPECT_TRUE(eventually([&] { return load("sqlite:db5.db").ok(); }));
     EXPECT_TRUE(load("sqlite:db6.db", 1).ok()) << "the cap is per page";
     ASSERT_TRUE(call("close", json::object()).ok());
     ASSERT_TRUE(call("close", json::object(), 1).ok());
@@ -632,6 +662,194 @@ TEST_F(sql_service_test, open_databases_are_capped_and_a_failed_thread_start_is_
         std::_Exit(refused && closed ? 0 : 1);
     };
     EXPECT_EXIT(without_threads(), ::testing::ExitedWithCode(0), "");
+}
+
+// Issue 50: printf(), format() and instr() are the program's own, so that a single call can neither run for hours
+// nor answer a silent null; they answer what SQLite's own answer, as a plain SQLite connection shows.
+TEST_F(sql_service_test, printf_format_and_instr_answer_as_sqlites_own) {
+    ASSERT_TRUE(load().ok());
+    raw_db plain(root / "plain.db");
+    const char* queries[] = {
+        "SELECT instr('hello world', 'o')",
+        "SELECT instr('hello world', 'world')",
+        "SELECT instr('hello', 'xyz')",
+        "SELECT instr('hello', '')",
+        "SELECT instr('', '')",
+        "SELECT instr('', 'a')",
+        "SELECT instr(NULL, 'a')",
+        "SELECT instr('a', NULL)",
+        "SELECT instr('æøå blåbær', 'bær')",
+        "SELECT instr('ab', 'abc')",
+        "SELECT instr(x'00010203', x'0203')",
+        "SELECT instr(x'00010203', x'09')",
+        "SELECT instr(x'616263', 'bc')",
+        "SELECT instr('abc', x'63')",
+        "SELECT instr(12345, 34)",
+        "SELECT instr(1.5, '.')",
+        "SELECT instr('blåbær', CAST(x'A5' AS TEXT))",
+        "SELECT instr(CAST(x'A56162' AS TEXT), CAST(x'A5' AS TEXT))",
+        "SELECT instr('aXbXc', 'X')",
+        "SELECT replace('banana', 'an', 'AN')",
+        "SELECT replace('aaaa', 'aa', 'b')",
+        "SELECT replace('abc', '', 'x')",
+        "SELECT typeof(replace(123, '', 'x'))",
+        "SELECT replace(12321, 2, 'x')",
+        "SELECT replace('abc', 'c', '')",
+        "SELECT replace('abc', 'abcd', 'x')",
+        "SELECT replace('æøå', 'ø', 'oe')",
+        "SELECT replace(NULL, 'a', 'b')",
+        "SELECT replace('a', NULL, 'b')",
+        "SELECT replace('a', 'a', NULL)",
+        "SELECT hex(replace(x'610062', x'00', 'z'))",
+        "SELECT hex(replace('abc', x'0062', 'z'))",
+        "SELECT typeof(replace(x'6162', 'a', 'c'))",
+        "SELECT printf('%d|%5.2f|%-4s|%q|%Q|%w|%c|%%|%x|%o|%e|%g|%!.3s', 42, 3.14159, 'ab', 'it''s', NULL, 'a\"b', "
+        "'xyz', 255, 8, 12345.678, 0.0001, 'æøåæøå')",
+        "SELECT printf('%*d|%-*d|%.*s|%.*f', 6, 42, -6, 7, 2, 'abcdef', 3, 2.5)",
+        "SELECT printf('%,d|%+d|% d|%05d|%#x|%lld|%llu', 1234567, 5, 5, 42, 255, 9007199254740993, -1)",
+        "SELECT printf('%.3c|%5c|%-5c', 'ø', 'x', 'y')",
+        "SELECT printf('%s and %s', 'one')",
+        "SELECT printf('no conversions')",
+        "SELECT printf('%')",
+        "SELECT printf('%n%d%T%d', 1, 2)",
+        "SELECT printf(NULL, 1)",
+        "SELECT printf()",
+        "SELECT format('%s=%d', 'n', 3)",
+        "SELECT typeof(printf('%d', 1))",
+        "SELECT printf('%.100000000s', 'short')",
+        "SELECT length(printf('%.*c', 1000000, 'x'))",
+    };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        auto own = call("select", {{"db", url}, {"query", std::string(query) + " AS v"}});
+        ASSERT_TRUE(own.ok()) << own.error_message();
+        const json& v = own.value()[0]["v"];
+        const std::string text = v.is_null() ? "NULL" : v.is_string() ? v.get<std::string>() : v.dump();
+        EXPECT_EQ(text + "|\n", plain.dump(query));
+    }
+
+    // SQLite's own instr() and replace() compare the pattern at every position: each of these calls ran for hours.
+    const auto start = std::chrono::steady_clock::now();
+    auto quadratic = call("select", {{"db", url},
+                                     {"query",
+                                      "SELECT instr(printf('%.*c', 30000000, 'a'), printf('%.*c', 1000000, 'a') || "
+                                      "'b') AS at, length(replace(printf('%.*c', 30000000, 'a'), printf('%.*c', "
+                                      "1000000, 'a') || 'b', '')) AS n"}});
+    ASSERT_TRUE(quadratic.ok()) << quadratic.error_message();
+    EXPECT_EQ(quadratic.value(), (json::array({{{"at", 0}, {"n", 30000000}}})));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT replace(printf('%.*c', 20000000, 'a'), 'a', 'bb') AS t"}})
+                  .error_message(),
+              "Svaret fra spørringen er for stort (over 32 MB). Hent færre rader eller kolonner.");
+}
+
+// Issue 50: retire() set the stop flag without waking the worker, so one that had already run the close job and gone
+// back to waiting slept for ever: 8 % of closes left a thread. Pages that come and go leave none.
+TEST_F(sql_service_test, pages_that_load_four_databases_and_go_leave_no_thread_behind) {
+    const std::size_t baseline = thread_count();
+    const std::string still_closing =
+        "For mange databaser er åpne eller holder ennå på å lukkes (høyst 32). Prøv igjen om litt.";
+    for (std::uint64_t page = 1; page <= 1000; ++page) {
+        std::vector<std::string> urls;
+        for (int i = 1; i <= 4; ++i) urls.push_back("sqlite:db" + std::to_string(i) + ".db");
+        std::vector<std::future<result<json>>> loads;
+        for (const auto& db : urls) loads.push_back(send("load", {{"db", db}}, page));
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            ASSERT_EQ(loads[i].wait_for(20s), std::future_status::ready) << "page " << page;
+            auto loaded = loads[i].get();
+            // Workers of pages that went a moment ago count against the program's cap until they have ended.
+            if (!loaded.ok() && loaded.error_message() == still_closing)
+                ASSERT_TRUE(eventually([&] { return load(urls[i], page).ok(); })) << "page " << page;
+            else
+                ASSERT_TRUE(loaded.ok()) << "page " << page << ": " << loaded.error_message();
+        }
+        ASSERT_TRUE(call("select", {{"db", urls[0]}, {"query", "SELECT 1 AS one"}}, page).ok());
+        // A serve-mode tab that closes or reloads, or a page that closes its databases itself.
+        if (page % 2)
+            service->client_left(page);
+        else
+            ASSERT_TRUE(call("close", json::object(), page).ok());
+    }
+    EXPECT_TRUE(eventually([&] { return thread_count() <= baseline; }))
+        << thread_count() << " threads, " << baseline << " before the pages came";
+}
+
+// Issue 50: a closed database's worker still in a step that close cannot cut short did not count against the cap:
+// load, long step, close, again gave one page 12 live workers. A worker counts until it has ended.
+TEST_F(sql_service_test, a_page_holds_no_more_workers_than_its_cap_open_or_closing) {
+    const std::string db1 = "sqlite:db1.db";
+    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(load("sqlite:db" + std::to_string(i) + ".db").ok()) << i;
+    ASSERT_TRUE(call("execute", {{"db", db1}, {"query", "CREATE TABLE t (x)"}}).ok());
+    ASSERT_TRUE(call("execute", {{"db", db1}, {"query", "PRAGMA busy_timeout = 600000"}}).ok());
+    // Another program reads db1, so the page's write waits for it at its commit, holding the write lock meanwhile:
+    // a step that no interrupt ends while the wait lasts.
+    raw_db reader(folder / "db1.db");
+    reader.exec("BEGIN");
+    ASSERT_EQ(reader.dump("SELECT count(*) FROM t"), "0|\n");
+    auto waiting = send("execute", {{"db", db1}, {"query", "INSERT INTO t VALUES (1)"}});
+    raw_db probe(folder / "db1.db");
+    ASSERT_TRUE(eventually([&] {
+        const bool writer_busy = sqlite3_exec(probe.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        if (!writer_busy) sqlite3_exec(probe.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return writer_busy;
+    })) << "the page's write never began";
+
+    ASSERT_TRUE(call("close", {{"db", db1}}).ok());
+    EXPECT_EQ(load("sqlite:db5.db").error_message(),
+              "For mange databaser er åpne eller holder ennå på å lukkes (høyst 4). Prøv igjen om litt.");
+    EXPECT_TRUE(load("sqlite:db5.db", 1).ok()) << "other pages are not held up";
+
+    reader.exec("ROLLBACK");
+    EXPECT_EQ(waiting.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(eventually([&] { return load("sqlite:db5.db").ok(); })) << "the slot is free once the worker ended";
+}
+
+// Issue 50: PRAGMA hard_heap_limit = 1000000 from one page made every other page's statements fail with "out of
+// memory" until the program ended. Pragmas that set state of the whole process are refused; the page's own ones
+// (the ship cache's WAL and busy timeout) still work.
+TEST_F(sql_service_test, pragmas_that_set_the_whole_process_are_refused) {
+    struct restore_process_state {
+        ~restore_process_state() {
+            sqlite3_hard_heap_limit64(0);
+            sqlite3_soft_heap_limit64(0);
+            sqlite3_temp_directory = nullptr;
+        }
+    } restore;
+    ASSERT_TRUE(load(url, 1).ok());
+    ASSERT_TRUE(load(url, 2).ok());
+    struct pragma_case {
+        std::string query;
+        std::string name;
+    } cases[] = {
+        {"PRAGMA hard_heap_limit = 1000000", "hard_heap_limit"},
+        {"PRAGMA soft_heap_limit = 1000000", "soft_heap_limit"},
+        {"pragma Hard_Heap_Limit", "hard_heap_limit"},
+        {"PRAGMA main.soft_heap_limit = 1", "soft_heap_limit"},
+        {"PRAGMA temp_store_directory = '/nonexistent'", "temp_store_directory"},
+        {"PRAGMA data_store_directory = '/nonexistent'", "data_store_directory"},
+        {"SELECT * FROM pragma_hard_heap_limit", "hard_heap_limit"},
+        {"SELECT * FROM pragma_soft_heap_limit", "soft_heap_limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        for (const char* operation : {"execute", "select"})
+            EXPECT_EQ(call(operation, {{"db", url}, {"query", c.query}}, 1).error_message(),
+                      "PRAGMA " + c.name + " gjelder hele programmet og er ikke tillatt.");
+    }
+    EXPECT_EQ(sqlite3_hard_heap_limit64(-1), 0);
+    EXPECT_EQ(sqlite3_soft_heap_limit64(-1), 0);
+    EXPECT_EQ(sqlite3_temp_directory, nullptr);
+
+    auto big = call("select", {{"db", url}, {"query", "SELECT length(zeroblob(20000000)) AS n"}}, 2);
+    ASSERT_TRUE(big.ok()) << big.error_message();
+    EXPECT_EQ(big.value(), (json::array({{{"n", 20000000}}})));
+    ASSERT_TRUE(load(url, 3).ok());
+    EXPECT_EQ(call("select", {{"db", url}, {"query", "PRAGMA journal_mode = WAL"}}, 3).value(),
+              (json::array({{{"journal_mode", "wal"}}})));
+    EXPECT_TRUE(call("execute", {{"db", url}, {"query", "PRAGMA busy_timeout = 15000"}}, 3).ok());
+    EXPECT_EQ(
+        call("select", {{"db", url}, {"query", "SELECT * FROM pragma_table_info('sync_metadata')"}}, 3).value().size(),
+        2u);
 }
 
 }  // namespace

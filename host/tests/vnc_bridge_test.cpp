@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <cerrno>
 #include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "base/runtime.h"
 #include "support/loopback_client.h"
@@ -24,7 +29,7 @@ using test::ws_viewer;
 class VncBridge : public ::testing::Test {
 protected:
     // Starts a bridge to `target` (the scripted HMI by default) and returns its listener's port.
-    std::uint16_t start(bridge_limits limits = quick_limits(), std::optional<tcp::endpoint> target = {}) {
+    std::uint16_t start(bridge_limits limits = {}, std::optional<tcp::endpoint> target = {}) {
         tcp::acceptor listener(rt_.executor(), tcp::endpoint(asio::ip::address_v4::loopback(), 0));
         auto port = listener.local_endpoint().port();
         task_ = start_bridge_task(
@@ -54,7 +59,7 @@ protected:
     }
 
     // The session's single event, once the task has finished.
-    std::optional<std::string> outcome(std::chrono::milliseconds limit = 5s) {
+    std::optional<std::string> outcome(std::chrono::milliseconds limit = 30s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!task_.finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
         EXPECT_TRUE(task_.finished());
@@ -234,6 +239,58 @@ TEST_F(VncBridge, RelaysBinaryBothWaysOneMessagePerReadAndDropsText) {
     EXPECT_EQ(outcome(), std::nullopt);
 }
 
+// Writes all of `bytes` to a duplicate of `socket` from a thread of its own, so that the test can read meanwhile.
+std::thread write_in_background(tcp::socket& socket, std::string bytes) {
+    const int fd = ::dup(socket.native_handle());
+    return std::thread([fd, bytes = std::move(bytes)] {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, 20'000) <= 0) break;
+            const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+            if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
+// Issue 50: the relay read the HMI in reads of up to 256 KiB, and did so while it was still writing to the HMI, so a
+// 128,000-byte burst reached the viewer as one message. The relay does one thing at a time, and each HMI read of at
+// most 65,536 bytes is one message.
+TEST_F(VncBridge, WhileTheRelayWritesToTheHmiItReadsNeitherSideAndABurstArrivesInReadsOf64KiB) {
+    auto r = connect(start());
+    ASSERT_TRUE(r.hmi);
+    // More than the bridge's socket and the HMI's socket take while the HMI does not read: the write waits.
+    std::string message(12 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>(i % 251);
+    ASSERT_TRUE(r.viewer->send(message, true, 20s));
+    pollfd hmi_socket{r.hmi->socket().native_handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&hmi_socket, 1, 20'000), 1) << "the write to the HMI has begun";
+
+    std::string burst(128'000, '\0');
+    for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>(i * 13 + i / 256);
+    auto writer = write_in_background(r.hmi->socket(), burst);
+    pollfd viewer_socket{boost::beast::get_lowest_layer(r.viewer->ws()).socket().native_handle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&viewer_socket, 1, 500), 0) << "the HMI's bytes must wait until the write to the HMI is done";
+
+    auto written = r.hmi->read_exactly(message.size(), 20s);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == message) << "the viewer's message reaches the HMI whole";
+    std::string received;
+    while (received.size() < burst.size()) {
+        auto m = r.viewer->read(10s);
+        ASSERT_TRUE(m.data) << m.error.message();
+        EXPECT_TRUE(m.binary);
+        EXPECT_LE(m.data->size(), 65'536u);
+        received += *m.data;
+    }
+    writer.join();
+    EXPECT_TRUE(received == burst) << "the burst arrives whole and in order";
+    task_.cancel();
+    EXPECT_EQ(outcome(), std::nullopt);
+}
+
 TEST_F(VncBridge, EitherSideClosingEndsQuietly) {
     {
         SCOPED_TRACE("the HMI closes");
@@ -264,7 +321,7 @@ TEST_F(VncBridge, EitherSideClosingEndsQuietly) {
 }
 
 TEST_F(VncBridge, AViewerThatStopsReadingHitsTheSendDeadline) {
-    auto r = connect(start());
+    auto r = connect(start(quick_limits()));
     ASSERT_TRUE(r.hmi);
     boost::beast::get_lowest_layer(r.viewer->ws()).socket().set_option(asio::socket_base::receive_buffer_size(4096));
     std::string chunk(64 * 1024, 'x');
@@ -274,7 +331,7 @@ TEST_F(VncBridge, AViewerThatStopsReadingHitsTheSendDeadline) {
 }
 
 TEST_F(VncBridge, AnHmiThatStopsReadingHitsTheWriteDeadline) {
-    auto r = connect(start(), 4096);
+    auto r = connect(start(quick_limits()), 4096);
     ASSERT_TRUE(r.hmi);
     std::string chunk(64 * 1024, 'y');
     auto began = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -18,6 +19,7 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -70,27 +72,31 @@ asio::awaitable<void> until_stopped(detail::task_control& control) {
     co_await control.stop.async_wait(tuple_awaitable);
 }
 
-// Watches one direction's writes: completes once a write has been pending for `limit`. Costs each write only a
-// clock reading, and an idle direction one timer wake-up per `limit`. A write that starts while the watch
-// sleeps has a deadline no earlier than the wake-up, so every deadline is met exactly.
+// Watches the relay's writes: completes with the pending write's failure text once it has been pending for
+// `limit`. Costs each write only a clock reading, and an idle relay one timer wake-up per `limit`. A write that
+// starts while the watch sleeps has a deadline no earlier than the wake-up, so every deadline is met exactly.
 class write_watch {
 public:
-    void begin() { started_ = clock_type::now(); }
+    void begin(std::string_view too_slow) {
+        started_ = clock_type::now();
+        too_slow_ = too_slow;
+    }
     void end() { started_.reset(); }
 
-    asio::awaitable<void> expired(clock_type::duration limit) {
+    asio::awaitable<std::string> expired(clock_type::duration limit) {
         asio::steady_timer timer(co_await asio::this_coro::executor);
         for (;;) {
             auto now = clock_type::now();
-            if (started_ && now - *started_ >= limit) co_return;
+            if (started_ && now - *started_ >= limit) co_return std::string(too_slow_);
             timer.expires_at(started_ ? *started_ + limit : now + limit);
             auto [ec] = co_await timer.async_wait(tuple_awaitable);
-            if (ec) co_return;  // cancelled: the pump beside it has ended
+            if (ec) co_return std::string();  // cancelled: the relay beside it has ended
         }
     }
 
 private:
     std::optional<clock_type::time_point> started_;  // when the pending write began
+    std::string_view too_slow_;
 };
 
 // Reads the viewer's upgrade request and answers it: 403 for a wrong path or a query, Beast's own refusal for
@@ -126,81 +132,98 @@ bool viewer_ended_quietly(const boost::system::error_code& ec) {
     return ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::operation_aborted;
 }
 
-// Viewer to HMI: binary messages become the HMI's byte stream; text and control messages write nothing (Beast
-// answers pings itself while reading). The next message is read only after the last one is written.
-asio::awaitable<ending> pump_viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
-    beast::flat_buffer message;
-    for (;;) {
-        auto [read_ec, read_bytes] = co_await ws.async_read(message, tuple_awaitable);
-        if (viewer_ended_quietly(read_ec)) co_return std::nullopt;
-        if (read_ec) co_return read_ec.message();
-        if (ws.got_binary() && message.size() > 0) {
-            watch.begin();
-            auto [write_ec, written] = co_await asio::async_write(hmi, message.data(), tuple_awaitable);
-            watch.end();
-            if (write_ec) co_return write_ec.message();
-        }
-        message.consume(message.size());
-    }
-}
-
-// The viewer's socket lets the system gather segments while the HMI keeps the buffer full, and sends at once
-// (no-delay) otherwise: a full read's message is a little longer than a whole number of the loopback's largest
-// segments, and sent without delay each would leave a runt segment (one more wake-up of the viewer) behind it. A full
-// read most often has more behind it; when it had not, the next read finds nothing, and turning no-delay on before
-// waiting sends what the socket still holds. So the last message of every burst goes out at once, at no extra system
-// call for the messages in between.
-class viewer_coalescing {
-public:
-    void gather(viewer_stream& ws, bool more_likely) {
-        if (more_likely == gathering_) return;
-        boost::system::error_code ec;
-        ws.next_layer().set_option(tcp::no_delay(!more_likely), ec);
-        if (!ec) gathering_ = more_likely;
-    }
-
-private:
-    bool gathering_ = false;  // the socket starts with no-delay on
+// What each side has ready for the relay. Shared with the completions of the waits the relay starts, which touch
+// nothing else: a completion that arrives after the session ended finds only this.
+struct ready_sides {
+    explicit ready_sides(const asio::any_io_executor& executor) : wake(executor, clock_type::time_point::max()) {}
+    asio::steady_timer wake;                                // its wait ends when a side becomes ready
+    beast::flat_buffer message;                             // the viewer's next message
+    std::optional<boost::system::error_code> viewer_read;   // the viewer's read has ended, so
+    std::optional<boost::system::error_code> hmi_readable;  // the HMI has bytes, its end or an error to read
 };
 
-// HMI to viewer: each read becomes one binary message; the next read starts only after the message is sent.
-asio::awaitable<ending> pump_hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
+// The relay, cycle after cycle: each cycle waits until the viewer's next message or the HMI's bytes are there,
+// serves one of them (chosen at random when both are), and handles it completely before the next cycle starts.
+// So while it writes to one side it reads from neither: a stalled side holds up both directions until its write
+// deadline ends the session. Pings from the viewer are answered by Beast while it reads a message.
+asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_watch& watch) {
+    // The completions run on the relay's own executor, never beside it (the sockets may have been made on another).
+    const auto executor = co_await asio::this_coro::executor;
+    auto sides = std::make_shared<ready_sides>(executor);
     std::vector<unsigned char> buffer(relay_buffer_bytes);
-    viewer_coalescing coalescing;
+    std::minstd_rand random(std::random_device{}());
+    std::bernoulli_distribution coin;
+    bool viewer_reading = false;
+    bool hmi_waiting = false;
+    std::optional<std::pair<boost::system::error_code, std::size_t>> hmi_read;  // a read already made
     for (;;) {
-        // Bytes that are already there are taken at once; waiting for them would hand the session to another
-        // worker thread for every message.
-        boost::system::error_code read_ec;
-        std::size_t n = hmi.read_some(asio::buffer(buffer), read_ec);
-        if (read_ec == asio::error::would_block) {
-            coalescing.gather(ws, false);
-            std::tie(read_ec, n) = co_await hmi.async_read_some(asio::buffer(buffer), tuple_awaitable);
+        if (!viewer_reading) {
+            viewer_reading = true;
+            ws.async_read(sides->message,
+                          asio::bind_executor(executor, [sides](boost::system::error_code ec, std::size_t) {
+                              sides->viewer_read = ec;
+                              sides->wake.cancel();
+                          }));
         }
+        if (!hmi_read && (sides->hmi_readable || !hmi_waiting)) {
+            // Bytes that are already there are taken at once, without a wait.
+            sides->hmi_readable.reset();
+            hmi_waiting = false;
+            boost::system::error_code read_ec;
+            std::size_t n = hmi.read_some(asio::buffer(buffer), read_ec);
+            if (read_ec != asio::error::would_block) {
+                hmi_read.emplace(read_ec, n);
+            } else {
+                hmi_waiting = true;
+                hmi.async_wait(tcp::socket::wait_read,
+                               asio::bind_executor(executor, [sides](boost::system::error_code ec) {
+                                   sides->hmi_readable = ec;
+                                   sides->wake.cancel();
+                               }));
+            }
+        }
+        if (!sides->viewer_read && !hmi_read) {
+            auto [ec] = co_await sides->wake.async_wait(tuple_awaitable);
+            // Only the relay's own stop cancels the wait without making a side ready.
+            if (ec && !sides->viewer_read && !sides->hmi_readable) co_return std::nullopt;
+            continue;
+        }
+
+        if (sides->viewer_read && (!hmi_read || coin(random))) {
+            auto read_ec = *sides->viewer_read;
+            sides->viewer_read.reset();
+            viewer_reading = false;
+            if (viewer_ended_quietly(read_ec)) co_return std::nullopt;
+            if (read_ec) co_return read_ec.message();
+            if (ws.got_binary() && sides->message.size() > 0) {
+                watch.begin(hmi_stopped_reading);
+                auto [write_ec, written] = co_await asio::async_write(hmi, sides->message.data(), tuple_awaitable);
+                watch.end();
+                if (write_ec) co_return write_ec.message();
+            }
+            sides->message.consume(sides->message.size());
+            continue;
+        }
+
+        auto [read_ec, n] = *hmi_read;
+        hmi_read.reset();
         if (read_ec == asio::error::eof) {
             // A close message without code or reason; its outcome does not matter.
             co_await ws.async_close(websocket::close_reason{}, tuple_awaitable);
             co_return std::nullopt;
         }
         if (read_ec) co_return read_ec.message();
-        coalescing.gather(ws, n == buffer.size());
-        watch.begin();
+        watch.begin(viewer_stopped_reading);
         auto [write_ec, sent] = co_await ws.async_write(asio::buffer(buffer.data(), n), tuple_awaitable);
         watch.end();
         if (write_ec) co_return write_ec.message();
     }
 }
 
-asio::awaitable<ending> viewer_to_hmi(viewer_stream& ws, tcp::socket& hmi, clock_type::duration write_deadline) {
+asio::awaitable<ending> relay(viewer_stream& ws, tcp::socket& hmi, clock_type::duration write_deadline) {
     write_watch watch;
-    auto outcome = co_await (pump_viewer_to_hmi(ws, hmi, watch) || watch.expired(write_deadline));
-    if (outcome.index() == 1) co_return std::string(hmi_stopped_reading);
-    co_return std::get<0>(std::move(outcome));
-}
-
-asio::awaitable<ending> hmi_to_viewer(viewer_stream& ws, tcp::socket& hmi, clock_type::duration write_deadline) {
-    write_watch watch;
-    auto outcome = co_await (pump_hmi_to_viewer(ws, hmi, watch) || watch.expired(write_deadline));
-    if (outcome.index() == 1) co_return std::string(viewer_stopped_reading);
+    auto outcome = co_await (relay_cycles(ws, hmi, watch) || watch.expired(write_deadline));
+    if (outcome.index() == 1) co_return std::get<1>(std::move(outcome));
     co_return std::get<0>(std::move(outcome));
 }
 
@@ -214,12 +237,8 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
     if (accepted.index() == 1) co_return std::string(not_opened_in_time);
     auto [accept_ec, socket] = std::get<0>(std::move(accepted));
     if (accept_ec) co_return accept_ec.message();
-    // Screen updates are many small frames: without no-delay the viewer's side waits for Nagle's algorithm
-    // (loopback: a failure only costs latency). viewer_coalescing turns it off only while the HMI fills the buffer.
-    boost::system::error_code viewer_option_ec;
-    socket.set_option(tcp::no_delay(true), viewer_option_ec);
 
-    viewer_stream ws(std::move(socket));
+    viewer_stream ws(std::move(socket));  // the loopback connection keeps the system's socket options
     auto handshake = co_await (accept_viewer(ws, start.token) || sleep_for(limits.handshake_deadline));
     if (handshake.index() == 1) co_return std::string(handshake_too_slow);
     if (auto& failure = std::get<0>(handshake)) co_return std::move(*failure);
@@ -247,9 +266,7 @@ asio::awaitable<ending> run_session(bridge_start& start, const bridge_limits& li
         .idle_timeout = websocket::stream_base::none(),
         .keep_alive_pings = false,
     });
-    auto relayed =
-        co_await (viewer_to_hmi(ws, hmi, limits.write_deadline) || hmi_to_viewer(ws, hmi, limits.write_deadline));
-    co_return std::visit([](auto& e) { return std::move(e); }, relayed);
+    co_return co_await relay(ws, hmi, limits.write_deadline);
 }
 
 asio::awaitable<void> run_bridge(std::shared_ptr<detail::task_control> control, bridge_start start,

@@ -20,10 +20,9 @@ namespace zelmo::vnc {
 
 inline constexpr std::string_view bridge_error_event = "vnc-bridge-error";
 
-// Every HMI read of up to this many bytes becomes exactly one binary message to the viewer. A read takes what
-// has arrived, so a larger buffer adds no delay; during a full-screen update it means fewer, larger messages
-// (a quarter of the system calls and frame headers of 64 KiB).
-inline constexpr std::size_t relay_buffer_bytes = 256 * 1024;
+// Every HMI read takes at most this many bytes and becomes exactly one binary message to the viewer (never
+// merged with the next read, never split).
+inline constexpr std::size_t relay_buffer_bytes = 64 * 1024;
 // Largest message the viewer may send (Beast's own default, set explicitly so the value is known).
 inline constexpr std::size_t read_message_max = 16 * 1024 * 1024;
 // Largest handshake request head.

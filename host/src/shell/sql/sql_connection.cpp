@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <system_error>
 
 #include "base/utf8_text.h"
@@ -156,12 +157,27 @@ constexpr std::string_view allowed_functions[] = {
     "sqlite_rename_quotefix",
 };
 
-bool function_allowed(const char* name) {
+// The pragmas that set state of the whole process rather than of the connection: one page's heap limit or temporary
+// folder would hold for every other page's databases until the program ends. Every other pragma acts on the page's
+// own connection or database.
+constexpr std::string_view process_wide_pragmas[] = {
+    "soft_heap_limit", "hard_heap_limit", "temp_store_directory", "data_store_directory", "lock_proxy_file",
+};
+
+std::string pragma_refused(const char* name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return "PRAGMA " + lower + " gjelder hele programmet og er ikke tillatt.";
+}
+
+bool named_in(std::span<const std::string_view> names, const char* name) {
     if (!name) return false;
-    for (auto allowed : allowed_functions)
-        if (allowed.size() == std::strlen(name) && strncasecmp(allowed.data(), name, allowed.size()) == 0) return true;
+    for (auto listed : names)
+        if (listed.size() == std::strlen(name) && strncasecmp(listed.data(), name, listed.size()) == 0) return true;
     return false;
 }
+
+bool function_allowed(const char* name) { return named_in(allowed_functions, name); }
 
 int authorize(void* self, int action, const char* detail, const char* detail2, const char*, const char*) {
     auto& connection = *static_cast<sql_connection*>(self);
@@ -169,6 +185,10 @@ int authorize(void* self, int action, const char* detail, const char* detail2, c
         // A plain VACUUM rebuilds the file through an attached temporary database (an empty file name).
         const bool plain_vacuum = connection.running_vacuum && action == SQLITE_ATTACH && detail && !*detail;
         connection.refusal = plain_vacuum ? vacuum_refused : attach_refused;
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_PRAGMA && named_in(process_wide_pragmas, detail)) {
+        connection.refusal = pragma_refused(detail);
         return SQLITE_DENY;
     }
     if (action == SQLITE_FUNCTION && !function_allowed(detail2)) {
@@ -357,14 +377,15 @@ void sql_connection::retire() {
         if (db_) sqlite3_interrupt(db_);
     }
     post([](sql_connection& self) { self.close(); });
+    // The worker may already have run the close job and gone back to waiting: stopping is a reason to wake.
     std::lock_guard lock(queue_->mutex);
     queue_->stopping = true;
+    queue_->wake.notify_all();
 }
 
 sql_connection::~sql_connection() {
     if (!worker_.joinable()) return;
     retire();
-    queue_->wake.notify_one();
     worker_.join();
 }
 
@@ -398,6 +419,10 @@ status sql_connection::open(const std::filesystem::path& file) {
         queue_.get());
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(max_reply_bytes));
+    if (int rc = functions_.install(db); rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return fail("Kunne ikke åpne databasen " + file.string() + ": " + sqlite3_errstr(rc));
+    }
     sqlite3_set_authorizer(db, &authorize, this);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, default_busy_timeout_ms);

@@ -1,8 +1,9 @@
 #pragma once
 // One open database of the page, with its own worker thread: every statement on it runs there, one at a time, in
 // the order the page sent them. The connection refuses what the page must not do with SQL: ATTACH and DETACH (and
-// VACUUM, which attaches), loading extensions, SQL functions outside a list of plain ones, writes to the schema
-// table, and more than one statement per call; values are always bound. Replies are capped in size.
+// VACUUM, which attaches), loading extensions, SQL functions outside a list of plain ones, pragmas that set state of
+// the whole process, writes to the schema table, and more than one statement per call; values are always bound.
+// Replies are capped in size.
 //
 // World: post(), retire(), closing() and finished() from any thread; the sqlite3 handle is used only on the
 // worker thread, but for retire()'s interrupt, which handle_mutex_ keeps off a handle being closed. retire() never
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "base/result.h"
+#include "shell/sql/bounded_functions.h"
 
 struct sqlite3;
 
@@ -83,6 +85,7 @@ private:
     std::thread worker_;
     std::mutex handle_mutex_;  // held while db_ is set or reset, and while retire() interrupts it
     sqlite3* db_ = nullptr;    // written on the worker thread with handle_mutex_ held
+    bounded_functions functions_{static_cast<int>(max_reply_bytes)};  // installed on db_; worker thread only
 };
 
 }  // namespace zelmo::shell::sql

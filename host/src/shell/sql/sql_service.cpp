@@ -40,6 +40,11 @@ std::string too_many_open(std::size_t limit) {
     return "For mange åpne databaser (høyst " + std::to_string(limit) + "). Lukk en database før du laster en ny.";
 }
 
+std::string still_closing(std::size_t limit) {
+    return "For mange databaser er åpne eller holder ennå på å lukkes (høyst " + std::to_string(limit) +
+           "). Prøv igjen om litt.";
+}
+
 struct statement_args {
     std::string db;
     std::string query;
@@ -86,7 +91,7 @@ sql_service::sql_service(result<fs::path> folder, migration_lists migrations)
 sql_service::~sql_service() = default;  // each connection's destructor stops its statement and waits for its worker
 
 void sql_service::reap_retired() {
-    std::erase_if(retired_, [](const std::shared_ptr<sql_connection>& c) { return c->finished(); });
+    std::erase_if(retired_, [](const retired_connection& c) { return c.connection->finished(); });
 }
 
 std::shared_ptr<sql_connection> sql_service::find(const connection_key& key) {
@@ -95,12 +100,12 @@ std::shared_ptr<sql_connection> sql_service::find(const connection_key& key) {
     return it == connections_.end() ? nullptr : it->second;
 }
 
-void sql_service::retire(std::vector<std::shared_ptr<sql_connection>> closing) {
+void sql_service::retire(std::uint64_t client, std::vector<std::shared_ptr<sql_connection>> closing) {
     // The main thread never waits for a statement: the running one is stopped, the queued ones answer that the
     // database is not loaded, and each worker closes its database and ends on its own.
     for (auto& c : closing) {
         c->retire();
-        retired_.push_back(std::move(c));
+        retired_.push_back({client, std::move(c)});
     }
 }
 
@@ -124,12 +129,16 @@ void sql_service::load(invoke_request& request) {
         if (auto it = connections_.find(key); it != connections_.end()) {
             connection = it->second;
         } else {
-            const auto own = std::ranges::count_if(
-                connections_, [&](const auto& entry) { return entry.first.first == request.client; });
-            if (static_cast<std::size_t>(own) >= max_open_databases)
-                return request.reply(fail(too_many_open(max_open_databases)));
+            const auto own = static_cast<std::size_t>(std::ranges::count_if(
+                connections_, [&](const auto& entry) { return entry.first.first == request.client; }));
+            const auto own_ending = static_cast<std::size_t>(
+                std::ranges::count_if(retired_, [&](const auto& c) { return c.client == request.client; }));
+            if (own >= max_open_databases) return request.reply(fail(too_many_open(max_open_databases)));
+            if (own + own_ending >= max_open_databases) return request.reply(fail(still_closing(max_open_databases)));
             if (connections_.size() >= max_open_connections)
                 return request.reply(fail(too_many_open(max_open_connections)));
+            if (connections_.size() + retired_.size() >= max_open_connections)
+                return request.reply(fail(still_closing(max_open_connections)));
             auto started = sql_connection::start();
             if (!started) return request.reply(fail(started.error_message()));
             connection = *started;
@@ -202,7 +211,7 @@ void sql_service::close(invoke_request& request) {
     } else {
         closing = take_client(request.client);
     }
-    retire(std::move(closing));
+    retire(request.client, std::move(closing));
     request.reply(json(true));
 }
 
@@ -218,7 +227,7 @@ std::vector<std::shared_ptr<sql_connection>> sql_service::take_client(std::uint6
 
 void sql_service::client_left(std::uint64_t client) {
     std::lock_guard lock(mutex_);
-    retire(take_client(client));
+    retire(client, take_client(client));
 }
 
 }  // namespace zelmo::shell::sql

@@ -11,9 +11,10 @@
 // NAME must be a plain file name of letters, digits, "-", "_" and "." ending in ".db". Each page (each client of
 // the seam: the window, or one tab of serve mode) has connections of its own, so one page's transaction never
 // takes in another page's statements, and a page that goes takes its connections, and any transaction it left
-// open, with it. At most max_open_databases are open per page and max_open_connections in all. Each connection
-// has one worker thread; the reply comes from it. Nothing is opened or created before the page's first load.
-// Close stops a running statement and never waits for it.
+// open, with it. Each connection has one worker thread; the reply comes from it. At most max_open_databases
+// workers live per page and max_open_connections in all, counting those of closed databases whose worker is still
+// ending (a step that does not look at the interrupt, or a wait for another process's lock). Nothing is opened or
+// created before the page's first load. Close stops a running statement and never waits for it.
 //
 // World: the handlers run on the main thread and only queue work (they never wait for a worker); the maps of
 // open and closing databases are guarded by mutex_.
@@ -60,14 +61,18 @@ private:
     // Takes the client's connections out of the map. mutex_ held.
     std::vector<std::shared_ptr<sql_connection>> take_client(std::uint64_t client);
     // Stops the connections and keeps them until their workers have ended. mutex_ held.
-    void retire(std::vector<std::shared_ptr<sql_connection>> closing);
+    void retire(std::uint64_t client, std::vector<std::shared_ptr<sql_connection>> closing);
 
     const result<std::filesystem::path> folder_;
     std::mutex mutex_;
     std::mutex migrating_;                                                   // held by the worker that migrates
     migration_lists pending_;                                                // guarded by mutex_
     std::map<connection_key, std::shared_ptr<sql_connection>> connections_;  // guarded by mutex_
-    std::vector<std::shared_ptr<sql_connection>> retired_;                   // closed, worker ending; guarded by mutex_
+    struct retired_connection {
+        std::uint64_t client;
+        std::shared_ptr<sql_connection> connection;
+    };
+    std::vector<retired_connection> retired_;  // closed, worker ending; guarded by mutex_
 };
 
 // The per-user data folder of the application: $XDG_DATA_HOME (or ~/.local/share), then the identifier.
