@@ -61,10 +61,38 @@ npm_install() {
   echo "$sum${*:+ $*}" >"$stamp"
 }
 
+# One hash of what the page's build reads and writes: every file of web/ but the installed packages, the tests and
+# the generators' output (named with size and time: each generator rebuilds its own only when its inputs change),
+# the VITE_ variables, Node's version, the output folder and the files in it. Unchanged, the build would make the
+# same page again.
+web_build_state() {
+  (
+    cd "$ROOT/web"
+    find . \( -path ./node_modules -o -path ./tests -o -path ./dist -o -path ./generated \) -prune -o -type f -print0 |
+      sort -z | xargs -0 sha256sum
+    [ -d generated ] && find generated -type f -printf '%p %s %T@\n' | sort
+    env | grep '^VITE_' | sort || true
+    node --version
+    echo "$WEB_DIST"
+    [ -d "$WEB_DIST" ] && find "$WEB_DIST" -type f -printf '%P %s %T@\n' | sort
+  ) | sha256sum | cut -d' ' -f1
+}
+
+# Builds the page into WEB_DIST, unless nothing it reads has changed since the last build there (the stamp in the
+# host's build folder). The page's build takes the better part of a minute; a start with nothing changed skips it.
 build_web() {
+  local stamp="$BUILD_DIR/web-build.stamp"
   npm_install "$ROOT/web"
+  (cd "$ROOT/web" && node generators/run.mjs)
+  if [ -f "$WEB_DIST/index.html" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(web_build_state)" ]; then
+    log "The web application is up to date"
+    return
+  fi
   log "Building the web application"
+  rm -f "$stamp"
   (cd "$ROOT/web" && npm run --silent build -- --outDir "$WEB_DIST" --emptyOutDir)
+  mkdir -p "$BUILD_DIR"
+  web_build_state >"$stamp"
 }
 
 # Configures the host and builds the given targets (everything without any).
