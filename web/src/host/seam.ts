@@ -58,7 +58,7 @@ export const SEAM_ACCESS_TEXTS = {
   stopped: {
     title: 'Programmet er stoppet',
     text:
-      'ZELMO Intern som denne fanen hørte til, kjører ikke lenger, så det du ser her, kan ikke brukes. ' +
+      'ZELMO Intern er stoppet, så det denne fanen viser, kan ikke lenger brukes. ' +
       'Start programmet igjen og åpne den nye adressen det skriver ut (den slutter med #key=…).',
   },
 } as const
