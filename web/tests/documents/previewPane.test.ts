@@ -1,12 +1,12 @@
 // The preview pane while its frame opens the file: the web view's PDF viewer leaves the frame blank for seconds.
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { ref, shallowRef } from 'vue'
 import DocumentPreviewPane from '@/features/documents/DocumentPreviewPane.vue'
 import type { DocumentPreview } from '@/features/documents/documentPreview'
 import type { LibraryFile } from '@/features/documents/libraryFiles'
 
-function paneWith(shown: { htmlPage?: string; objectUrl?: string }) {
+function paneWith(shown: { htmlPage?: string; objectUrl?: string }, options: { attachTo?: HTMLElement } = {}) {
   const preview = {
     selectedFile: shallowRef<LibraryFile | null>({ id: 1, name: 'Håndbok', extension: 'pdf', size_bytes: 300_000 }),
     loading: ref(false),
@@ -14,7 +14,7 @@ function paneWith(shown: { htmlPage?: string; objectUrl?: string }) {
     htmlPage: ref(shown.htmlPage ?? ''),
     objectUrl: ref(shown.objectUrl ?? ''),
   } as unknown as DocumentPreview
-  return { preview, wrapper: mount(DocumentPreviewPane, { props: { preview, downloadingId: null } }) }
+  return { preview, wrapper: mount(DocumentPreviewPane, { props: { preview, downloadingId: null }, ...options }) }
 }
 
 const loadingShown = (wrapper: ReturnType<typeof mount>) => wrapper.find('.preview-frame-loading').exists()
@@ -39,5 +39,23 @@ describe('a frame that is still opening its file', () => {
     await wrapper.vm.$nextTick()
     expect(loadingShown(wrapper)).toBe(true)
     expect(wrapper.find('iframe').attributes('src')).toBe('blob:test/2')
+  })
+
+  it('a PDF viewer that is a page of its own in the frame ends the spinner when that inner page has loaded', async () => {
+    vi.useFakeTimers()
+    try {
+      const { wrapper } = paneWith({ objectUrl: 'blob:test/1' }, { attachTo: document.body })
+      const frameDocument = (wrapper.find('iframe').element as HTMLIFrameElement).contentDocument!
+      const inner = frameDocument.createElement('iframe')
+      ;(frameDocument.documentElement ?? frameDocument.appendChild(frameDocument.createElement('html'))).append(inner)
+      await vi.advanceTimersByTimeAsync(200)
+      expect(loadingShown(wrapper)).toBe(true)
+      inner.dispatchEvent(new Event('load'))
+      await wrapper.vm.$nextTick()
+      expect(loadingShown(wrapper)).toBe(false)
+      wrapper.unmount()
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })
