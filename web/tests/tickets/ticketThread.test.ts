@@ -391,7 +391,8 @@ describe('publishing with pictures', () => {
 
   it('leaves out a picture over the service’s 8 MB with a note naming it, until the next choice', async () => {
     const thread = useTicketThread(pageOf())
-    const sized = (name: string, bytes: number) => new File([new Uint8Array(bytes)], name, { type: 'image/jpeg' })
+    // Only the size counts: a small picture that reports the size, so no megabytes are read to preview it.
+    const sized = (name: string, bytes: number) => Object.defineProperty(png(name), 'size', { value: bytes }) as File
     thread.addChosen([sized('stor.jpg', 8 * 1024 * 1024 + 1), png('1.png'), sized('akkurat.jpg', 8 * 1024 * 1024)])
     expect(thread.composer.pending.map((picture) => picture.file.name)).toEqual(['1.png', 'akkurat.jpg'])
     expect(thread.composer.refused).toBe('Ikke lagt ved (større enn 8 MB, grensen for ett bilde): «stor.jpg».')
