@@ -175,7 +175,9 @@ describe('picture state', () => {
   it('sends no picture over the service’s 8 MB and says so on its line; one of exactly 8 MB goes', async () => {
     service([])
     const pictures = useShipPictures('5')
-    const sized = (name: string, bytes: number) => new File([new Uint8Array(bytes)], name, { type: 'image/jpeg' })
+    // Only the size counts: small pictures that report the size, so no megabytes are made or sent.
+    const sized = (name: string, bytes: number) =>
+      Object.defineProperty(new File(['x'], name, { type: 'image/jpeg' }), 'size', { value: bytes }) as File
     await pictures.uploadFiles([sized('stor.jpg', 8 * 1024 * 1024 + 1), sized('akkurat.jpg', 8 * 1024 * 1024)])
     expect(pictures.upload.files.map((f) => [f.name, f.status, f.message])).toEqual([
       ['stor.jpg', 'error', 'Bildet er større enn 8 MB, som er grensen for ett bilde.'],
