@@ -61,10 +61,40 @@ npm_install() {
   echo "$sum${*:+ $*}" >"$stamp"
 }
 
+# One hash of what the page's build reads and writes: every file of web/ but the installed packages, the tests and
+# the generators' output (named with size and time: each generator rebuilds its own only when its inputs change),
+# the VITE_ variables, Node's version, the output folder and the files in it. Unchanged, the build would make the
+# same page again.
+web_build_state() {
+  (
+    cd "$ROOT/web"
+    find . \( -path ./node_modules -o -path ./tests -o -path ./dist -o -path ./generated \) -prune -o -type f -print0 |
+      sort -z | xargs -0 sha256sum
+    if [ -d generated ]; then find generated -type f -printf '%p %s %T@\n' | sort; fi
+    env | grep '^VITE_' | sort || true
+    node --version
+    echo "$WEB_DIST"
+    if [ -d "$WEB_DIST" ]; then find "$WEB_DIST" -type f -printf '%P %s %T@\n' | sort; fi
+  ) | sha256sum | cut -d' ' -f1
+}
+
+# Builds the page into WEB_DIST, unless nothing it reads has changed since the last build there (the stamp in the
+# host's build folder). The page's build takes the better part of a minute; a start with nothing changed skips it.
+# Arguments are a command that the heavy steps (npm ci, the page's build) run under, e.g. one that lowers their
+# priority; the check itself runs as it is.
 build_web() {
-  npm_install "$ROOT/web"
+  local stamp="$BUILD_DIR/web-build.stamp"
+  # Each step's failure ends it explicitly: a caller may test it in a condition, where set -e does not act.
+  ("$@" npm_install "$ROOT/web") || return
+  (cd "$ROOT/web" && node generators/run.mjs) || return
+  if [ -f "$WEB_DIST/index.html" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(web_build_state)" ]; then
+    log "The web application is up to date"
+    return
+  fi
   log "Building the web application"
-  (cd "$ROOT/web" && npm run --silent build -- --outDir "$WEB_DIST" --emptyOutDir)
+  rm -f "$stamp"
+  (cd "$ROOT/web" && "$@" npm run --silent build -- --outDir "$WEB_DIST" --emptyOutDir) || return
+  mkdir -p "$BUILD_DIR" && web_build_state >"$stamp"
 }
 
 # Configures the host and builds the given targets (everything without any).

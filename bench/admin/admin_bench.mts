@@ -16,13 +16,22 @@ import { startProgram } from "../../e2e/support/program";
 process.env.ZELMO_STANDIN_ADMIN_SIZE = "large";
 const rounds = Number(process.argv[2] ?? 5);
 const secret = randomBytes(8).toString("hex");
-const admin = { email: "bench.admin@zelmo.no", password: `pw-${secret}`, name: "Bench Admin", admin: true };
+const admin = {
+  email: "bench.admin@zelmo.no",
+  password: `pw-${secret}`,
+  name: "Bench Admin",
+  admin: true,
+};
 
 // Page-side code goes in as text: the bundler's helpers for named functions do not exist in the page.
 const PAINTED = `new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))`;
 
 /** Sets a control's value as typed or chosen, then waits for the painted frame; milliseconds. */
-const measureInput = (selector: string, value: string, event = "input") => `(async () => {
+const measureInput = (
+  selector: string,
+  value: string,
+  event = "input",
+) => `(async () => {
   const control = document.querySelector('.workspace-tab-page:not([hidden]) ${selector}')
   const start = performance.now()
   control.value = ${JSON.stringify(value)}
@@ -44,7 +53,7 @@ const measureDashboard = (start: string, end: string) => `(async () => {
   performance.clearResourceTimings()
   const before = root.querySelector('[data-testid="log-range"]')?.textContent
   root.querySelector('.filters button[type="submit"]').click()
-  const period = ${JSON.stringify(`${start} – ${end}`)}
+  const period = ${JSON.stringify([start, end].map((day) => day.split("-").reverse().join(".")).join(" – "))}
   // Looked for at the start of every frame: the first frame that finds the dashboard paints it, and a task queued
   // then runs once that frame is painted (waiting for one more frame would add a whole frame to the figure).
   await new Promise((resolve) => {
@@ -59,13 +68,18 @@ const measureDashboard = (start: string, end: string) => `(async () => {
 
 function stats(list: number[]): string {
   const sorted = [...list].sort((a, b) => a - b);
-  const q = (p: number) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))].toFixed(1);
+  const q = (p: number) =>
+    sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))].toFixed(
+      1,
+    );
   return `median ${q(0.5)} ms, max ${q(1)} ms`;
 }
 
 async function open(page: Page, hash: string, ready: string): Promise<void> {
   await page.evaluate((h) => (location.hash = h), hash);
-  await page.waitForSelector(`.workspace-tab-page:not([hidden]) ${ready}`, { timeout: 120_000 });
+  await page.waitForSelector(`.workspace-tab-page:not([hidden]) ${ready}`, {
+    timeout: 120_000,
+  });
 }
 
 const startedStandin = Date.now();
@@ -75,12 +89,20 @@ const standin = await startStandin({
   testSecret: secret,
   users: [admin, ...sampleAccounts(true)],
 });
-console.log(`stand-in with the large sample ready in ${((Date.now() - startedStandin) / 1000).toFixed(1)} s`);
+console.log(
+  `stand-in with the large sample ready in ${((Date.now() - startedStandin) / 1000).toFixed(1)} s`,
+);
 // ZELMO_BENCH_PROGRAM names another build of the program (e.g. the main branch's) to measure instead, as a peer.
-const program = await startProgram([], {}, process.env.ZELMO_BENCH_PROGRAM || undefined);
+const program = await startProgram(
+  [],
+  {},
+  process.env.ZELMO_BENCH_PROGRAM || undefined,
+);
 const { browser, close } = await launchBrowser();
 try {
-  const page = await (await browser.newContext({ viewport: { width: 1400, height: 900 } })).newPage();
+  const page = await (
+    await browser.newContext({ viewport: { width: 1400, height: 900 } })
+  ).newPage();
   await page.goto(program.startUrl);
   await page.locator('input[name="username"]').fill(admin.email);
   await page.locator('input[name="password"]').fill(admin.password);
@@ -113,15 +135,26 @@ try {
     replies.push(result.reply);
     pages.push(result.page);
     bytes = result.bytes;
-    total = (await page.locator('[data-testid="log-range"]').textContent()) ?? "";
+    total =
+      (await page.locator('[data-testid="log-range"]').textContent()) ?? "";
     for (const metric of ["users", "duration", "visits"]) {
-      metrics.push((await page.evaluate(measureInput(".panel-head select", metric, "change"))) as number);
+      metrics.push(
+        (await page.evaluate(
+          measureInput(".panel-head select", metric, "change"),
+        )) as number,
+      );
     }
   }
-  console.log(`analytics, 365 days (${total.trim()}), ${rounds} rounds; reply ${(bytes / 1024).toFixed(0)} KiB`);
+  console.log(
+    `analytics, 365 days (${total.trim()}), ${rounds} rounds; reply ${(bytes / 1024).toFixed(0)} KiB`,
+  );
   console.log(`  stand-in reply (request to last byte): ${stats(replies)}`);
-  console.log(`  page parse and render after the reply: ${stats(pages)} (budget 50 ms)`);
-  console.log(`  chart metric switch to painted frame:  ${stats(metrics)} (budget 16 ms)`);
+  console.log(
+    `  page parse and render after the reply: ${stats(pages)} (budget 50 ms)`,
+  );
+  console.log(
+    `  chart metric switch to painted frame:  ${stats(metrics)} (budget 16 ms)`,
+  );
 
   // User administration.
   await open(page, "#/admin/users", ".user-table tbody tr");
@@ -131,31 +164,55 @@ try {
   const widen: number[] = [];
   for (let round = 0; round < rounds; round++) {
     for (const text of ["n", "no", "nor", "nord", "nordm", "nord", "no", ""]) {
-      userKeys.push((await page.evaluate(measureInput("#admin-user-search", text))) as number);
+      userKeys.push(
+        (await page.evaluate(
+          measureInput("#admin-user-search", text),
+        )) as number,
+      );
     }
     for (const sort of ["recent", "name"]) {
-      sorts.push((await page.evaluate(measureInput("#admin-user-sort", sort, "change"))) as number);
+      sorts.push(
+        (await page.evaluate(
+          measureInput("#admin-user-sort", sort, "change"),
+        )) as number,
+      );
     }
     await page.evaluate(measureInput("#admin-user-search", "nord"));
-    widen.push((await page.evaluate(measureInput("#admin-user-search", "no"))) as number);
+    widen.push(
+      (await page.evaluate(measureInput("#admin-user-search", "no"))) as number,
+    );
     await page.evaluate(measureInput("#admin-user-search", ""));
   }
   console.log(`users (${count?.trim()}), ${rounds} rounds`);
-  console.log(`  search keystroke to painted frame: ${stats(userKeys)} (budget 50 ms)`);
-  console.log(`  sort change to painted frame:      ${stats(sorts)} (budget 50 ms)`);
-  console.log(`  widening "nord" -> "no" to painted frame: ${stats(widen)} (budget 50 ms)`);
+  console.log(
+    `  search keystroke to painted frame: ${stats(userKeys)} (budget 50 ms)`,
+  );
+  console.log(
+    `  sort change to painted frame:      ${stats(sorts)} (budget 50 ms)`,
+  );
+  console.log(
+    `  widening "nord" -> "no" to painted frame: ${stats(widen)} (budget 50 ms)`,
+  );
 
   // Review queue.
   await open(page, "#/admin/sdir/new-ships", ".queue-item");
-  const queued = await page.locator('[data-testid="queue-count"]').textContent();
+  const queued = await page
+    .locator('[data-testid="queue-count"]')
+    .textContent();
   const queueKeys: number[] = [];
   for (let round = 0; round < rounds; round++) {
     for (const text of ["2", "25", "257", "2575", "25750", "ø", "øs", ""]) {
-      queueKeys.push((await page.evaluate(measureInput('input[placeholder="Søk navn eller MMSI …"]', text))) as number);
+      queueKeys.push(
+        (await page.evaluate(
+          measureInput('input[placeholder="Søk navn eller MMSI …"]', text),
+        )) as number,
+      );
     }
   }
   console.log(`review queue (${queued?.trim()} ships), ${rounds} rounds`);
-  console.log(`  search keystroke to painted frame: ${stats(queueKeys)} (budget 50 ms)`);
+  console.log(
+    `  search keystroke to painted frame: ${stats(queueKeys)} (budget 50 ms)`,
+  );
 } finally {
   await close();
   await program.stop();

@@ -218,6 +218,10 @@ describe('usage analytics', () => {
     const log = (await page.locator('.log tbody').textContent()) ?? ''
     for (const routeName of ['support', 'tools-menu', 'dashboard']) expect(log).toContain(routeName)
     expect(await text(page, '[data-testid="log-range"]')).toMatch(/^1–\d+ av \d+$/)
+    // Dates and times as Norwegian text writes them, like the rest of the program.
+    expect(await text(page, '[data-testid="analytics-period"]')).toMatch(/^\d\d\.\d\d\.\d{4} – \d\d\.\d\d\.\d{4}$/)
+    for (const time of await page.locator('.log tbody tr td:nth-child(1)').allTextContents())
+      expect(time).toMatch(/^\d\d\.\d\d\.\d{4} kl\. \d\d:\d\d$/)
 
     // The whole log pages in steps of 25.
     await page.getByLabel('Søk i besøksloggen').fill('')

@@ -193,7 +193,7 @@ describe('version area', () => {
       null,
       /error/,
       /^Kunne ikke kontrollere oppdatering$/,
-      /.+/,
+      /^Kunne ikke kontrollere om en nyere versjon finnes\. Årsak: .+/,
     ],
   ])(
     '%s',

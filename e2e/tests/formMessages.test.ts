@@ -71,6 +71,15 @@ const CASES: [string, FormCase][] = [
     },
   ],
   [
+    'the port test with a port above 65535',
+    {
+      open: signedInAt('/tools/network-scanner'),
+      fill: { 'input[placeholder="192.168.250.10"]': '192.168.250.10', 'input[type="number"][max="65535"]': '70000' },
+      submit: 'Test port',
+      text: 'Bruk en privat IPv4-adresse og en port fra 1 til 65535.',
+    },
+  ],
+  [
     'a new user without a name',
     {
       open: signedInAt('/admin/users', true),

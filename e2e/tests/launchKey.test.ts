@@ -136,6 +136,28 @@ describe('a tab the program cannot trust says what to do', () => {
     await context.close()
   })
 
+  test('program stopped: the open tab says so, and turns to the restart message when a new start answers', async () => {
+    const before = await program()
+    const port = new URL(before.origin).port
+    const context = await browser.newContext()
+    const page = await context.newPage()
+    await page.goto(before.startUrl)
+    await startupDone(page)
+    expect(await notice(page).count()).toBe(0)
+
+    await before.stop()
+    await notice(page).waitFor({ timeout: 15_000 })
+    expect(await notice(page).getByRole('heading').textContent()).toBe('Programmet er stoppet')
+    expect(await notice(page).textContent()).toContain('Start programmet igjen og åpne den nye adressen')
+    expect((await invokeFromPage(page, 'plugin:app|version')).ok).toBe(false)
+
+    await program(['--port', port])
+    await expect
+      .poll(() => notice(page).getByRole('heading').textContent(), { timeout: 30_000 })
+      .toBe('Programmet er startet på nytt')
+    await context.close()
+  })
+
   test('no key (the address typed without its fragment): the start-address message', async () => {
     const started = await program()
     const context = await browser.newContext()

@@ -250,6 +250,10 @@ describe('the creation form', () => {
     expect(await panel.locator('.assignee-button strong').textContent()).toBe(user.email.split('@')[0])
     const submit = panel.getByRole('button', { name: 'Opprett ticket' })
     expect(await submit.isDisabled()).toBe(true)
+    // The disabled button says what it waits for.
+    const missing = panel.locator('#create-missing')
+    expect(await missing.textContent()).toBe('Mangler produkt og kort kommentar.')
+    expect(await submit.getAttribute('aria-describedby')).toBe('create-missing')
 
     // The assignee chooser: search by e-mail, Escape closes it, then "Første ledige".
     await panel.locator('.assignee-button').click()
@@ -268,7 +272,17 @@ describe('the creation form', () => {
     await panel.getByRole('radio', { name: /Vinsj/ }).click()
     await panel.getByRole('radio', { name: /Høy/ }).click()
     await panel.getByLabel('Kort kommentar').fill('  Vinsj slipper ikke bremsen ')
-    await panel.getByLabel('Oppsummering').fill('Skjedde ved kai.')
+    // A summary longer than the service keeps is refused at its field, which shows its limit.
+    const summary = panel.getByLabel('Oppsummering')
+    await summary.fill('x'.repeat(200_000))
+    await expect
+      .poll(() => panel.locator('#summary-error').textContent())
+      .toBe('Oppsummeringen er for lang: høyst 20\u00a0000 tegn, nå 200\u00a0000.')
+    expect(await missing.textContent()).toBe('Mangler kortere oppsummering.')
+    expect(await submit.isDisabled()).toBe(true)
+    await summary.fill('Skjedde ved kai.')
+    expect(await panel.locator('#summary-counter').textContent()).toBe('16 / 20\u00a0000 tegn')
+    expect(await missing.count()).toBe(0)
     await screenshot(page, 'ticket-create-1400.png', { fullPage: true })
     await submit.click()
 

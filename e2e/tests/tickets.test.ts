@@ -181,10 +181,13 @@ describe('the ticket page', () => {
     const requests: string[] = []
     page.on('request', (request) => requests.push(request.url()))
     await page.evaluate(() => (location.hash = '#/support/ticket'))
-    await expect
-      .poll(() => activePanel(page).locator('.ticket-error').textContent())
-      .toContain('Kunne ikke hente ticketen.')
+    // No ticket chosen is no failure: the page says so and leads to the board.
+    const none = activePanel(page).locator('.ticket-none')
+    await expect.poll(() => none.getByRole('heading').textContent()).toBe('Ingen ticket er valgt')
+    expect(await activePanel(page).locator('.ticket-error').count()).toBe(0)
     expect(requests.filter((url) => url.includes('/support/tickets'))).toEqual([])
+    await none.getByRole('link', { name: 'Til tickettavla' }).click()
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/support')
     await page.context().close()
   })
 })

@@ -34,8 +34,14 @@ export const LAUNCH_KEY_STORAGE = 'zelmo-launch-key'
 /** The host closes the socket with this code when its first message does not carry this launch's key. */
 export const STALE_KEY_CLOSE_CODE = 4403
 
-/** Whether this tab may use the host: "refused-*" when it has no key or one from an earlier start. */
-export type SeamAccess = 'unchecked' | 'refused-missing' | 'refused-stale'
+/** How long a tab whose program has stopped waits between its tries to reach it again. */
+export const SEAM_RETRY_WAIT_MS = 5000
+
+/**
+ * Whether this tab may use the host: "refused-*" when it has no key or one from an earlier start, "stopped" when the
+ * program that served it no longer answers.
+ */
+export type SeamAccess = 'unchecked' | 'refused-missing' | 'refused-stale' | 'stopped'
 export const SEAM_ACCESS_TEXTS = {
   'refused-missing': {
     title: 'Åpne programmets startadresse',
@@ -48,6 +54,12 @@ export const SEAM_ACCESS_TEXTS = {
     text:
       'Denne fanen hører til en tidligere kjøring av ZELMO Intern, og nøkkelen den har, gjelder ikke lenger. ' +
       'Åpne den nye adressen programmet skrev ut da det startet (den slutter med #key=…).',
+  },
+  stopped: {
+    title: 'Programmet er stoppet',
+    text:
+      'ZELMO Intern er stoppet, så det denne fanen viser, kan ikke lenger brukes. ' +
+      'Start programmet igjen og åpne den nye adressen det skriver ut (den slutter med #key=…).',
   },
 } as const
 const access = ref<SeamAccess>('unchecked')
@@ -126,15 +138,39 @@ function storedLaunchKey(): string | null {
   }
 }
 
-function refuse(state: Exclude<SeamAccess, 'unchecked'>): string {
+function refuse(state: Exclude<SeamAccess, 'unchecked' | 'stopped'>): string {
+  clearTimeout(retryTimer)
   access.value = state
   return SEAM_ACCESS_TEXTS[state].text
 }
 
-function openSocket(): Promise<WebSocket> {
+let retryTimer: ReturnType<typeof setTimeout> | undefined
+
+/**
+ * The open seam closed without a refusal: the program has stopped, or only the connection ended. One try at once
+ * tells them apart; while the program stays away the tab says so and tries again now and then, so that a program
+ * started again on the same port turns the notice into the restart's (its key is another).
+ */
+function reconnect(): void {
+  clearTimeout(retryTimer)
+  openSocket({ retry: true }).then(
+    () => {
+      if (access.value === 'stopped') access.value = 'unchecked'
+    },
+    () => {
+      if (access.value !== 'unchecked' && access.value !== 'stopped') return
+      access.value = 'stopped'
+      retryTimer = setTimeout(reconnect, SEAM_RETRY_WAIT_MS)
+    },
+  )
+}
+
+function openSocket({ retry = false } = {}): Promise<WebSocket> {
   if (socketReady) return socketReady
-  // A refused tab stays refused: the cure is a new start address, which loads the page afresh.
-  if (access.value !== 'unchecked') return Promise.reject(SEAM_ACCESS_TEXTS[access.value].text)
+  // A refused tab stays refused: the cure is a new start address, which loads the page afresh. A tab whose program
+  // has stopped fails its calls at once; only its own tries reach out.
+  if (access.value !== 'unchecked' && !(retry && access.value === 'stopped'))
+    return Promise.reject(SEAM_ACCESS_TEXTS[access.value].text)
   const key = storedLaunchKey()
   if (!key) return Promise.reject(refuse('refused-missing'))
   const ready = new Promise<WebSocket>((resolve, reject) => {
@@ -148,11 +184,14 @@ function openSocket(): Promise<WebSocket> {
     }
     ws.onmessage = (e) => deliver(typeof e.data === 'string' ? e.data : '')
     ws.onclose = (e) => {
-      const reason = e.code === STALE_KEY_CLOSE_CODE ? refuse('refused-stale') : CONNECTION_LOST
-      if (socket === ws) socket = null
+      const stale = e.code === STALE_KEY_CLOSE_CODE
+      const reason = stale ? refuse('refused-stale') : CONNECTION_LOST
+      const wasOpen = socket === ws
+      if (wasOpen) socket = null
       if (socketReady === ready) socketReady = null
       failAllPending(reason)
       reject(reason)
+      if (wasOpen && !stale) reconnect()
     }
   })
   socketReady = ready

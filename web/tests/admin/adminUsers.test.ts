@@ -15,6 +15,7 @@ import {
   userCounts,
   userFormOf,
   userInitials,
+  roleLabel,
   type AdminUser,
   type UserFilter,
   type UserSort,
@@ -58,6 +59,30 @@ describe('flags from the service', () => {
       expect('approved' in normal).toBe(false)
       expect(normal.extra).toBe(5)
     }
+  })
+})
+
+describe('roles', () => {
+  it.each([
+    ['user', 'Bruker'],
+    [' Admin ', 'Administrator'],
+    ['montør', 'montør'],
+    ['  ', 'Ingen rolle'],
+    [null, 'Ingen rolle'],
+  ])('%j shows as %j', (role, shown) => {
+    expect(roleLabel(role)).toBe(shown)
+  })
+
+  it('a search finds a role by the name the list shows, and no missing role by "Ingen rolle"', () => {
+    const users = [
+      user({ username: 'Dina', role: 'user' }),
+      user({ username: 'Even' }),
+      user({ username: 'Frid', role: 'Lager' }),
+    ]
+    const names = (search: string) => shownUsers(users, search, 'all', 'name').map((u) => u.username)
+    expect(names('bruker')).toEqual(['Dina'])
+    expect(names('user')).toEqual(['Dina'])
+    expect(names('ingen')).toEqual([])
   })
 })
 

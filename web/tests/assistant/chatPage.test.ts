@@ -9,6 +9,7 @@ import {
 import MarkdownIt from 'markdown-it'
 import {
   handleMessageLinkClick,
+  markdownAsText,
   renderMarkdown,
   renderMarkdownBlocks,
   showMarkdownBlocks,
@@ -74,6 +75,26 @@ describe('formats', () => {
     expect(ids('o')).toEqual([])
     expect(ids('ø')).toEqual(['3'])
     expect(ids('   ')).toEqual(['1', '2', '3'])
+  })
+})
+
+describe('an earlier conversation’s preview', () => {
+  it.each([
+    ['emphasis and code', '**Kort svar:** sjekk `P0.12` og *sikringen*', 'Kort svar: sjekk P0.12 og sikringen'],
+    [
+      'a list and a heading cut to one line',
+      '## Tiltak\n\n- Bytt filter\n- Test **pumpen**',
+      'Tiltak Bytt filter Test pumpen',
+    ],
+    [
+      'a link and a picture by their texts',
+      'Se [manualen](https://host.example/m) og ![kartet](x.png)',
+      'Se manualen og kartet',
+    ],
+    ['marks cut off at the end of the preview', 'Start **pumpen', 'Start **pumpen'],
+    ['nothing', '', ''],
+  ])('%s reads as the rendered answer does', (_name, preview, text) => {
+    expect(markdownAsText(preview)).toBe(text)
   })
 })
 

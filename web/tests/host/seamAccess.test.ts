@@ -90,4 +90,52 @@ describe('launch key', () => {
     void seam.invoke('plugin:app|version').catch(() => undefined)
     expect(FakeSocket.made).toHaveLength(2)
   })
+
+  describe('the open seam closes without a refusal', () => {
+    afterEach(() => vi.useRealTimers())
+
+    async function openSeam() {
+      sessionStorage.setItem('zelmo-launch-key', KEY)
+      const seam = await freshSeam()
+      seam.checkSeamAccess()
+      FakeSocket.made[0]!.onopen!()
+      FakeSocket.made[0]!.onclose!({ code: 1006 })
+      // One try at once, with the same key.
+      expect(FakeSocket.made).toHaveLength(2)
+      return seam
+    }
+
+    it('the program answers again (only the connection ended): no notice, the new socket carries the calls', async () => {
+      const seam = await openSeam()
+      FakeSocket.made[1]!.onopen!()
+      await vi.waitFor(() => expect(FakeSocket.made[1]!.sent).toEqual([{ key: KEY }]))
+      expect(seam.seamAccess.value).toBe('unchecked')
+      void seam.invoke('plugin:app|version')
+      await vi.waitFor(() => expect(FakeSocket.made[1]!.sent).toHaveLength(2))
+      expect(FakeSocket.made).toHaveLength(2)
+    })
+
+    it('the program is gone: the tab says it stopped, fails calls at once, and tries again until it is back', async () => {
+      vi.useFakeTimers()
+      const seam = await openSeam()
+      FakeSocket.made[1]!.onclose!({ code: 1006 })
+      await vi.waitFor(() => expect(seam.seamAccess.value).toBe('stopped'))
+      const stopped = seam.SEAM_ACCESS_TEXTS.stopped.text
+      await expect(seam.invoke('plugin:app|version')).rejects.toBe(stopped)
+      expect(FakeSocket.made).toHaveLength(2)
+
+      // Still gone at the next try; started again on the same port, the new program refuses the old key.
+      await vi.advanceTimersByTimeAsync(seam.SEAM_RETRY_WAIT_MS)
+      expect(FakeSocket.made).toHaveLength(3)
+      FakeSocket.made[2]!.onclose!({ code: 1006 })
+      await vi.advanceTimersByTimeAsync(seam.SEAM_RETRY_WAIT_MS)
+      expect(FakeSocket.made).toHaveLength(4)
+      expect(seam.seamAccess.value).toBe('stopped')
+      FakeSocket.made[3]!.onopen!()
+      FakeSocket.made[3]!.onclose!({ code: seam.STALE_KEY_CLOSE_CODE })
+      await vi.waitFor(() => expect(seam.seamAccess.value).toBe('refused-stale'))
+      await vi.advanceTimersByTimeAsync(5 * seam.SEAM_RETRY_WAIT_MS)
+      expect(FakeSocket.made).toHaveLength(4)
+    })
+  })
 })

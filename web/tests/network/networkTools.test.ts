@@ -260,4 +260,17 @@ describe('the panel operations', () => {
     expect(tools.portError.value).toBe('Bruk en privat IPv4-adresse og en port fra 1 til 65535.')
     expect(tools.portTesting.value).toBe(false)
   })
+
+  it.each([[70000], [0], [-1], [502.5], ['']])(
+    'answers the port %j itself, in the check’s words, and asks the program nothing',
+    async (port) => {
+      const tools = useNetworkTools()
+      tools.portIp.value = '192.168.250.10'
+      tools.portNumber.value = port as number
+      await tools.testPort()
+      expect(host.checkNetworkPort).not.toHaveBeenCalled()
+      expect(tools.portError.value).toBe('Bruk en privat IPv4-adresse og en port fra 1 til 65535.')
+      expect(tools.portTesting.value).toBe(false)
+    },
+  )
 })

@@ -172,6 +172,22 @@ describe('picture state', () => {
     expect([pictures.upload.files, pictures.upload.success, pictures.upload.error]).toEqual([[], '', ''])
   })
 
+  it('sends no picture over the service’s 8 MB and says so on its line; one of exactly 8 MB goes', async () => {
+    service([])
+    const pictures = useShipPictures('5')
+    // Only the size counts: small pictures that report the size, so no megabytes are made or sent.
+    const sized = (name: string, bytes: number) =>
+      Object.defineProperty(new File(['x'], name, { type: 'image/jpeg' }), 'size', { value: bytes }) as File
+    await pictures.uploadFiles([sized('stor.jpg', 8 * 1024 * 1024 + 1), sized('akkurat.jpg', 8 * 1024 * 1024)])
+    expect(pictures.upload.files.map((f) => [f.name, f.status, f.message])).toEqual([
+      ['stor.jpg', 'error', 'Bildet er større enn 8 MB, som er grensen for ett bilde.'],
+      ['akkurat.jpg', 'success', 'Ferdig'],
+    ])
+    const uploads = fetchMock.mock.calls.filter(([u]) => String(u).includes('/upload/'))
+    expect(uploads.map(([, init]) => ((init!.body as FormData).get('image') as File).name)).toEqual(['akkurat.jpg'])
+    expect(pictures.upload.success).toBe('1 bilder lastet opp. 1 feilet.')
+  })
+
   it('revokes the old URLs on every reload and all of them on dispose, also those that arrive later', async () => {
     service([{ image_id: 1, is_primary: true }, { image_id: 2 }])
     const pictures = useShipPictures('5')

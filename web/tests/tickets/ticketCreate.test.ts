@@ -6,6 +6,10 @@ import {
   isComplete,
   matchingShips,
   matchingUsers,
+  missingParts,
+  missingText,
+  summaryCounter,
+  summaryTooLongText,
   nameInitial,
   routeShipId,
   type TicketCreateForm,
@@ -51,6 +55,28 @@ describe('completeness', () => {
     ['a title of 100 characters', { short_comment: 'x'.repeat(100) }, true],
     ['a title of 101 characters', { short_comment: 'x'.repeat(101) }, false],
   ])('%s: %s', (_label, changes, complete) => expect(isComplete(filled(changes))).toBe(complete))
+})
+
+describe('what is missing', () => {
+  it.each([
+    ['nothing', {}, ''],
+    ['the empty form', emptyCreateForm(), 'Mangler fartøy, produkt, ansvarlig og kort kommentar.'],
+    ['the product', { product_id: null }, 'Mangler produkt.'],
+    ['ship and title', { ship_name: '', short_comment: ' ' }, 'Mangler fartøy og kort kommentar.'],
+    ['a summary over the service’s 20 000', { summary: 'x'.repeat(20_001) }, 'Mangler kortere oppsummering.'],
+  ])('%s: %j', (_label, changes, text) => {
+    const form = filled(changes)
+    expect(missingText(missingParts(form))).toBe(text)
+    expect(isComplete(form)).toBe(text === '')
+  })
+
+  it('counts the summary against its limit and words a summary over it', () => {
+    expect(summaryCounter('x'.repeat(1234))).toBe('1\u00a0234 / 20\u00a0000 tegn')
+    expect(summaryTooLongText('x'.repeat(20_000))).toBe('')
+    expect(summaryTooLongText('x'.repeat(200_000))).toBe(
+      'Oppsummeringen er for lang: høyst 20\u00a0000 tegn, nå 200\u00a0000.',
+    )
+  })
 })
 
 describe('the draft', () => {

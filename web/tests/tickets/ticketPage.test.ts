@@ -49,14 +49,17 @@ describe('route ticket ids', () => {
     [undefined, null],
   ])('%j', (value, expected) => expect(routeTicketId(value)).toBe(expected))
 
-  it('a page without a valid id sends nothing and shows the load text', async () => {
-    const client = fakeClient()
-    const page = useTicketPage(() => 'abc', client)
-    await page.loadTicketPage()
-    expect(page.error.value).toBe('Kunne ikke hente ticketen.')
-    expect(client.getTicket).not.toHaveBeenCalled()
-    expect(client.pageJson).not.toHaveBeenCalled()
-  })
+  it.each([['abc'], [undefined]])(
+    'a page without a valid id (%j) sends nothing and tells that no ticket is chosen, which is no failure',
+    async (id) => {
+      const client = fakeClient()
+      const page = useTicketPage(() => id, client)
+      await page.loadTicketPage()
+      expect([page.noTicketChosen.value, page.error.value, page.loading.value]).toEqual([true, '', false])
+      expect(client.getTicket).not.toHaveBeenCalled()
+      expect(client.pageJson).not.toHaveBeenCalled()
+    },
+  )
 })
 
 describe('loading', () => {

@@ -389,6 +389,18 @@ describe('publishing with pictures', () => {
     expect(posts('/images')).toHaveLength(0)
   })
 
+  it('leaves out a picture over the service’s 8 MB with a note naming it, until the next choice', async () => {
+    const thread = useTicketThread(pageOf())
+    // Only the size counts: a small picture that reports the size, so no megabytes are read to preview it.
+    const sized = (name: string, bytes: number) => Object.defineProperty(png(name), 'size', { value: bytes }) as File
+    thread.addChosen([sized('stor.jpg', 8 * 1024 * 1024 + 1), png('1.png'), sized('akkurat.jpg', 8 * 1024 * 1024)])
+    expect(thread.composer.pending.map((picture) => picture.file.name)).toEqual(['1.png', 'akkurat.jpg'])
+    expect(thread.composer.refused).toBe('Ikke lagt ved (større enn 8 MB, grensen for ett bilde): «stor.jpg».')
+    thread.addChosen([png('2.png')])
+    expect(thread.composer.refused).toBe('')
+    expect(thread.composer.pending).toHaveLength(3)
+  })
+
   it('pictures without text cannot be published, and a non-JSON upload reply has its own text', async () => {
     const page = pageOf()
     const thread = useTicketThread(page)

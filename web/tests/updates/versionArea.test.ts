@@ -75,13 +75,17 @@ describe('version area', () => {
   })
 
   it('a failed check keeps its reason when the dialog opens; an earlier install failure does not linger', async () => {
-    host.checkForAppUpdate.mockRejectedValue(new Error('ingen forbindelse'))
+    host.checkForAppUpdate.mockRejectedValue(new Error("Couldn't resolve host name"))
     const area = useVersionArea()
     await area.refreshVersionInfo()
     expect(area.state.versionStatus).toBe('error')
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
     area.openDialog()
-    expect(area.state.updateError).toBe('ingen forbindelse')
+    expect(area.state.updateError).toBe("Couldn't resolve host name")
+    // The library's English comes only after a Norwegian sentence.
+    expect(area.updateErrorText.value).toBe(
+      "Kunne ikke kontrollere om en nyere versjon finnes. Årsak: Couldn't resolve host name",
+    )
     expect(area.statusLine.value).toBe('Kunne ikke kontrollere oppdatering')
 
     host.checkForAppUpdate.mockResolvedValue({ version: '1.9.0', currentVersion: '1.8.0', date: null, body: null })
@@ -113,6 +117,9 @@ describe('version area', () => {
     await area.installUpdate()
     expect(percents).toEqual([60, 100])
     expect(area.state.updateError).toBe('Signaturen passer ikke til den nedlastede filen.')
+    expect(area.updateErrorText.value).toBe(
+      'Kunne ikke installere oppdateringen. Årsak: Signaturen passer ikke til den nedlastede filen.',
+    )
     expect(area.statusLine.value).toBe('Oppdateringen feilet')
     expect(area.state.versionStatus).toBe('outdated')
     expect(area.state.offeredUpdate?.version).toBe('1.9.0')
@@ -129,6 +136,7 @@ describe('version area', () => {
     await area.installUpdate()
     expect(percents).toEqual([0, 100])
     expect(area.state.updateError).toBe('Kunne ikke installere oppdateringen.')
+    expect(area.updateErrorText.value).toBe('Kunne ikke installere oppdateringen.')
   })
 })
 

@@ -257,6 +257,17 @@ describe('one session at a time', () => {
 })
 
 describe('login and identity', () => {
+  it('names a manual connection’s login by its address, a shortcut’s by its name', async () => {
+    await wrapper.find('#vnc-ip').setValue('192.168.250.3')
+    await wrapper.find('#vnc-port').setValue('5901')
+    await wrapper.find('.vnc-manual-form').trigger('submit')
+    await flushPromises()
+    emit(lastClient(), 'credentialsrequired', { types: ['password'] })
+    await flushPromises()
+    expect(wrapper.find('.vnc-login-title').text()).toBe('Logg inn på 192.168.250.3:5901')
+    expect(wrapper.find('.vnc-login-target').exists()).toBe(false)
+  })
+
   it('asks only for the requested fields, sends them and empties the password', async () => {
     const client = await connectedClient()
     emit(client, 'credentialsrequired', { types: ['username', 'password'] })

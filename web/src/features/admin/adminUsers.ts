@@ -155,6 +155,18 @@ function seenTime(user: AdminUser): number {
   return parseServiceTime(user.last_seen_at) ?? 0
 }
 
+/** The service's own role names in Norwegian; a role typed by an administrator shows as typed. */
+const ROLE_NAMES: Record<string, string> = { user: 'Bruker', admin: 'Administrator' }
+
+const hasRole = (user: AdminUser) => typeof user.role === 'string' && user.role.trim() !== ''
+
+/** The role as the user list shows it: "Ingen rolle" when empty. */
+export function roleLabel(role: string | null | undefined): string {
+  const text = (role ?? '').trim()
+  if (text === '') return 'Ingen rolle'
+  return ROLE_NAMES[text.toLowerCase()] ?? text
+}
+
 /** The accounts that search and filter admit, in the chosen order. */
 export function shownUsers(
   users: readonly AdminUser[],
@@ -167,7 +179,11 @@ export function shownUsers(
   const shown = users.filter(
     (user) =>
       admitsUser(filter, user) &&
-      (query === '' || contains(user.username) || contains(user.email) || contains(user.role)),
+      (query === '' ||
+        contains(user.username) ||
+        contains(user.email) ||
+        contains(user.role) ||
+        (hasRole(user) && contains(roleLabel(user.role)))),
   )
   const byName = (a: AdminUser, b: AdminUser) => collator.compare(a.username, b.username)
   if (sort === 'recent') {

@@ -3,6 +3,7 @@
 import { markRaw, reactive } from 'vue'
 import { serviceBody } from '@/shell/service/serviceJson'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
+import { norwegianDateText } from '@/lib/dateTime'
 
 type Count = number | string | null | undefined
 
@@ -121,6 +122,11 @@ export interface ChartPoint {
 export interface ChartSeries {
   points: ChartPoint[]
   max: number
+}
+
+/** The period "first – last" as the page shows it, each date written the Norwegian way. */
+export function shownPeriod(period: string): string {
+  return period.split(' – ').map(norwegianDateText).join(' – ')
 }
 
 /** The days of the period "first – last" (at most 366), stepped on local calendar days. */

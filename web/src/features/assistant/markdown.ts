@@ -32,6 +32,28 @@ export function renderMarkdownBlocks(content: string): string[] {
   return blocks
 }
 
+/**
+ * The text a reader of the rendered Markdown sees, on one line: marks (emphasis, code ticks, link brackets) gone,
+ * a picture by its alt text. For the one-line previews of earlier conversations, which are cut from an answer.
+ */
+export function markdownAsText(content: string): string {
+  const env = {}
+  const words: string[] = []
+  const collect = (tokens: readonly { type: string; content: string; children: unknown }[]) => {
+    for (const token of tokens) {
+      if (token.type === 'text' || token.type === 'code_inline') words.push(token.content)
+      else if (token.type === 'softbreak' || token.type === 'hardbreak') words.push(' ')
+      else if (token.type === 'image') collect((token.children as typeof tokens | null) ?? [])
+    }
+  }
+  for (const token of md.parse(content, env)) {
+    if (token.type === 'inline') collect(token.children ?? [])
+    else if (token.type === 'code_block' || token.type === 'fence') words.push(token.content)
+    if (token.nesting === -1 || token.type === 'code_block' || token.type === 'fence') words.push(' ')
+  }
+  return words.join('').replace(/\s+/g, ' ').trim()
+}
+
 /** The HTML of one message's content. */
 export function renderMarkdown(content: string): string {
   return renderMarkdownBlocks(content).join('')

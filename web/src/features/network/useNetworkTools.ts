@@ -21,6 +21,9 @@ import {
   writeFavorites,
 } from './adapters'
 
+/** The port check's own answer for a port outside 1 to 65535 (it has one text for that and a public address). */
+export const PORT_OUT_OF_RANGE = 'Bruk en privat IPv4-adresse og en port fra 1 til 65535.'
+
 export function useNetworkTools() {
   const adapters = shallowRef<NetworkAdapterInfo[]>([])
   const showDetails = ref(false)
@@ -117,11 +120,18 @@ export function useNetworkTools() {
 
   async function testPort(): Promise<void> {
     if (portTesting.value) return
-    portTesting.value = true
     portResult.value = null
+    // A port the command cannot even take as its argument (above 65535, a fraction, empty) gets the command's own
+    // answer for a port out of range here, not the command layer's text about the argument.
+    const port = Number(portNumber.value)
+    if (!Number.isInteger(port) || port < 1 || port > 65535) {
+      portError.value = PORT_OUT_OF_RANGE
+      return
+    }
+    portTesting.value = true
     portError.value = ''
     try {
-      portResult.value = await checkNetworkPort(portIp.value.trim(), Number(portNumber.value))
+      portResult.value = await checkNetworkPort(portIp.value.trim(), port)
     } catch (error) {
       portError.value = failureText(error)
     } finally {

@@ -4,6 +4,7 @@
 import { reactive, ref } from 'vue'
 import type { Ticket } from '@/features/tickets/ticketTypes'
 import { errorText } from '@/lib/errorText'
+import { PICTURE_TOO_LARGE_TEXT, isPictureTooLarge } from '@/lib/pictureUpload'
 import { fetchPictureUrl, segment, shipApiJson } from './shipClient'
 
 export interface ShipImage {
@@ -253,6 +254,12 @@ export function useShipPictures(shipId: string) {
     try {
       for (const [index, file] of files.entries()) {
         const line = upload.files[index]
+        if (isPictureTooLarge(file)) {
+          line.status = 'error'
+          line.message = PICTURE_TOO_LARGE_TEXT
+          failed++
+          continue
+        }
         line.status = 'uploading'
         line.message = 'Laster opp...'
         try {

@@ -100,20 +100,48 @@ export function matchingUsers(users: readonly TicketUser[], search: string): rea
   return query ? users.filter((user) => matchesPlainSearch(query, [filled(user.username), filled(user.email)])) : users
 }
 
-/** True when everything a ticket needs is filled in. */
-export function isComplete(form: TicketCreateForm): boolean {
+/** The most the service keeps of a ticket's summary, in characters. */
+export const SUMMARY_MAX = 20_000
+
+const count = new Intl.NumberFormat('nb-NO')
+
+/** The summary's counter under its field: "1 234 / 20 000 tegn". */
+export const summaryCounter = (summary: string) => `${count.format(summary.length)} / ${count.format(SUMMARY_MAX)} tegn`
+
+/** Why a summary is refused at its field, or empty when it fits. */
+export const summaryTooLongText = (summary: string) =>
+  summary.length > SUMMARY_MAX
+    ? `Oppsummeringen er for lang: høyst ${count.format(SUMMARY_MAX)} tegn, nå ${count.format(summary.length)}.`
+    : ''
+
+/**
+ * What the form still lacks before a ticket can be made, in the form's order ("fartøy", "produkt", "prioritet",
+ * "ansvarlig", "kort kommentar", and "kortere oppsummering" for a summary longer than the service keeps).
+ */
+export function missingParts(form: TicketCreateForm): string[] {
   const shipOk = (form.ship_uncertain || routeShipId(form.ship_id) !== null) && form.ship_name.trim() !== ''
   const assigneeOk = form.assignment_mode === 'FIRST_AVAILABLE' || form.assigned_user_id !== null
   const title = form.short_comment.trim().length
-  return (
-    shipOk &&
-    form.product_id !== null &&
-    assigneeOk &&
-    [1, 2, 3, 4].includes(form.priority) &&
-    title >= 1 &&
-    title <= SHORT_COMMENT_MAX
-  )
+  const missing: [boolean, string][] = [
+    [!shipOk, 'fartøy'],
+    [form.product_id === null, 'produkt'],
+    [![1, 2, 3, 4].includes(form.priority), 'prioritet'],
+    [!assigneeOk, 'ansvarlig'],
+    [title < 1 || title > SHORT_COMMENT_MAX, 'kort kommentar'],
+    [form.summary.length > SUMMARY_MAX, 'kortere oppsummering'],
+  ]
+  return missing.filter(([lacking]) => lacking).map(([, part]) => part)
 }
+
+/** The line beside the submit button while the form is incomplete: "Mangler fartøy, produkt og kort kommentar." */
+export function missingText(parts: readonly string[]): string {
+  if (parts.length === 0) return ''
+  const listed = parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(', ')} og ${parts[parts.length - 1]}`
+  return `Mangler ${listed}.`
+}
+
+/** True when everything a ticket needs is filled in. */
+export const isComplete = (form: TicketCreateForm): boolean => missingParts(form).length === 0
 
 /** The body of `createTicket` from a complete form; the assignment mode stays in the form. */
 export function buildDraft(form: TicketCreateForm): TicketDraft {

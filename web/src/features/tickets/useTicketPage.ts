@@ -68,6 +68,8 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
   const activity = shallowRef<TicketActivity[]>([])
   const loading = ref(false)
   const error = ref('')
+  /** The address names no ticket ("/support/ticket", or an id that is no number): nothing to load, no failure. */
+  const noTicketChosen = ref(false)
 
   const form = reactive({
     product_id: null as number | null,
@@ -120,8 +122,8 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     loading.value = true
     error.value = ''
     const id = routeTicketId(ticketIdOf())
+    noTicketChosen.value = id === null
     if (id === null) {
-      error.value = TICKET_TEXTS.load
       loading.value = false
       return
     }
@@ -335,6 +337,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     activity,
     loading,
     error,
+    noTicketChosen,
     form,
     description,
     assignee,

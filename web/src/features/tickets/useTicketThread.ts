@@ -4,6 +4,7 @@
 import { computed, reactive, shallowRef } from 'vue'
 import { authFetch } from '@/shell/service/authFetch'
 import { errorText } from '@/lib/errorText'
+import { isPictureTooLarge, picturesLeftOutText } from '@/lib/pictureUpload'
 import { pictureObjectUrl, safePicture } from '@/lib/safePicture'
 import { addTicketComment, ticketPageJson, uploadTicketImage } from './ticketClient'
 import { makeThumbnail } from './pictureThumbs'
@@ -55,6 +56,8 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
   const composer = reactive({
     text: '',
     pending: [] as PendingImage[],
+    /** Why the last pictures chosen or pasted were not all taken (a picture over the service's limit). */
+    refused: '',
     /** The saved update that the waiting pictures belong to, after a publish whose pictures did not all go. */
     savedCommentId: null as number | null,
   })
@@ -92,7 +95,11 @@ export function useTicketThread(page: TicketPage, client: TicketThreadClient = d
    * the picture made safe (an SVG cleaned of what can run), while the file itself is what goes up.
    */
   function addPictures(files: readonly File[]): void {
+    const tooLarge = files.filter(isPictureTooLarge)
+    if (files.length > 0)
+      composer.refused = tooLarge.length ? picturesLeftOutText(tooLarge.map((file) => file.name)) : ''
     for (const file of files) {
+      if (tooLarge.includes(file)) continue
       const id = crypto.randomUUID()
       composer.pending.push({ id, file, url: '' })
       void pictureObjectUrl(file).then(

@@ -3,12 +3,15 @@
 import { computed, reactive, readonly } from 'vue'
 import { getAppVersion } from '@/host/app'
 import { seamAccess } from '@/host/seam'
+import { withReason } from '@/lib/errorText'
 import { checkForAppUpdate, downloadAndInstallUpdate, type OfferedUpdate, type UpdateProgress } from '@/host/updater'
 import { fetchVersionReply, postClientReport, type AppVersionRecord } from './versionApi'
 
 export type VersionStatus = 'checking' | 'current' | 'outdated' | 'error'
 
 const NO_VERSION = 'Serveren returnerte ingen versjon.'
+const INSTALL_FAILED = 'Kunne ikke installere oppdateringen.'
+const CHECK_FAILED = 'Kunne ikke kontrollere om en nyere versjon finnes.'
 
 function messageOf(error: unknown, fallback?: string): string {
   if (error instanceof Error) return error.message
@@ -130,7 +133,7 @@ export function useVersionArea() {
       await downloadAndInstallUpdate(onProgress)
     } catch (error) {
       console.error('Oppdatering feilet:', error)
-      state.updateError = messageOf(error, 'Kunne ikke installere oppdateringen.')
+      state.updateError = messageOf(error, INSTALL_FAILED)
       state.updateErrorKind = 'install'
     } finally {
       state.installRunning = false
@@ -160,9 +163,18 @@ export function useVersionArea() {
     return 'Oppdatert'
   })
 
+  // The dialog's error line: what failed in Norwegian, then the updater's own reason (a network library's text is
+  // English).
+  const updateErrorText = computed(() =>
+    state.updateError
+      ? withReason(state.updateErrorKind === 'install' ? INSTALL_FAILED : CHECK_FAILED, state.updateError)
+      : '',
+  )
+
   return {
     state: readonly(state),
     statusLine,
+    updateErrorText,
     loadAdminFlag,
     refreshVersionInfo,
     checkServerVersion,
