@@ -1,11 +1,13 @@
-// The layout walk in the real window: every signed-in page at every width of the browser's walk, checked by the same
-// in-page layout check (e2e/support/layout.ts, written out with the routes, widths and allowed cuts by
-// e2e/support/layoutScript.ts). Signed in as the stand-in's sample administrator; each route is opened at the widest
-// width and checked at each width in turn. Prints the faults per route and width and saves a picture of the window
-// for each faulty one. Fails on any fault.
+// The layout walk in the real window: every signed-in page, and every state that takes a click to open, at every
+// width of the browser's walk, checked by the same in-page layout check (e2e/support/layout.ts, written out with the
+// routes, states, widths, allowed cuts and rules by e2e/support/layoutScript.ts). Signed in as the stand-in's sample
+// administrator; each route is opened at the widest width and checked at each width in turn. Prints the faults per
+// route and width and saves a picture of the window for each faulty one (of every one with ZELMO_LAYOUT_SHOTS=all).
+// Fails on any fault. ZELMO_LAYOUT_ONLY=text walks only the routes and states whose name holds the text.
 // Usage: window_layout_walk WALK.json SHOTS-DIR      (run by window_layout_walk.sh)
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -89,18 +91,24 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> faults;
+    const bool shoot_all = std::getenv("ZELMO_LAYOUT_SHOTS") && std::string(std::getenv("ZELMO_LAYOUT_SHOTS")) == "all";
+    const char* only_value = std::getenv("ZELMO_LAYOUT_ONLY");
+    const std::string only = only_value ? only_value : "";
     const int widest = walk["widths"][0].get<int>();
-    for (const auto& route_value : walk["routes"]) {
-        const auto route = route_value.get<std::string>();
-        resize(program, walker, widest);
-        open(walker, route);
+    // Checks the page in front at every width; `name` names its faults and pictures, and `view` (when not empty) is
+    // an element scrolled into view first, for the pictures.
+    auto walk_widths = [&](const std::string& name, const std::string& view) {
         for (const auto& width_value : walk["widths"]) {
             const int width = width_value.get<int>();
             if (!resize(program, walker, width)) {
-                faults.push_back(route + " at " + std::to_string(width) + " px: the window did not take that width");
+                faults.push_back(name + " at " + std::to_string(width) + " px: the window did not take that width");
                 continue;
             }
+            if (!view.empty())
+                walker.eval("document.querySelector(" + json(view).dump() +
+                            ")?.scrollIntoView({ block: 'center' }); return null;");
             json args = walk["exceptions"][std::to_string(width)];
+            for (const auto& [kind, rules] : walk["rules"].items()) args[kind] = rules;
             args["selector"] = "body";
             json found;
             try {
@@ -109,10 +117,32 @@ int main(int argc, char** argv) {
                 found = json::array({std::string("the check failed: ") + e.what()});
             }
             for (const auto& fault : found)
-                faults.push_back(route + " at " + std::to_string(width) + " px: " + fault.get<std::string>());
-            if (!found.empty()) shoot(walker, width, shots / file_name(route, width));
+                faults.push_back(name + " at " + std::to_string(width) + " px: " + fault.get<std::string>());
+            if (!found.empty() || shoot_all) shoot(walker, width, shots / file_name(name, width));
         }
-        walker.log(route);
+        walker.log(name);
+    };
+    for (const auto& route_value : walk["routes"]) {
+        const auto route = route_value.get<std::string>();
+        if (route.find(only) == std::string::npos) continue;
+        resize(program, walker, widest);
+        open(walker, route);
+        walk_widths(route, "");
+    }
+    for (const auto& state : walk["states"]) {
+        const auto name = state["name"].get<std::string>();
+        if (name.find(only) == std::string::npos && state["route"].get<std::string>().find(only) == std::string::npos)
+            continue;
+        resize(program, walker, widest);
+        open(walker, state["route"].get<std::string>());
+        walker.eval(state["open"].get<std::string>() + "\nreturn null;");
+        if (!walker.wait_for(state["ready"].get<std::string>(), 30s)) {
+            faults.push_back(name + ": the state did not open");
+            continue;
+        }
+        pump_for(300ms);
+        walk_widths(name, state.value("view", ""));
+        if (state.contains("close")) walker.eval(state["close"].get<std::string>() + "\nreturn null;");
     }
 
     std::cout << faults.size() << " faults" << (faults.empty() ? "" : ":") << "\n";
