@@ -18,35 +18,43 @@ import { samplePhoto } from '../standin/areas/shipMedia'
 const suite = useProgramAndBrowser()
 const SHIP = 2
 
-/** Findings on colours that the design itself prescribes, each with its reason; kept as they are. */
+/**
+ * Findings on colours that the design itself prescribes, each with the colours it sets; kept as they are. Every other
+ * colour, and every tint behind these, must pass.
+ */
 const KNOWN: KnownFinding[] = [
   {
     rule: 'color-contrast',
     selector: '.file-icon',
-    reason: "a file's kind label is drawn in that kind's accent colour of the theme (red for PDF)",
+    reason: "a file's kind label is drawn in that kind's accent colour: «PDF» in the theme's destructive red",
   },
   {
     rule: 'color-contrast',
     selector: '.status-button.status-parts',
-    reason: "each status button's label is drawn in its status's own colour (violet for «Venter på deler»)",
+    reason: '«Venter på deler» is drawn in its status colour hsl(270 72% 62%), the current one on a 12 % tint of it',
   },
-  { rule: 'color-contrast', selector: '.end-button.resolve', reason: '«Løst» is drawn in the green set for it' },
+  {
+    rule: 'color-contrast',
+    selector: '.end-button.resolve',
+    reason: '«Løst» is drawn in #239f57 on #27b06012',
+  },
   {
     rule: 'color-contrast',
     selector: '.avatar.teal',
-    reason: "a contact's initials are drawn in the teal set for them",
+    reason: "a contact's initials are drawn in #159bac on #1abbd11f",
   },
   {
     rule: 'color-contrast',
     selector: '.board-row .cell-priority, .board-row .unassigned, .board-row .status-badge, .board-row .system-pill',
     reason:
-      "the ticket board draws a row's priority, product, status and «Ikke tildelt» in the colours set for them, " +
-      'on the row tints set for unread changes and the pointer',
+      "the ticket board draws a row's priority in its priority colour, the product in its own colour on a 9 % tint " +
+      "of it, the status in its status colour and «Ikke tildelt» in the theme's destructive red, each on the row's " +
+      'highlight for unread changes (the theme colour --primary at 5.5 %)',
   },
   {
     rule: 'color-contrast',
     selector: '.badge.success',
-    reason: "«Godkjent» is drawn in the theme's success colour, also on the chosen row's tint",
+    reason: "«Godkjent» is drawn in the theme's success colour hsl(142 76% 36%), also on the chosen row's tint",
   },
 ]
 
