@@ -139,7 +139,8 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
     {
       route: '/tools/',
       run: async (page) => {
-        // From the top of the document, as after loading the page.
+        // Once the new page has taken the focus: from the top of the document, as after loading the page.
+        await focusOnPage(page)
         await page.evaluate(() => {
           document.body.tabIndex = -1
           document.body.focus()

@@ -3,9 +3,6 @@
 // where the next Tab would start at the top of the window. The focus then goes to the new page's heading, or to its
 // panel while the page has not drawn one yet.
 
-/** How long a panel waits for its page's heading before it keeps the focus itself. */
-const HEADING_WAIT_MS = 3_000
-
 /** Whether the focus is lost: on the body, on nothing, or on an element that is gone, hidden or inert. */
 export function focusLost(): boolean {
   const element = document.activeElement
@@ -13,30 +10,10 @@ export function focusLost(): boolean {
   return element.closest('[inert], [hidden]') !== null
 }
 
-function focusHeading(panel: HTMLElement): boolean {
-  const heading = panel.querySelector<HTMLElement>('h1')
-  if (!heading) return false
-  if (!heading.hasAttribute('tabindex')) heading.tabIndex = -1
-  heading.focus({ preventScroll: true })
-  return true
-}
-
-/**
- * Puts the focus on the page in `panel` when it is lost: on the page's first heading, or on the panel and then on
- * the heading when the page draws it soon after (unless the user has moved on meanwhile).
- */
+/** Puts the focus on the page in `panel` when it is lost: on the page's first heading, else on the panel. */
 export function rescueFocus(panel: HTMLElement | null): void {
   if (!panel || !focusLost()) return
-  if (focusHeading(panel)) return
-  panel.focus({ preventScroll: true })
-  const watcher = new MutationObserver(() => {
-    if (document.activeElement !== panel) return stop()
-    if (focusHeading(panel)) stop()
-  })
-  const timer = setTimeout(() => stop(), HEADING_WAIT_MS)
-  function stop(): void {
-    watcher.disconnect()
-    clearTimeout(timer)
-  }
-  watcher.observe(panel, { childList: true, subtree: true })
+  const heading = panel.querySelector<HTMLElement>('h1')
+  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1
+  ;(heading ?? panel).focus({ preventScroll: true })
 }
