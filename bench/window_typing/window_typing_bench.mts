@@ -1,28 +1,39 @@
-// Typing at 40 characters a second into the sign-in field, the ticket composer and the ship search, in the program's
-// window (WebKitGTK, real X key events by xdotool: window_typing_bench.cpp) against the same page in Chromium (serve
-// mode, playwright's keyboard), in alternating rounds of the same run. Each burst types TEXT into the field, clicks
-// the other field and types REST there (the ship search's other field is the "Vis alle skip" switch, which takes no
-// text). Checked: every character arrived, in order, in the field it was typed into. Measured in the page (probe.js):
-// key to paint, from each keydown to the next animation frame (median, p95), and how long the keys took to arrive
-// against how long they took to send. The load (uptime) is printed with every round.
-// Run by bench/window_typing/run [ROUNDS], inside the test network and on a private display.
-import { spawn } from 'node:child_process'
+// Typing at 40 characters a second into the sign-in form, the ticket composer and the ship search: in the program's
+// window (WebKitGTK: window_typing_bench.cpp) and in Chromium in a window of its own on the same display (serve
+// mode), in alternating rounds of the same run. Both sides get the same X events from the same xdotool command: a
+// click into the field, TEXT, a click into the other field, REST (the ship search has one text field; its other
+// field is the "Vis alle skip" switch, where REST goes nowhere). Measured: the characters in place (every one in the
+// field it was typed into, in order), keys arrived per second against keys sent per second, the time from each
+// character's sending to its painting (probe.js), how long after the burst's end the last character was painted,
+// and the CPU time of each side's whole process tree per character typed. The load (uptime) is printed with every
+// round. With --busy, 8 busy loops (one per core, normal priority) run beside the whole benchmark.
+// Run by bench/window_typing/run [ROUNDS] [--busy], inside the test network and on a private display.
+import { spawn, type ChildProcess } from 'node:child_process'
 import { randomBytes } from 'node:crypto'
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import type { Page } from 'playwright-core'
 import { startStandin } from '../../e2e/standin/server'
-import { launchBrowser } from '../../e2e/support/browser'
+import { launchWindowedChromium } from '../../e2e/support/browser'
 import { buildDir, startProgram } from '../../e2e/support/program'
 import { until } from '../support/signedInPage.mts'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 const PROBE = path.join(here, 'probe.js')
-const rounds = Number(process.argv[2] ?? 3)
+const args = process.argv.slice(2)
+const busy = args.includes('--busy')
+const rounds = Number(args.find((a) => /^\d+$/.test(a)) ?? 3)
 const secret = randomBytes(8).toString('hex')
 const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
+const CHARACTERS = 200
+/** xdotool's delay between two keys: 40 a second. */
+const KEY_DELAY_MS = 25
+/** A burst is taken as over once nothing came for this long, also when characters are missing: long enough that
+ * keys still on their way to a busy page do not turn up in the next page's field. */
+const QUIET_MS = 20_000
+const BUSY_LOOPS = 8
 
 /** Letters and digits only: the same keys on every keyboard layout and nothing a switch or a form acts on. */
 function typedText(length: number, seed: number): string {
@@ -45,10 +56,22 @@ interface Field {
   otherTakesText: boolean
   text: string
   rest: string
+  /** The burst's command around the other field's screen point "X Y". */
+  burstBefore: string
+  burstAfter: string
+}
+
+function field(f: Omit<Field, 'burstBefore' | 'burstAfter'>): Field {
+  const type = (text: string) => `xdotool type --delay ${KEY_DELAY_MS} '${text}'`
+  return {
+    ...f,
+    burstBefore: `${type(f.text)} && xdotool mousemove `,
+    burstAfter: ` click 1 && ${type(f.rest)}`,
+  }
 }
 
 const FIELDS: Field[] = [
-  {
+  field({
     name: 'sign-in',
     route: '/login',
     signedIn: false,
@@ -56,10 +79,10 @@ const FIELDS: Field[] = [
     field: '#login-email',
     other: '#login-password',
     otherTakesText: true,
-    text: typedText(80, 1),
-    rest: typedText(20, 2),
-  },
-  {
+    text: typedText(CHARACTERS, 1),
+    rest: typedText(CHARACTERS, 2),
+  }),
+  field({
     name: 'ticket composer',
     route: '/support/new',
     signedIn: true,
@@ -67,10 +90,10 @@ const FIELDS: Field[] = [
     field: 'input[placeholder^="Eksempel: Kontroller"]',
     other: 'textarea[placeholder^="Beskriv problemet"]',
     otherTakesText: true,
-    text: typedText(80, 3),
-    rest: typedText(20, 4),
-  },
-  {
+    text: typedText(CHARACTERS, 3),
+    rest: typedText(CHARACTERS, 4),
+  }),
+  field({
     name: 'ship search',
     route: '/sok/',
     signedIn: true,
@@ -78,29 +101,23 @@ const FIELDS: Field[] = [
     field: '.search-field input[type="search"]',
     other: '.search-switch input',
     otherTakesText: false,
-    text: typedText(80, 5),
-    rest: typedText(20, 6),
-  },
+    text: typedText(CHARACTERS, 5),
+    rest: typedText(CHARACTERS, 6),
+  }),
 ]
 
 interface Burst {
   error?: string
   field: string | null
   other: string | null
+  inPlace: number
+  expected: number
   keys: number
-  arrivalMs: number
-  gap: [number, number]
-  sentMs: number
+  keysPerSecond: number
+  sentPerSecond: number
   keyToPaint: number[]
-}
-
-/** What went wrong with the typed characters, or null when every one is where it belongs. */
-function misplaced(field: Field, burst: Burst): string | null {
-  if (burst.error) return burst.error
-  const problems: string[] = []
-  if (burst.field !== field.text) problems.push(`the field holds "${burst.field}"`)
-  if (field.otherTakesText && burst.other !== field.rest) problems.push(`the other field holds "${burst.other}"`)
-  return problems.length ? `${problems.join(', ')} (typed "${field.text}" then "${field.rest}")` : null
+  lastPaintAfterEnd: number | null
+  cpuMs: number
 }
 
 const load = () =>
@@ -108,64 +125,115 @@ const load = () =>
     .map((l) => l.toFixed(2))
     .join(' ')
 
-/** Key by key at 40 a second: each key pressed on its 25 ms beat (playwright's own delay comes on top of the
- * round trip of every key, which makes it slower than that). */
-async function typeAtPace(page: Page, text: string): Promise<void> {
-  const start = performance.now()
-  for (const [i, key] of [...text].entries()) {
-    const wait = start + i * 25 - performance.now()
-    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait))
-    await page.keyboard.press(key)
+/** CPU time (user and system, ms) of each process in `roots` and every process below them. */
+function treeCpuMs(roots: number[]): number {
+  const children = new Map<number, number[]>()
+  const ticks = new Map<number, number>()
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue
+    let stat: string
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8')
+    } catch {
+      continue // ended meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ')
+    const parent = Number(fields[1])
+    children.set(parent, [...(children.get(parent) ?? []), Number(name)])
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]))
   }
+  let total = 0
+  const todo = [...roots]
+  while (todo.length) {
+    const pid = todo.pop()!
+    total += ticks.get(pid) ?? 0
+    todo.push(...(children.get(pid) ?? []))
+  }
+  return total * 10 // USER_HZ: 100 on Linux
 }
 
-async function typeInChromium(page: Page, field: Field): Promise<Burst> {
-  await page.evaluate(`location.hash = ${JSON.stringify('#' + field.route)}`)
-  await page.locator(field.ready).waitFor()
+function run(command: string): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const child = spawn('sh', ['-c', command], { stdio: 'ignore' })
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`${command} ended with ${code}`))))
+  })
+}
+
+/** The pids of this process's children whose command is Chromium's. */
+function chromiumPids(): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((name) => {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, 'utf8')
+        const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+        return parent === process.pid && readFileSync(`/proc/${name}/comm`, 'utf8').startsWith('chrom')
+      } catch {
+        return false
+      }
+    })
+    .map(Number)
+}
+
+async function typeInChromium(page: Page, f: Field, cpuRoots: number[]): Promise<Burst> {
+  await page.evaluate(`location.hash = ${JSON.stringify('#' + f.route)}`)
+  await page.locator(f.ready).waitFor()
   await page.waitForTimeout(1500) // the page's first loads and animations
   await page.evaluate(readFileSync(PROBE, 'utf8'))
-  await page.evaluate(`document.querySelector(${JSON.stringify(field.field)}).scrollIntoView({ block: 'center' })`)
-  const middle = async (selector: string) => {
-    const box = (await page.locator(selector).boundingBox())!
-    return [box.x + box.width / 2, box.y + box.height / 2] as const
+  // Where the page is on the screen: the pointer's last move over it tells.
+  await page.evaluate(
+    `window.addEventListener('mousemove', (e) => (window.__offset = [e.screenX - e.clientX, e.screenY - e.clientY]))`,
+  )
+  await run('xdotool mousemove --sync 800 600 mousemove --sync 801 601')
+  await page.evaluate(until('window.__offset !== undefined'))
+  const offset = (await page.evaluate('window.__offset')) as [number, number]
+  const onScreen = async (selector: string) => {
+    const [x, y] = (await page.evaluate(
+      `(() => { const e = document.querySelector(${JSON.stringify(selector)}); e.scrollIntoView({ block: 'center' });
+        const r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] })()`,
+    )) as [number, number]
+    return `${x + offset[0]} ${y + offset[1]}`
   }
-  const target = await middle(field.field)
-  const elsewhere = await middle(field.other)
-  await page.mouse.click(...target)
+  await run(`xdotool mousemove --sync ${await onScreen(f.field)} click 1`)
   await page.waitForTimeout(300)
-  const start = performance.now()
-  await typeAtPace(page, field.text)
-  await page.mouse.click(...elsewhere)
-  await typeAtPace(page, field.rest)
-  const sentMs = performance.now() - start
-  await page.evaluate(until('performance.now() - window.__typing.lastEvent > 1000'))
-  const burst = (await page.evaluate(
-    `window.__typing.report(${JSON.stringify(field.field)}, ${JSON.stringify(field.other)})`,
-  )) as Burst
-  return { ...burst, sentMs }
+  const elsewhere = await onScreen(f.other)
+  const cpuBefore = treeCpuMs(cpuRoots)
+  const start = performance.timeOrigin + performance.now()
+  await run(f.burstBefore + elsewhere + f.burstAfter)
+  const end = performance.timeOrigin + performance.now()
+  await page.evaluate(until(`window.__typing.settled(${JSON.stringify(f)}, ${QUIET_MS})`))
+  const cpuMs = treeCpuMs(cpuRoots) - cpuBefore
+  const burst = (await page.evaluate(`window.__typing.report(${JSON.stringify(f)}, ${start}, ${end})`)) as Burst
+  return { ...burst, cpuMs }
 }
 
 async function chromiumRound(): Promise<Burst[]> {
   const program = await startProgram()
-  const { browser, close } = await launchBrowser()
+  const profile = mkdtempSync(path.join(tmpdir(), 'window-typing-chromium-'))
   try {
-    const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } })
-    page.setDefaultTimeout(60_000)
-    await page.goto(program.startUrl)
-    const bursts: Burst[] = []
-    for (const field of FIELDS) {
-      if (field.signedIn && page.url().includes('#/login')) {
-        await page.locator('input[name="username"]').fill(user.email)
-        await page.locator('input[name="password"]').fill(user.password)
-        await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-        await page.evaluate(until("!location.hash.startsWith('#/login')"))
+    const { context, close } = await launchWindowedChromium(profile)
+    try {
+      const page = context.pages()[0] ?? (await context.newPage())
+      page.setDefaultTimeout(60_000)
+      await page.goto(program.startUrl)
+      const cpuRoots = [...chromiumPids(), program.process.pid!]
+      const bursts: Burst[] = []
+      for (const f of FIELDS) {
+        if (f.signedIn && page.url().includes('#/login')) {
+          await page.locator('input[name="username"]').fill(user.email)
+          await page.locator('input[name="password"]').fill(user.password)
+          await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
+          await page.evaluate(until("!location.hash.startsWith('#/login')"))
+        }
+        bursts.push(await typeInChromium(page, f, cpuRoots).catch((e: Error) => ({ error: e.message }) as Burst))
       }
-      bursts.push(await typeInChromium(page, field).catch((e: Error) => ({ error: e.message }) as Burst))
+      return bursts
+    } finally {
+      await close()
     }
-    return bursts
   } finally {
-    await close()
     await program.stop()
+    rmSync(profile, { recursive: true, force: true })
   }
 }
 
@@ -174,7 +242,16 @@ async function windowRound(): Promise<Burst[]> {
   try {
     const plan = path.join(folder, 'plan.json')
     const result = path.join(folder, 'result.json')
-    writeFileSync(plan, JSON.stringify({ probe: PROBE, email: user.email, password: user.password, fields: FIELDS }))
+    writeFileSync(
+      plan,
+      JSON.stringify({
+        probe: PROBE,
+        email: user.email,
+        password: user.password,
+        quietMs: QUIET_MS,
+        fields: FIELDS,
+      }),
+    )
     // A profile of its own each round: the window remembers a sign-in.
     const child = spawn(path.join(buildDir, 'window_typing_bench'), [plan, result], {
       stdio: ['ignore', 'ignore', 'inherit'],
@@ -193,44 +270,83 @@ function percentile(values: number[], p: number): number {
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN
 }
 
-const standin = await startStandin({ authPort: 18502, apiPort: 18500, testSecret: secret, users: [user] })
+function describe(f: Field, b: Burst): string {
+  if (b.error) return `ERROR: ${b.error}`
+  const place =
+    b.inPlace === b.expected
+      ? 'all in place'
+      : `ONLY ${b.inPlace} of ${b.expected} in place (field "${b.field}", other "${b.other}"; typed "${f.text}", "${f.rest}")`
+  return (
+    `${place}; ${b.keys} keys, sent ${b.sentPerSecond.toFixed(0)}/s, arrived ${b.keysPerSecond.toFixed(0)}/s; ` +
+    `send to paint median ${percentile(b.keyToPaint, 50).toFixed(0)} ms, p95 ${percentile(b.keyToPaint, 95).toFixed(0)} ms; ` +
+    `last painted ${b.lastPaintAfterEnd?.toFixed(0)} ms after the burst; CPU ${(b.cpuMs / (f.text.length + f.rest.length)).toFixed(2)} ms a character`
+  )
+}
+
+const loops: ChildProcess[] = busy
+  ? Array.from({ length: BUSY_LOOPS }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }))
+  : []
+// A key the display sees held for long (xdotool starved between its press and its release) would repeat.
+await run('xset r off')
+const standin = await startStandin({
+  authPort: 18502,
+  apiPort: 18500,
+  testSecret: secret,
+  users: [user],
+})
 const sides = { window: windowRound, chromium: chromiumRound }
-const samples: Record<string, Record<string, number[]>> = { window: {}, chromium: {} }
-let lost = 0
+const all: Record<string, Record<string, Burst[]>> = {
+  window: {},
+  chromium: {},
+}
+let wrong = 0
 try {
+  console.log(busy ? `beside ${BUSY_LOOPS} busy loops` : 'no busy loops of its own')
   for (let round = 1; round <= rounds; round++) {
-    for (const [side, run] of Object.entries(sides)) {
+    for (const [side, runSide] of Object.entries(sides)) {
       const before = load()
-      const bursts = await run()
+      const bursts = await runSide().catch((e: Error) => FIELDS.map(() => ({ error: e.message }) as Burst))
       console.log(`round ${round}, ${side} (load ${before} -> ${load()})`)
-      FIELDS.forEach((field, i) => {
-        const burst = bursts[i]
-        const problem = misplaced(field, burst)
-        if (problem) lost++
-        ;(samples[side][field.name] ??= []).push(...(burst.keyToPaint ?? []))
-        console.log(
-          `  ${field.name.padEnd(16)} ${problem ? 'WRONG: ' + problem : 'all characters in place'}` +
-            (burst.error
-              ? ''
-              : `; ${burst.keys} keys sent in ${burst.sentMs.toFixed(0)} ms (${((1000 * burst.keys) / burst.sentMs).toFixed(0)} a second),` +
-                ` arrived over ${burst.arrivalMs.toFixed(0)} ms (longest gap ${burst.gap[0].toFixed(0)} ms, after key ${burst.gap[1]});` +
-                ` key to paint median ${percentile(burst.keyToPaint, 50).toFixed(1)} ms, p95 ${percentile(burst.keyToPaint, 95).toFixed(1)} ms`),
-        )
+      FIELDS.forEach((f, i) => {
+        const b = bursts[i]
+        if (side === 'window' && (b.error || b.inPlace !== b.expected)) wrong++
+        ;(all[side][f.name] ??= []).push(b)
+        console.log(`  ${f.name.padEnd(16)} ${describe(f, b)}`)
       })
     }
   }
 } finally {
   await standin.close()
+  for (const loop of loops) if (loop.pid) process.kill(loop.pid)
 }
 
-console.log(`\nkey to paint over all rounds (window / chromium), load now ${load()}:`)
-for (const field of FIELDS) {
-  const [w, c] = [samples.window[field.name] ?? [], samples.chromium[field.name] ?? []]
-  const line = [50, 95].map((p) => {
-    const [pw, pc] = [percentile(w, p), percentile(c, p)]
-    return `${p === 50 ? 'median' : 'p95'} ${pw.toFixed(1)} / ${pc.toFixed(1)} ms (${(pw / pc).toFixed(2)}x)`
-  })
-  console.log(`  ${field.name.padEnd(16)} ${line.join(', ')}`)
+console.log(`\nover all rounds, window / chromium (load now ${load()}):`)
+for (const f of FIELDS) {
+  const sum = (side: string) => {
+    const ok = (all[side][f.name] ?? []).filter((b) => !b.error)
+    const perChar = ok.map((b) => b.cpuMs / (f.text.length + f.rest.length))
+    return {
+      inPlace: `${ok.filter((b) => b.inPlace === b.expected).length}/${(all[side][f.name] ?? []).length}`,
+      arrived: percentile(
+        ok.map((b) => b.keysPerSecond),
+        50,
+      ),
+      paint: percentile(
+        ok.flatMap((b) => b.keyToPaint),
+        50,
+      ),
+      last: Math.max(...ok.map((b) => b.lastPaintAfterEnd ?? Infinity)),
+      cpu: percentile(perChar, 50),
+    }
+  }
+  const [w, c] = [sum('window'), sum('chromium')]
+  console.log(
+    `  ${f.name.padEnd(16)} all in place ${w.inPlace} / ${c.inPlace}; arrived ${w.arrived.toFixed(0)} / ${c.arrived.toFixed(0)} keys/s; ` +
+      `send to paint median ${w.paint.toFixed(0)} / ${c.paint.toFixed(0)} ms; last painted at most ${w.last.toFixed(0)} / ${c.last.toFixed(0)} ms after the burst; ` +
+      `CPU median ${w.cpu.toFixed(2)} / ${c.cpu.toFixed(2)} ms a character (${(w.cpu / c.cpu).toFixed(2)}x)`,
+  )
 }
-console.log(lost ? `${lost} bursts with characters lost or misplaced` : 'no character lost or misplaced')
-process.exitCode = lost ? 1 : 0
+console.log(
+  wrong ? `${wrong} window bursts with characters lost or misplaced` : 'every character in place in the window',
+)
+process.exitCode = wrong ? 1 : 0

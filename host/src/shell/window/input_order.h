@@ -1,28 +1,27 @@
 #pragma once
 // Keeps the user's keys and pointer presses in the order they were given. WebKitGTK hands key events to the web
-// process one at a time, each once the page has handled the one before, but sends a pointer press at once: behind
-// a busy page a click overtakes the keys typed before it, moves the focus, and those keys land in the field clicked.
-// So a press waits while keys handed to the page before it are still on their way, and so does every key, press,
-// release and pointer move that comes after it; once the page has seen those keys, they go on in their order.
-// Without keys on their way a press goes at once.
+// process one at a time, each once the page has handled the one before, and pointer events the same way in a line
+// of their own: behind a busy page a click overtakes the keys typed before it and moves the focus, so those keys
+// land in the field clicked; and a key typed after a click that still waits in the pointer's line (behind a pointer
+// move the page has not finished with) reaches the page first and lands in the field the click was meant to leave.
+// So a press or release waits while keys handed to WebKit before it are still on their way to the page, a key
+// waits while a press or release is, and while anything waits every key, press, release and pointer move after it
+// waits too; they go on in their order as the page sees what was before them.
 //
-// How far the page is: counters of the trusted key events and pointer presses it has seen, kept in the shell's
-// isolated world of the top frame (input_count_script) and asked for while input is on its way. Input the counters
-// cannot see (in a sub-frame, or lost with a document that went) would hold a press for good, so nothing waits
-// longer than a while after the last key or press and the last movement of the page's counters.
+// How far the page is: a script in the shell's isolated world of every frame (a preview, a form in a frame) tells
+// the host of each trusted key event and pointer press its document sees. Input no frame counts (a press on a
+// scroll bar, a key for a document that went) must not hold the rest for good: while input waits, the page is asked
+// a question, and an answer comes only after the page has handled all the input WebKit sent it before the question;
+// once a few answers in a row came with nothing counted in between, what is left on its way will not be counted.
+// No clock decides: a slow page is waited for however slow it is.
 //
 // World: the GTK main loop.
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 namespace zelmo::window {
 
-// Isolated world, top frame, at document start: the counters.
-extern const std::string_view input_count_script;
-
-// Puts the order keeper on `view` (for as long as the view lives); the caller adds input_count_script to the view's
-// isolated world `world`.
-void keep_input_order(WebKitWebView* view, const char* world);
+// Puts the order keeper on `view` (for as long as the view lives): its counting script and message handlers go into
+// the view's isolated world `world`. False when the handlers cannot be set up.
+bool keep_input_order(WebKitWebView* view, const char* world);
 
 }  // namespace zelmo::window
