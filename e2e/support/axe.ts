@@ -15,7 +15,7 @@ export interface KnownFinding {
 
 /**
  * Rules whose findings count whatever their impact: one main landmark at the top level, headings in order and a
- * first-level one, and no empty table header.
+ * first-level one, no empty table header, and no two landmarks of one kind under one name.
  */
 const STRUCTURE_RULES = [
   'landmark-one-main',
@@ -24,6 +24,7 @@ const STRUCTURE_RULES = [
   'heading-order',
   'page-has-heading-one',
   'empty-table-header',
+  'landmark-unique',
 ]
 
 /**

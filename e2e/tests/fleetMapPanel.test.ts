@@ -163,13 +163,13 @@ describe('the fleet map tools', () => {
   it('flies to a ship chosen in the search', async () => {
     const user = await createUser()
     const { page, context } = await openMap(user, 500)
-    const box = page.getByRole('searchbox', { name: 'Søk etter skip' })
+    const box = page.getByRole('combobox', { name: 'Søk etter skip' })
     // The whole text is one pattern, its blank included, and "ø" finds "Oe".
     await box.fill('storm ø')
     const options = page.getByRole('option')
     await poll(() => options.allTextContents()).toEqual([expect.stringContaining('Storm Oest')])
     await shoot(page, 'fleet-map-search-500.png')
-    await options.getByRole('button').click()
+    await options.click()
     expect(await box.inputValue()).toBe('')
     await poll(() => options.count()).toBe(0)
     await expect.poll(() => page.locator('.leaflet-tile[src*="/12/"]').count(), { timeout: 15_000 }).toBeGreaterThan(0)
@@ -188,12 +188,12 @@ describe('the fleet map tools', () => {
     const canvas = page.locator('canvas.zelmo-ship-canvas')
     await expect.poll(() => canvas.getAttribute('data-ships'), { timeout: 15_000 }).toMatch(/^[1-9]\d*$/)
     // Fly to the first ship the search finds: its arrow is then at the map's centre.
-    await page.getByRole('searchbox', { name: 'Søk etter skip' }).fill('a')
+    await page.getByRole('combobox', { name: 'Søk etter skip' }).fill('a')
     const first = page.getByRole('option').first()
     await poll(() => first.count()).toBe(1)
     const name = (await first.locator('strong').textContent())!
     const mmsi = (await first.locator('small').textContent())!.replace('MMSI ', '')
-    await first.getByRole('button').click()
+    await first.click()
     await expect.poll(() => page.locator('.leaflet-tile[src*="/12/"]').count(), { timeout: 15_000 }).toBeGreaterThan(0)
     await page.waitForTimeout(2000)
     const centre = await centreOf(page, '.fleet-map')

@@ -36,7 +36,8 @@ function cacheState() {
 }
 
 const button = (page: Page) => page.locator('.sync-button')
-const endText = (page: Page) => page.locator('.sync-success, .sync-error')
+// The success and error texts stand in live regions that stay in the document: the text is the two together.
+const endText = (page: Page) => page.locator('.sync-messages')
 
 async function syncAndWait(page: Page): Promise<string> {
   await button(page).click()

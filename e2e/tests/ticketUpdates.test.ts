@@ -170,9 +170,10 @@ describe('the updates thread', () => {
         .locator('.assignee-menu li :is(strong, small)')
         .evaluateAll((texts) => texts.filter((text) => text.scrollWidth > text.clientWidth).map((t) => t.textContent))
     await expect.poll(cutOff).toEqual([])
+    // The search field keeps the focus while the arrow keys mark a row: the second one, under «Ingen ansvarlig».
     await panel.getByPlaceholder('Søk etter bruker…').fill('Kari H')
-    await page.keyboard.press('Tab')
-    await page.keyboard.press('Tab')
+    await page.keyboard.press('ArrowDown')
+    await page.keyboard.press('ArrowDown')
     await page.keyboard.press('Enter')
     await expect.poll(() => button.locator('strong').textContent()).toBe('Kari Hansen')
     await expect.poll(() => button.evaluate((el) => el === document.activeElement)).toBe(true)

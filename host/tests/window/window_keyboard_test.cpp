@@ -1,6 +1,7 @@
 // The window by keyboard alone, with real key presses of the display (xdotool) into WebKitGTK: signing in (Tab to the
-// fields, type, Enter), Tab reaching the frame's links and buttons with a visible focus ring, and overlays opened by
-// Enter on their control and closed by Escape with the focus given back. Runs beside the stand-in (ctest
+// fields, type, Enter), Tab reaching the frame's links and buttons with a visible focus ring, the focus kept on the
+// page, the skip link, a tab moved by keys, the map search's suggestions by arrow keys, and overlays opened by Enter
+// on their control and closed by Escape with the focus given back. Runs beside the stand-in (ctest
 // window.keyboard).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -132,6 +133,59 @@ TEST_F(KeyboardWindow, SignsInByKeyboardAndTabReachesLinksAndButtonsWithAVisible
         EXPECT_TRUE(stop["visible"].get<bool>()) << stop.dump();
         EXPECT_NE(stop["ring"], "none") << stop.dump();
     }
+}
+
+// After signing in by Enter the focus is on the first page, not on the document's body; from the top of the document
+// the first Tab reaches the skip link, whose Enter takes the focus to the page in front; a tab moves along the strip
+// by Ctrl+Shift+arrow with the focus kept on it; the map search marks a suggestion by the arrow keys and keeps the
+// focus in its field.
+TEST_F(KeyboardWindow, FocusStaysOnThePageAndCompositeControlsTakeTheirKeys) {
+    sign_in_by_keyboard();
+    ASSERT_TRUE(window->wait_for("document.querySelector('[role=\"tabpanel\"]:not([hidden]) h1') !== null", true, 30s));
+    EXPECT_TRUE(
+        window->wait_for("document.activeElement?.closest('[role=\"tabpanel\"]:not([hidden])') != null", true, 10s))
+        << focused(*window).dump();
+
+    window->eval(
+        "document.body.tabIndex = -1; document.body.focus(); document.body.removeAttribute('tabindex'); "
+        "return null;");
+    press("Tab");
+    EXPECT_EQ(window->eval("return document.activeElement?.classList.contains('skip-link') === true;"), true)
+        << focused(*window).dump();
+    press("Return");
+    EXPECT_EQ(window->eval("return document.activeElement?.matches('[role=\"tabpanel\"]:not([hidden])') === true;"),
+              true)
+        << focused(*window).dump();
+
+    const auto titles = [&] {
+        return window->eval(
+            "return Array.from(document.querySelectorAll('[role=\"tab\"] .workspace-tab-title'), "
+            "(e) => e.textContent);");
+    };
+    window->eval("location.hash = '#/kart'; return null;");
+    ASSERT_TRUE(window->wait_for("document.querySelectorAll('[role=\"tab\"]').length === 2", true, 15s));
+    window->eval("document.querySelector('[role=\"tab\"][aria-selected=\"true\"]').focus(); return null;");
+    press("ctrl+shift+Left");
+    EXPECT_TRUE(window->wait_for(
+        "document.querySelector('[role=\"tab\"] .workspace-tab-title')?.textContent === 'Kart'", true, 5s))
+        << titles().dump();
+    EXPECT_EQ(window->eval("return document.activeElement?.getAttribute('aria-selected') === 'true';"), true)
+        << focused(*window).dump();
+
+    ASSERT_TRUE(window->wait_for(
+        "document.querySelectorAll('[role=\"tabpanel\"]:not([hidden]) .zelmo-ship-marker').length > 0", true, 30s));
+    window->eval("document.querySelector('.map-search-input').focus(); return null;");
+    type("a");
+    ASSERT_TRUE(window->wait_for("document.querySelector('.map-search-list [role=\"option\"]') !== null", true, 10s));
+    press("Down");
+    EXPECT_TRUE(
+        window->wait_for("document.querySelector('.map-search-input').getAttribute('aria-activedescendant') === "
+                         "document.querySelector('.map-search-list [aria-selected=\"true\"]')?.id",
+                         true, 5s));
+    press("Return");
+    EXPECT_TRUE(window->wait_for("document.querySelector('.map-search-input').value === ''", true, 5s));
+    EXPECT_EQ(window->eval("return document.activeElement?.classList.contains('map-search-input') === true;"), true)
+        << focused(*window).dump();
 }
 
 // Each overlay: its route, its opener and the overlay. Opened by Enter on the opener, it takes the focus; Escape

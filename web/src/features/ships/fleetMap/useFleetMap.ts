@@ -5,6 +5,7 @@ import type * as Leaflet from 'leaflet'
 import { loadLeaflet, tileLayerSettings, type BaseLayerName, BASE_LAYER_NAMES } from '@/lib/mapTiles'
 import { startViewOf } from './fleetPositions'
 import type { FleetMapState } from './fleetMapState'
+import { keepShipArrowsOneStop } from './shipMarkerKeys'
 
 export const MAP_LAYER_KEY = 'zelmo-map-layer'
 export const MAP_SHOW_SHIPS_KEY = 'zelmo-map-show-ships'
@@ -53,6 +54,7 @@ export function useFleetMap(state: FleetMapState) {
   }
 
   let resizeTimer: ReturnType<typeof setTimeout> | null = null
+  let stopArrowKeys: (() => void) | null = null
 
   async function buildMap(element: HTMLElement | null, onZoomEnd: () => void): Promise<Leaflet.Map> {
     const L = await loadLeaflet()
@@ -75,6 +77,7 @@ export function useFleetMap(state: FleetMapState) {
       }
     })
     map.on('zoomend', onZoomEnd)
+    stopArrowKeys = keepShipArrowsOneStop(map)
     state.map.value = map
     resizeTimer = setTimeout(() => {
       resizeTimer = null
@@ -87,6 +90,8 @@ export function useFleetMap(state: FleetMapState) {
     if (resizeTimer !== null) clearTimeout(resizeTimer)
     const map = state.map.value
     state.map.value = null
+    stopArrowKeys?.()
+    stopArrowKeys = null
     if (!map) return
     map.off()
     map.remove()
