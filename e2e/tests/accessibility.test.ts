@@ -14,6 +14,7 @@ import { seriousFindings, type KnownFinding } from '../support/axe'
 import { signedInPages } from '../support/pages'
 import { tabSweep } from '../support/tabSweep'
 import { samplePhoto } from '../standin/areas/shipMedia'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const SHIP = 2
@@ -64,10 +65,10 @@ async function settled(page: Page): Promise<void> {
   await panel
     .locator('h1')
     .first()
-    .waitFor({ timeout: 10_000 })
+    .waitFor({ timeout: scaled(10_000) })
     .catch(() => undefined)
   await expect
-    .poll(() => panel.locator('.spinner').count(), { timeout: 5_000 })
+    .poll(() => panel.locator('.spinner').count(), { timeout: scaled(5_000) })
     .toBe(0)
     .catch(() => undefined)
   await page.waitForTimeout(300)
@@ -131,50 +132,57 @@ describe('the accessibility checker', () => {
     expect(paths.filter((route) => !checked.some((page) => routePattern(route).test(page)))).toEqual([])
   })
 
-  it('finds nothing critical or serious on any page, open viewer or editor, signed in or out', async () => {
-    const admin = await createUser({ admin: true })
-    await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
-    const ticket = await ticketWithPicture(admin)
-    const found = new Map<string, string[]>()
-    const record = (where: string, lines: string[]) => {
-      for (const line of lines) found.set(line, [...(found.get(line) ?? []), where])
-    }
+  it(
+    'finds nothing critical or serious on any page, open viewer or editor, signed in or out',
+    async () => {
+      const admin = await createUser({ admin: true })
+      await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+      const ticket = await ticketWithPicture(admin)
+      const found = new Map<string, string[]>()
+      const record = (where: string, lines: string[]) => {
+        for (const line of lines) found.set(line, [...(found.get(line) ?? []), where])
+      }
 
-    const signedOut = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
-    const loginPage = await signedOut.newPage()
-    await loginPage.goto(suite.program.startUrl)
-    await expect.poll(() => routeOf(loginPage)).toMatch(/^\/login/)
-    await loginPage.locator('.login-view').waitFor()
-    record('/login', await seriousFindings(loginPage, KNOWN))
-    await signedOut.close()
+      const signedOut = await suite.browser.newContext({ viewport: { width: 1400, height: 900 } })
+      const loginPage = await signedOut.newPage()
+      await loginPage.goto(suite.program.startUrl)
+      await expect.poll(() => routeOf(loginPage)).toMatch(/^\/login/)
+      await loginPage.locator('.login-view').waitFor()
+      record('/login', await seriousFindings(loginPage, KNOWN))
+      await signedOut.close()
 
-    const { context, page } = await suite.openSignedIn({ user: admin })
-    for (const route of pages(ticket)) {
-      await go(page, route)
-      await settled(page)
-      record(route, await seriousFindings(page, KNOWN))
-    }
-    for (const [name, route, open] of OPEN_STATES) {
-      await go(page, route(ticket))
-      await settled(page)
-      await open(page)
-      await page.locator('[role="dialog"], .editor').first().waitFor({ timeout: 15_000 })
-      await page.waitForTimeout(300)
-      record(name, await seriousFindings(page, KNOWN))
-      await page.keyboard.press('Escape')
-    }
-    await context.close()
+      const { context, page } = await suite.openSignedIn({ user: admin })
+      for (const route of pages(ticket)) {
+        await go(page, route)
+        await settled(page)
+        record(route, await seriousFindings(page, KNOWN))
+      }
+      for (const [name, route, open] of OPEN_STATES) {
+        await go(page, route(ticket))
+        await settled(page)
+        await open(page)
+        await page
+          .locator('[role="dialog"], .editor')
+          .first()
+          .waitFor({ timeout: scaled(15_000) })
+        await page.waitForTimeout(300)
+        record(name, await seriousFindings(page, KNOWN))
+        await page.keyboard.press('Escape')
+      }
+      await context.close()
 
-    // The whole list goes to a file; the failure names each rule once with a few of its elements.
-    const lines = [...found].map(([line, where]) => `${line}\n    on ${where.join(', ')}`)
-    writeFileSync(path.join(buildDir, 'axe-findings.txt'), lines.join('\n'))
-    const byRule = new Map<string, string[]>()
-    for (const line of found.keys()) {
-      const rule = line.slice(0, line.indexOf(' '))
-      byRule.set(rule, [...(byRule.get(rule) ?? []), line.slice(0, line.indexOf(':'))])
-    }
-    expect([...byRule].map(([rule, all]) => `${rule}: ${all.length} × ${all.slice(0, 3).join(' | ')}`)).toEqual([])
-  }, 240_000)
+      // The whole list goes to a file; the failure names each rule once with a few of its elements.
+      const lines = [...found].map(([line, where]) => `${line}\n    on ${where.join(', ')}`)
+      writeFileSync(path.join(buildDir, 'axe-findings.txt'), lines.join('\n'))
+      const byRule = new Map<string, string[]>()
+      for (const line of found.keys()) {
+        const rule = line.slice(0, line.indexOf(' '))
+        byRule.set(rule, [...(byRule.get(rule) ?? []), line.slice(0, line.indexOf(':'))])
+      }
+      expect([...byRule].map(([rule, all]) => `${rule}: ${all.length} × ${all.slice(0, 3).join(' | ')}`)).toEqual([])
+    },
+    scaled(240_000),
+  )
 })
 
 /** Whether the focus is inside the element `selector` names. */
@@ -214,12 +222,12 @@ describe('the overlays by keyboard', () => {
   }
   const marker = '.zelmo-ship-marker'
   const markersDrawn = (page: Page) =>
-    expect.poll(() => activePanel(page).locator(marker).count(), { timeout: 30_000 }).toBeGreaterThan(0)
+    expect.poll(() => activePanel(page).locator(marker).count(), { timeout: scaled(30_000) }).toBeGreaterThan(0)
   /** The ship menu, opened from the keyboard on the first arrow. */
   const shipMenu = async (page: Page) => {
     await activePanel(page).locator(marker).first().focus()
     await page.keyboard.press('Shift+F10')
-    await page.locator('.ship-menu').waitFor({ timeout: 5_000 })
+    await page.locator('.ship-menu').waitFor({ timeout: scaled(5_000) })
   }
   /**
    * Each overlay: opened by its key on its opener, it must take the focus, keep it while Tab and Shift+Tab walk
@@ -336,7 +344,7 @@ describe('the overlays by keyboard', () => {
         await inPage(opener).focus()
         await page.keyboard.press(key)
         const shown = page.locator(overlay).first()
-        await shown.waitFor({ timeout: 15_000 })
+        await shown.waitFor({ timeout: scaled(15_000) })
         await expect.poll(() => focusIn(page, overlay)).toBe(true)
         for (const press of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
           await page.keyboard.press(press)
@@ -357,7 +365,7 @@ describe('the overlays by keyboard', () => {
     const page = await context.newPage()
     await page.goto(`${suite.program.origin}/`)
     const notice = '[role="alertdialog"]'
-    await page.locator(notice).waitFor({ timeout: 15_000 })
+    await page.locator(notice).waitFor({ timeout: scaled(15_000) })
     await expect.poll(() => focusIn(page, notice)).toBe(true)
     for (const press of ['Tab', 'Tab', 'Shift+Tab']) {
       await page.keyboard.press(press)
@@ -369,19 +377,23 @@ describe('the overlays by keyboard', () => {
 })
 
 describe('every page by Tab alone', () => {
-  it('reaches every visible control in document order, each seen and with a focus indicator', async () => {
-    const user = await createUser({ admin: true })
-    await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
-    const ticket = await ticketWithPicture(user)
-    const { context, page } = await suite.openSignedIn({ user })
-    const found: Record<string, string[]> = {}
-    for (const route of signedInPages({ ship: SHIP, ticket })) {
-      await go(page, route)
-      await settled(page)
-      const faults = await tabSweep(page)
-      if (faults.length > 0) found[route] = faults
-    }
-    await context.close()
-    expect(found).toEqual({})
-  }, 600_000)
+  it(
+    'reaches every visible control in document order, each seen and with a focus indicator',
+    async () => {
+      const user = await createUser({ admin: true })
+      await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+      const ticket = await ticketWithPicture(user)
+      const { context, page } = await suite.openSignedIn({ user })
+      const found: Record<string, string[]> = {}
+      for (const route of signedInPages({ ship: SHIP, ticket })) {
+        await go(page, route)
+        await settled(page)
+        const faults = await tabSweep(page)
+        if (faults.length > 0) found[route] = faults
+      }
+      await context.close()
+      expect(found).toEqual({})
+    },
+    scaled(600_000),
+  )
 })

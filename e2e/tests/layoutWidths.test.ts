@@ -8,6 +8,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { overflowing } from '../support/layout'
 import { LAYOUT_ROUTES, LAYOUT_WIDTHS, exceptionsAt } from '../support/layoutWalk'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -40,25 +41,29 @@ async function settledFaults(page: Page, width: number): Promise<string[]> {
   return found
 }
 
-it('every page fits 1400, 760, 640, 500 and 400 px wide windows', async () => {
-  const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
-  try {
-    const problems: string[] = []
-    for (const route of LAYOUT_ROUTES) {
-      await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
-      await open(page, route)
-      for (const width of LAYOUT_WIDTHS) {
-        await page.setViewportSize({ width, height: 900 })
-        const found = await settledFaults(page, width)
-        for (const problem of found) problems.push(`${route} at ${width} px: ${problem}`)
-        if (found.length) {
-          const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`
-          await screenshot(page, `layout/${name}`)
+it(
+  'every page fits 1400, 760, 640, 500 and 400 px wide windows',
+  async () => {
+    const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
+    try {
+      const problems: string[] = []
+      for (const route of LAYOUT_ROUTES) {
+        await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
+        await open(page, route)
+        for (const width of LAYOUT_WIDTHS) {
+          await page.setViewportSize({ width, height: 900 })
+          const found = await settledFaults(page, width)
+          for (const problem of found) problems.push(`${route} at ${width} px: ${problem}`)
+          if (found.length) {
+            const name = `${route.replace(/^\/|\/$/g, '').replace(/\//g, '-') || 'start'}-${width}.png`
+            await screenshot(page, `layout/${name}`)
+          }
         }
       }
+      expect(problems).toEqual([])
+    } finally {
+      await context.close()
     }
-    expect(problems).toEqual([])
-  } finally {
-    await context.close()
-  }
-}, 600_000)
+  },
+  scaled(600_000),
+)

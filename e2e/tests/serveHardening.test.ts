@@ -10,6 +10,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { projectRoot, startProgram, type RunningProgram } from '../support/program'
 import { openSeamSession, type SeamSession } from '../support/seam'
+import { scaled } from '../support/testTime'
 
 const MB = 1024 * 1024
 const REPLY_CAP = 32 * MB
@@ -73,31 +74,35 @@ describe('the 3D model and readers that never read', () => {
     return performance.now() - start
   }
 
-  test(`${readers} of them leave the entry page answering and the memory bounded, and give it back`, async () => {
-    const port = Number(new URL(program.origin).port)
-    const pid = program.process.pid!
-    const sockets = await Promise.all(Array.from({ length: readers }, () => stalledReader(port, modelPath())))
-    let peak = residentMb(pid)
-    const waits: number[] = []
-    for (let i = 0; i < 10; ++i) {
-      waits.push(await timedEntryPage())
-      peak = Math.max(peak, residentMb(pid))
-      await sleep(300)
-    }
-    console.log(
-      `entry page under ${readers} stalled readers: slowest ${Math.max(...waits).toFixed(0)} ms, ` +
-        `program at most ${peak.toFixed(0)} MB`,
-    )
-    expect(Math.max(...waits)).toBeLessThan(2000)
-    expect(peak).toBeLessThan(600)
+  test(
+    `${readers} of them leave the entry page answering and the memory bounded, and give it back`,
+    async () => {
+      const port = Number(new URL(program.origin).port)
+      const pid = program.process.pid!
+      const sockets = await Promise.all(Array.from({ length: readers }, () => stalledReader(port, modelPath())))
+      let peak = residentMb(pid)
+      const waits: number[] = []
+      for (let i = 0; i < 10; ++i) {
+        waits.push(await timedEntryPage())
+        peak = Math.max(peak, residentMb(pid))
+        await sleep(300)
+      }
+      console.log(
+        `entry page under ${readers} stalled readers: slowest ${Math.max(...waits).toFixed(0)} ms, ` +
+          `program at most ${peak.toFixed(0)} MB`,
+      )
+      expect(Math.max(...waits)).toBeLessThan(2000)
+      expect(peak).toBeLessThan(600)
 
-    for (const socket of sockets) socket.destroy()
-    await sleep(10_000)
-    const after = residentMb(pid)
-    console.log(`10 s after they closed: ${after.toFixed(0)} MB`)
-    expect(after).toBeLessThan(300)
-    expect(await timedEntryPage()).toBeLessThan(2000)
-  }, 90_000)
+      for (const socket of sockets) socket.destroy()
+      await sleep(10_000)
+      const after = residentMb(pid)
+      console.log(`10 s after they closed: ${after.toFixed(0)} MB`)
+      expect(after).toBeLessThan(300)
+      expect(await timedEntryPage()).toBeLessThan(2000)
+    },
+    scaled(90_000),
+  )
 })
 
 describe('the seam', () => {
