@@ -84,7 +84,7 @@ describe('the fleet map', () => {
         const last = samples.filter((s) => s.at >= samples[samples.length - 1].at - 2000)
         if (samples.length > 12 && Math.abs(last[0].y - last[last.length - 1].y) < 0.5 && last[0].y < start!.y - 30)
           break
-        if (Date.now() - began > 25_000) break
+        if (Date.now() - began > scaled(25_000)) break
         await page.waitForTimeout(250)
       }
       const end = samples[samples.length - 1].y

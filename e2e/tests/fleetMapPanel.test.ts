@@ -186,10 +186,13 @@ describe('the fleet map tools', () => {
     await expect
       .poll(() => page.locator('.leaflet-tile[src*="/12/"]').count(), { timeout: scaled(15_000) })
       .toBeGreaterThan(0)
-    await page.waitForTimeout(2000)
-    const map = await centreOf(page, '.fleet-map')
-    const ship = await centreOf(page, `.zelmo-ship-marker[aria-label="Storm Oest"]`)
-    expect(Math.hypot(ship.x - map.x, ship.y - map.y)).toBeLessThan(3)
+    // The map flies there: the ship ends in the middle.
+    const offCentre = async () => {
+      const map = await centreOf(page, '.fleet-map')
+      const ship = await centreOf(page, `.zelmo-ship-marker[aria-label="Storm Oest"]`)
+      return Math.hypot(ship.x - map.x, ship.y - map.y)
+    }
+    await poll(offCentre).toBeLessThan(3)
     await context.close()
   })
 

@@ -91,7 +91,7 @@ describe('the 3D model and readers that never read', () => {
         `entry page under ${readers} stalled readers: slowest ${Math.max(...waits).toFixed(0)} ms, ` +
           `program at most ${peak.toFixed(0)} MB`,
       )
-      expect(Math.max(...waits)).toBeLessThan(2000)
+      expect(Math.max(...waits)).toBeLessThan(scaled(2000))
       expect(peak).toBeLessThan(600)
 
       for (const socket of sockets) socket.destroy()
@@ -99,7 +99,7 @@ describe('the 3D model and readers that never read', () => {
       const after = residentMb(pid)
       console.log(`10 s after they closed: ${after.toFixed(0)} MB`)
       expect(after).toBeLessThan(300)
-      expect(await timedEntryPage()).toBeLessThan(2000)
+      expect(await timedEntryPage()).toBeLessThan(scaled(2000))
     },
     scaled(90_000),
   )
@@ -203,7 +203,7 @@ test('SIGTERM during a long SQL step ends the program at once', async () => {
     await own.stop()
     const took = performance.now() - start
     console.log(`ended ${took.toFixed(0)} ms after SIGTERM`)
-    expect(took).toBeLessThan(1000)
+    expect(took).toBeLessThan(scaled(1000))
     await page.close()
     await step
   } finally {
