@@ -22,6 +22,7 @@
 #include "shell/seam_wire.h"
 #include "support/fixture_table.h"
 #include "support/loopback_client.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell {
 namespace {
@@ -178,25 +179,19 @@ TEST_F(ServeTransport, StalledReadersOfALargeFileShareOneCopyWaitTheirTurnAndLet
         return std::ranges::count_if(readers,
                                      [](const auto& reader) { return reader->is_open() && reader->available() > 0; });
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    test::poll_until([&] { return served() >= long(large_file_sends::max_in_progress); }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(test::scaled(std::chrono::milliseconds(200)));
     EXPECT_EQ(served(), long(large_file_sends::max_in_progress)) << "the ones past the bound have their turn later";
     EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 1u) << "one decoded copy for all";
     EXPECT_EQ(test::http_get(port_, "/").body, "<!doctype html>");
 
     readers.front()->close();  // one leaves: a waiting one has its turn
-    const auto turn_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < turn_until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::poll_until([&] { return served() >= long(large_file_sends::max_in_progress); }, std::chrono::seconds(10));
     EXPECT_EQ(served(), long(large_file_sends::max_in_progress));
 
     readers.clear();
-    const auto gone_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (on_server([this] { return transport_->large_files().held(); }) != 0 &&
-           std::chrono::steady_clock::now() < gone_until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::poll_until([&] { return on_server([this] { return transport_->large_files().held(); }) == 0; },
+                     std::chrono::seconds(10));
     EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 0u) << "the copy went with its readers";
     EXPECT_TRUE(test::http_get(port_, "/assets/stalled.bin").body == stalled_file())
         << "and a reader that reads gets it all";

@@ -18,6 +18,7 @@
 #include "app/cache_migration.h"
 #include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell::sql {
 namespace {
@@ -133,7 +134,7 @@ protected:
 
     result<json> call(const std::string& operation, json args, std::uint64_t client = 0) {
         auto reply = send(operation, std::move(args), client);
-        if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
+        if (reply.wait_for(test::scaled(20s)) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
 
@@ -375,7 +376,7 @@ TEST_F(sql_service_test, statements_sent_without_waiting_run_in_order_and_only_i
     replies.push_back(in_transaction(3));
     std::vector<std::string> outcomes;
     for (auto& reply : replies) {
-        ASSERT_EQ(reply.wait_for(20s), std::future_status::ready);
+        ASSERT_EQ(reply.wait_for(test::scaled(20s)), std::future_status::ready);
         auto got = reply.get();
         outcomes.push_back(got.ok() ? "ok" : got.error_message());
     }
@@ -568,8 +569,8 @@ TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
     std::this_thread::sleep_for(300ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(call("close", json::object()).value(), json(true));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-    ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::scaled(200ms));
+    ASSERT_EQ(running.wait_for(test::scaled(5s)), std::future_status::ready);
     auto stopped = running.get();
     ASSERT_FALSE(stopped.ok()) << stopped.value();
     EXPECT_EQ(stopped.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
@@ -580,7 +581,7 @@ TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
     std::this_thread::sleep_for(300ms);
     const auto end_start = std::chrono::steady_clock::now();
     service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - end_start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - end_start, test::scaled(2s));
     auto ended = at_exit.get();
     ASSERT_FALSE(ended.ok()) << ended.value();
     EXPECT_EQ(ended.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");

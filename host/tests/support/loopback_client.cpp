@@ -1,5 +1,7 @@
 #include "support/loopback_client.h"
 
+#include "support/test_time.h"
+
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -46,7 +48,7 @@ ws_exchange ws_send_and_receive(std::uint16_t port, const std::string& target,
     asio::io_context io;
     websocket::stream<beast::tcp_stream> ws(io);
     beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(ws).expires_after(scaled(std::chrono::seconds(10)));
     ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
         for (auto& [k, v] : headers)
             if (k != "Host") req.set(k, v);
