@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::string_view url = "sqlite:zelmo-intern.db";
+// The limit of a step that builds tens of megabytes before the reply cap stops it (about 4 s on a quiet machine).
+constexpr std::chrono::milliseconds heavy_step = 40s;
 
 // The migration text as it is described line by line: 18 lines, 653 bytes, no line end after the last.
 std::string described_migration_text() {
@@ -132,9 +134,11 @@ protected:
         return reply;
     }
 
-    result<json> call(const std::string& operation, json args, std::uint64_t client = 0) {
+    // `limit` is a quiet machine's (scaled): 20 s, and more for the steps that build tens of megabytes (heavy_step).
+    result<json> call(const std::string& operation, json args, std::uint64_t client = 0,
+                      std::chrono::milliseconds limit = 20s) {
         auto reply = send(operation, std::move(args), client);
-        if (reply.wait_for(test::scaled(20s)) != std::future_status::ready) return fail("no reply");
+        if (reply.wait_for(test::scaled(limit)) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
 
@@ -460,7 +464,7 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 3000000) "
                               "SELECT x, x AS y, x AS z FROM c"}) {
         SCOPED_TRACE(query);
-        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}).error_message(), too_large);
+        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}, 0, heavy_step).error_message(), too_large);
     }
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
@@ -509,8 +513,9 @@ TEST_F(sql_service_test, no_value_grows_past_what_a_reply_can_carry) {
     ASSERT_TRUE(load().ok());
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    EXPECT_EQ(call("select", {{"db", url}, {"query", "SELECT printf('%.*c', 900000000, 'x') AS t"}}).value(),
-              (json::array({{{"t", nullptr}}})));
+    auto capped = call("select", {{"db", url}, {"query", "SELECT printf('%.*c', 900000000, 'x') AS t"}}, 0, heavy_step);
+    ASSERT_TRUE(capped.ok()) << capped.error_message();
+    EXPECT_EQ(capped.value(), (json::array({{{"t", nullptr}}})));
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "peak grew by more than 200 MB (in KB)";
