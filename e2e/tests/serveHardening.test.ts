@@ -1,14 +1,15 @@
 // Serve mode checked from outside on the built program (issue 38, and issue 42's large call): readers of the 3D model
-// that never read, two tabs writing one database, the reply cap as written, calls the reader cannot take as they are,
-// and the end on SIGTERM during a long SQL step.
+// that never read or read too slowly, two tabs writing one database, the reply cap as written, calls the reader cannot
+// take as they are, a page that stops reading its replies (issue 50), and the end on SIGTERM during a long SQL step.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
 import { connect, type Socket } from 'node:net'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { projectRoot, startProgram, type RunningProgram } from '../support/program'
+import { openRawSeam } from '../support/rawSeam'
 import { openSeamSession, type SeamSession } from '../support/seam'
 import { scaled } from '../support/testTime'
 
@@ -103,6 +104,44 @@ describe('the 3D model and readers that never read', () => {
     },
     scaled(90_000),
   )
+
+  test(
+    '70 readers that each take 4 KB every 125 ms leave a fresh reader its turn',
+    async () => {
+      const port = Number(new URL(program.origin).port)
+      const target = modelPath()
+      const size = statSync(path.join(projectRoot, 'web', 'dist', target)).size
+      const slowReader = () =>
+        new Promise<Socket>((resolve, reject) => {
+          const socket = connect(port, '127.0.0.1', () => {
+            socket.pause()
+            socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`)
+            const timer = setInterval(() => socket.read(4096), 125)
+            socket.on('close', () => clearInterval(timer))
+            socket.off('error', reject)
+            socket.on('error', () => undefined) // cut off as too slow
+            resolve(socket)
+          })
+          socket.on('error', reject)
+        })
+      const slow = await Promise.all(Array.from({ length: 70 }, slowReader))
+      await sleep(1000)
+      try {
+        const start = performance.now()
+        const reply = await fetch(`${program.origin}${target}`, { signal: AbortSignal.timeout(scaled(80_000)) })
+        const body = await reply.arrayBuffer()
+        const took = performance.now() - start
+        console.log(
+          `a fresh reader behind 70 slow ones had the model (${body.byteLength} bytes) in ${took.toFixed(0)} ms`,
+        )
+        expect(reply.status).toBe(200)
+        expect(body.byteLength).toBe(size)
+      } finally {
+        for (const socket of slow) socket.destroy()
+      }
+    },
+    scaled(120_000),
+  )
 })
 
 describe('the seam', () => {
@@ -161,6 +200,31 @@ describe('the seam', () => {
     expect(under.bytes).toBeLessThanOrEqual(REPLY_CAP)
     await page.close()
   })
+
+  test('a page that asks for 40 replies of 25 MB and reads none is cut off, the memory bounded', async () => {
+    const pid = program.process.pid!
+    const port = Number(new URL(program.origin).port)
+    const db = 'sqlite:ulest.db'
+    const before = residentMb(pid)
+    const seam = await openRawSeam(port, program.key)
+    seam.send(JSON.stringify({ id: 1, cmd: 'plugin:sql|load', args: { db } }))
+    await seam.readUntilThenStop('"id":1,')
+    const query = "SELECT printf('%.*c', 25000000, 'x') AS t"
+    for (let id = 2; id <= 41; ++id) seam.send(JSON.stringify({ id, cmd: 'plugin:sql|select', args: { db, query } }))
+    let peak = before
+    const until = performance.now() + 90_000
+    while (!seam.closed() && performance.now() < until) {
+      seam.ping()
+      peak = Math.max(peak, residentMb(pid))
+      await sleep(100)
+    }
+    console.log(`a page that reads nothing: program ${before.toFixed(0)} MB before, at most ${peak.toFixed(0)} MB`)
+    expect(seam.closed()).toBe(true)
+    expect(peak - before).toBeLessThan(400)
+    const { page, seam: other } = await tab()
+    expect(await other.call('plugin:app|version')).toEqual({ ok: true, value: '1.8.0' })
+    await page.close()
+  }, 120_000)
 
   test('a call with half a surrogate pair, and one too large to read, get their answers', async () => {
     const { page, seam } = await tab()

@@ -5,15 +5,18 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -29,6 +32,31 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using tcp = boost::asio::ip::tcp;
+
+// The whole reply to one hand-written request, read until the server ends the connection.
+std::string raw_reply(std::uint16_t port, const std::string& request) {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    const timeval limit{60, 0};  // a server that never ends the connection fails the test, not hangs it
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    boost::asio::write(socket, boost::asio::buffer(request));
+    std::string reply;
+    boost::system::error_code ec;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(reply), ec);
+    return reply;
+}
+
+// This process's resident memory in MB: "VmRSS" now, "VmHWM" at its highest since reset_peak_memory().
+double memory_mb(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stod(line.substr(field.size() + 1)) / 1024;
+    ADD_FAILURE() << "no " << field << " in /proc/self/status";
+    return 0;
+}
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The status code of the reply to one hand-written request.
 int raw_status(std::uint16_t port, const std::string& request) {
@@ -58,6 +86,10 @@ protected:
             transport_->stop_after_flush();
             r.reply(json(nullptr));
         });
+        services_.add("plugin:test|large", [](invoke_request& r) {
+            r.reply(json(std::string(r.args.value("bytes", std::size_t{0}), 'x')));
+        });
+        services_.on_client_left([this](std::uint64_t) { ++left_; });
         register_app_services(services_, *assemble_config());
         transport_ = std::make_unique<serve_transport>(io_, files_, seam_, secret_);
         ASSERT_TRUE(transport_->listen(0).ok());
@@ -123,6 +155,7 @@ protected:
     std::thread thread_;
     std::uint16_t port_ = 0;
     std::atomic<int> calls_{0};
+    std::atomic<int> left_{0};  // seam clients that have gone
     static constexpr int finish_events = 200;
     std::string pad_ = std::string(16 * 1024, 'x');  // big enough that the writes are still queued at the stop
 };
@@ -195,6 +228,80 @@ TEST_F(ServeTransport, StalledReadersOfALargeFileShareOneCopyWaitTheirTurnAndLet
     EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 0u) << "the copy went with its readers";
     EXPECT_TRUE(test::http_get(port_, "/assets/stalled.bin").body == stalled_file())
         << "and a reader that reads gets it all";
+}
+
+// Issue 50: 70 readers that each took 4 KB every 125 ms held every turn for the model, and a fresh reader got no
+// byte in 90 s. A reader too slow to finish in reasonable time now gives its turn away.
+TEST_F(ServeTransport, ReadersTooSlowToFinishGiveTheirTurnToAFreshOne) {
+    constexpr std::size_t slow_readers = large_file_sends::max_in_progress + 6;
+    boost::asio::io_context client_io;
+    std::vector<std::unique_ptr<tcp::socket>> readers;
+    const std::string request =
+        "GET /assets/stalled.bin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+    for (std::size_t i = 0; i < slow_readers; ++i) {
+        auto& reader = readers.emplace_back(std::make_unique<tcp::socket>(client_io));
+        reader->open(tcp::v4());
+        reader->set_option(boost::asio::socket_base::receive_buffer_size(4096));
+        reader->connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port_));
+        boost::asio::write(*reader, boost::asio::buffer(request));
+        reader->non_blocking(true);
+    }
+    // Each takes 4 KB every 125 ms: alive, but 32 KB/s would hold the file's turn for over two minutes.
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> reading{0};
+    std::thread slow([&] {
+        std::vector<char> piece(4096);
+        std::vector<bool> began(readers.size());
+        while (!stop) {
+            for (std::size_t i = 0; i < readers.size(); ++i) {
+                boost::system::error_code ec;
+                if (readers[i]->read_some(boost::asio::buffer(piece), ec) > 0 && !began[i]) {
+                    began[i] = true;
+                    ++reading;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(125));
+        }
+    });
+    ASSERT_TRUE(
+        test::poll_until([&] { return reading >= large_file_sends::max_in_progress; }, std::chrono::seconds(30)));
+
+    auto fresh = std::async(std::launch::async, [this] { return test::http_get(port_, "/assets/stalled.bin"); });
+    const bool served = fresh.wait_for(test::scaled(std::chrono::seconds(60))) == std::future_status::ready;
+    stop = true;
+    slow.join();
+    readers.clear();  // before the fresh reader's result is awaited: it gets its turn now if it had none
+    EXPECT_TRUE(served) << "the fresh reader had no turn within 60 s";
+    EXPECT_TRUE(fresh.get().body == stalled_file());
+}
+
+// Issue 50: the model went out in chunks to an HTTP/1.0 request, which knows no chunks. It goes as the bytes up to
+// the end of the connection.
+TEST_F(ServeTransport, AnHttp10RequestGetsTheLargeFileWithoutChunks) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    struct row {
+        const char* what;
+        std::string request;
+        bool body;
+    } rows[] = {
+        {"GET", "GET /assets/model.obj HTTP/1.0\r\n" + host + "\r\n", true},
+        {"GET asking to keep the connection",
+         "GET /assets/model.obj HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\n", true},
+        {"HEAD", "HEAD /assets/model.obj HTTP/1.0\r\n" + host + "\r\n", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto reply = raw_reply(port_, r.request);
+        auto end = reply.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        std::string head = reply.substr(0, end + 2);
+        std::transform(head.begin(), head.end(), head.begin(), ::tolower);
+        EXPECT_TRUE(head.starts_with("http/1.0 200 ok\r\n")) << head;
+        EXPECT_EQ(head.find("transfer-encoding"), std::string::npos) << head;
+        EXPECT_EQ(head.find("keep-alive"), std::string::npos) << head;
+        const std::string body = reply.substr(end + 4);
+        EXPECT_TRUE(body == (r.body ? large_file() : std::string())) << "body of " << body.size() << " bytes differs";
+    }
 }
 
 TEST_F(ServeTransport, ForeignHostGetsNothing) {
@@ -325,6 +432,64 @@ TEST_F(ServeTransport, ACallTooLargeToReadIsRefusedToItsIdAndTheSeamGoesOn) {
               (json{{"id", 5}, {"ok", false}, {"error", "Meldingen er for stor (mer enn 4 MB)."}}));
     EXPECT_EQ(json::parse(result.received[1]), (json{{"id", 7}, {"ok", true}, {"value", 1}}));
     EXPECT_EQ(calls_.load(), 1) << "the large call ran nothing";
+}
+
+// Issue 50: what waited for one page was bounded by count (4,096 messages of up to 32 MB each): a page that asked for
+// 40 replies of 25 MB and never read took the program past 550 MB, still rising. It is bounded in bytes: a page that
+// stops reading is cut off, its calls failing with the closed connection, while one that reads gets every reply.
+TEST_F(ServeTransport, RepliesWaitingForAPageAreBoundedInBytes) {
+    constexpr std::size_t calls = 40;
+    const std::string path(serve_transport::seam_path);
+    auto large_call = [](std::size_t id, std::size_t bytes) {
+        return json{{"id", id}, {"cmd", "plugin:test|large"}, {"args", {{"bytes", bytes}}}}.dump();
+    };
+    {
+        test::ws_session reading(port_, path, {{"Origin", origin()}});
+        ASSERT_TRUE(reading.send(key_message()));
+        for (std::size_t id = 1; id <= calls; ++id) ASSERT_TRUE(reading.send(large_call(id, 1024 * 1024)));
+        for (std::size_t id = 1; id <= calls; ++id) {
+            auto reply = reading.receive();
+            ASSERT_TRUE(reply) << "no reply " << id << " for a page that reads";
+            EXPECT_EQ(json::parse(*reply)["id"], id);
+        }
+        reading.close();
+    }
+    ASSERT_TRUE(test::poll_until([&] { return left_ == 1; }, std::chrono::seconds(30)));
+
+    reset_peak_memory();
+    const double before = memory_mb("VmRSS");
+    test::ws_session stalled(port_, path, {{"Origin", origin()}}, 64 * 1024);
+    ASSERT_TRUE(stalled.send(key_message()));
+    for (std::size_t id = 1; id <= calls; ++id)
+        if (!stalled.send(large_call(id, 25 * 1024 * 1024))) break;  // cut off already
+    const bool cut_off = test::poll_until([&] { return left_ == 2; }, std::chrono::seconds(60));
+    const double grew = memory_mb("VmHWM") - before;
+    EXPECT_LT(grew, 300.0) << "MB held for a page that does not read (bound " << max_queued_bytes / (1024 * 1024)
+                           << " MB)";
+    ASSERT_TRUE(cut_off) << "a page that does not read is still served";
+    std::size_t received = 0;
+    while (stalled.receive()) ++received;
+    EXPECT_LT(received, calls) << "then its connection ends";
+}
+
+// Issue 50: each seam socket kept the buffer of its largest call until it closed: 100 sockets that had each sent one
+// call of 3.9 MB held 429 MB. A large call's buffer is given back once it is read.
+TEST_F(ServeTransport, AnIdleSeamSocketHoldsNoBufferOfItsLargestCall) {
+    constexpr int sockets = 40;
+    const std::string path(serve_transport::seam_path);
+    json large{{"id", 7}, {"cmd", "plugin:test|count"}, {"args", {{"pad", std::string(3900 * 1024, 'x')}}}};
+    const std::string call = large.dump();
+    const double before = memory_mb("VmRSS");
+    std::vector<std::unique_ptr<test::ws_session>> pages;
+    for (int i = 0; i < sockets; ++i) {
+        auto& page = pages.emplace_back(
+            std::make_unique<test::ws_session>(port_, path, std::map<std::string, std::string>{{"Origin", origin()}}));
+        ASSERT_TRUE(page->send(key_message()));
+        ASSERT_TRUE(page->send(call));
+        ASSERT_TRUE(page->receive()) << "socket " << i;
+    }
+    const double held = memory_mb("VmRSS") - before;
+    EXPECT_LT(held, 60.0) << "MB held by " << sockets << " idle sockets after one large call each";
 }
 
 // Issue 15: with every descriptor in use the accept loop retried at once and spun a core, and new pages were

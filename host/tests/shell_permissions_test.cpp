@@ -1,6 +1,11 @@
 // The permission table in front of the shell's services: what it grants, and that a refused call runs nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 
@@ -313,6 +318,62 @@ TEST_F(FileWriteScope, ASaveOverAFileKeepsItsPermissions) {
         EXPECT_EQ(fs::status(chosen).permissions(), mode);
     }
     ::umask(mask);
+}
+
+// Issue 50: a save cut off by a crash left its hidden temporary file beside the chosen one for ever (394 MB after 15
+// kills). The next save into the folder removes such leftovers, but nothing a running save may still be writing,
+// and nothing that only looks like one.
+TEST_F(FileWriteScope, ASaveClearsTheTemporaryFilesOfSavesCutOffBefore) {
+    const auto chosen = dir / "rapport.csv";
+    const auto victim = dir / "victim.txt";
+    std::ofstream(victim) << "mine";
+    chosen_path_dialogs dialogs(chosen.string());
+    register_dialog_services(registry, dialogs, scope);
+    register_file_write_services(registry, scope);
+    ASSERT_TRUE(call("plugin:dialog|save", json::object()).ok());
+
+    enum kind { file, locked_file, link, folder };
+    struct leftover_case {
+        const char* name;
+        kind what;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {".zelmo-0123456789abcdef.part", file, true, true},          // a save killed long ago
+        {".zelmo-1111111111111111.part", file, false, false},        // may be a save in progress elsewhere
+        {".zelmo-2222222222222222.part", locked_file, true, false},  // a save in progress, however old
+        {".zelmo-3333333333333333.part", link, true, false},         // not a file a save makes
+        {".zelmo-4444444444444444.part", folder, true, false},       // nor this
+        {".zelmo-notater.part", file, true, false},                  // the user's own name
+        {".zelmo-0123456789abcdef.part.bak", file, true, false},
+    };
+    std::vector<int> locks;
+    for (const auto& c : cases) {
+        const auto p = dir / c.name;
+        switch (c.what) {
+        case file: std::ofstream(p) << "half"; break;
+        case locked_file: {
+            std::ofstream(p) << "half";
+            int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+            break;
+        }
+        case link: fs::create_symlink(victim, p); break;
+        case folder: fs::create_directory(p); break;
+        }
+        if (c.old) {
+            const timespec hour_ago{::time(nullptr) - 3600, 0};
+            const timespec times[2] = {hour_ago, hour_ago};
+            ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+        }
+    }
+    auto written = call("plugin:fs|write_file", {{"path", chosen.string()}, {"base64", "YSxi"}});
+    ASSERT_TRUE(written.ok()) << written.error_message();
+    EXPECT_EQ(read_all(chosen), "a,b");
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed) << c.name;
+    EXPECT_EQ(read_all(victim), "mine");
+    for (int fd : locks) ::close(fd);
 }
 
 TEST_F(FileWriteScope, MessageDialogAnswersTheChosenLabel) {

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http/buffer_body.hpp>
@@ -62,11 +64,15 @@ asio::awaitable<bool> large_file_sends::send(beast::tcp_stream& stream, std::str
                                              bool keep_alive, bool head_only) {
     auto file = files_.open_large(path);
     if (!file) co_return false;  // callers ask serves_large() first
+    // The file's length is known only once it is read to its end: HTTP/1.1 gets it in chunks, HTTP/1.0 (which has
+    // no chunks) as the bytes up to the end of the connection.
+    const bool chunked = version >= 11;
+    keep_alive = keep_alive && chunked;
     http::response<http::buffer_body> res{http::status::ok, version};
     common_headers(res);
     res.set(http::field::content_type, file->media_type);
     res.keep_alive(keep_alive);
-    res.chunked(true);
+    res.chunked(chunked);
     res.body().data = nullptr;
     res.body().more = !head_only;
     http::response_serializer<http::buffer_body> serializer{res};
@@ -78,11 +84,20 @@ asio::awaitable<bool> large_file_sends::send(beast::tcp_stream& stream, std::str
 
     auto slots = slots_;  // declared before the permit, so it outlives it
     auto turn = co_await slots->acquire();
+    // The time by which the socket must have taken the file's first `through` bytes: the reader's turn ends when it
+    // falls below the least rate after the grace, or takes no piece for piece_timeout.
+    const auto started = std::chrono::steady_clock::now();
+    auto deadline = [started](std::size_t through) {
+        const auto by_rate =
+            started + min_rate_grace + std::chrono::milliseconds(through * 1000 / min_bytes_per_second);
+        return std::min(std::chrono::steady_clock::now() + piece_timeout, by_rate);
+    };
+    std::size_t through = 0;
     // The kernel's own buffer would otherwise grow to megabytes for a reader that does not read.
     beast::error_code option_ec;
     stream.socket().set_option(asio::socket_base::send_buffer_size(int(shared_decoding::piece_bytes)), option_ec);
     auto decoding = decoding_for(std::move(*file));
-    stream.expires_after(piece_timeout);
+    stream.expires_at(deadline(through));
     if (auto [ec, n] = co_await http::async_write_header(stream, serializer, use_tuple); ec) co_return false;
     for (std::size_t index = 0;; ++index) {
         auto piece = decoding->piece(index);
@@ -90,13 +105,14 @@ asio::awaitable<bool> large_file_sends::send(beast::tcp_stream& stream, std::str
         if (piece->empty()) break;
         res.body().data = const_cast<std::uint8_t*>(piece->data());  // the serializer only reads it
         res.body().size = piece->size();
-        stream.expires_after(piece_timeout);
+        through += piece->size();
+        stream.expires_at(deadline(through));
         auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
         if (ec && ec != http::error::need_buffer) co_return false;
     }
     res.body().data = nullptr;
     res.body().more = false;
-    stream.expires_after(piece_timeout);
+    stream.expires_at(deadline(through));
     auto [ec, written] = co_await http::async_write(stream, serializer, use_tuple);
     co_return !ec && keep_alive;
 }

@@ -9,7 +9,10 @@
 //   one piece queued (its send buffer is fixed at a piece), so a reader that stops reading holds its socket and
 //   nothing more; one that takes no piece for piece_timeout is cut off.
 // - At most max_in_progress sends run at a time; further requests wait for their turn, in order, holding nothing
-//   but their socket.
+//   but their socket. A turn is not held by a reader too slow to finish in reasonable time: after min_rate_grace a
+//   send that has not kept up an average of min_bytes_per_second since its turn began is cut off, so the model
+//   (48 MiB) is sent within a minute or the turn goes to the next reader.
+// - HTTP/1.1 gets the file in chunks, HTTP/1.0 as the bytes up to the end of the connection.
 //
 // World: the main io_context's thread.
 #include <boost/asio/any_io_executor.hpp>
@@ -58,6 +61,10 @@ public:
     static constexpr std::size_t max_in_progress = 64;
     // A browser takes a piece in milliseconds; a reader that has taken none for this long gives its turn away.
     static constexpr auto piece_timeout = std::chrono::seconds(15);
+    // A browser on this machine takes the file at hundreds of MB/s; a reader that averages less than this after the
+    // grace gives its turn away.
+    static constexpr std::size_t min_bytes_per_second = 1024 * 1024;
+    static constexpr auto min_rate_grace = std::chrono::seconds(10);
 
     large_file_sends(boost::asio::any_io_executor ex, const embedded_files& files)
         : files_(files), slots_(std::make_shared<async_semaphore>(ex, max_in_progress)) {}

@@ -29,8 +29,12 @@ namespace zelmo::shell {
 inline constexpr std::size_t max_message_depth = 64;
 // The longest call the host reads; past it the call is refused without running.
 inline constexpr std::size_t max_call_bytes = 4 * 1024 * 1024;
-// Messages to one page that may wait for delivery; past it the transport cuts the page off.
+// What may wait for delivery to one page, counted in messages and in bytes; past either the transport cuts the page
+// off (it closes the connection, and the page fails every call still waiting). The largest reply is an SQL result
+// of at most 32 MB and a page's real replies are far smaller, so a page that reads its socket never holds more than
+// a few; one that stops reading while its calls go on is cut off at twice the largest reply.
 inline constexpr std::size_t max_queued_messages = 4096;
+inline constexpr std::size_t max_queued_bytes = 64 * 1024 * 1024;
 
 // A JSON text read with the nesting cap and the repeated-member check. Either the value, or what was wrong.
 struct bounded_json {

@@ -32,6 +32,9 @@ constexpr auto key_timeout = 10s;             // an opened seam that has not pro
 constexpr std::size_t key_message_max = 256;  // {"key": "<64 hex digits>"} with room for spacing
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t read_piece_bytes = 64 * 1024;  // a call is read in pieces of at most this
+// A socket's read buffer keeps at most this between calls: one grown for a large call is given back after it, so an
+// idle page holds kilobytes, not its largest call.
+constexpr std::size_t kept_read_buffer_bytes = 2 * read_piece_bytes;
 
 }  // namespace
 
@@ -65,11 +68,15 @@ public:
     // Main thread only.
     void send(std::string message) override {
         if (closed_) return;
-        if (queue_.size() >= max_queued_messages) {
-            // A page that stops reading is cut off rather than let the queue grow without bound.
-            drop();
+        // A page that stops reading is cut off rather than let the queue grow without bound: the closed socket
+        // fails its calls still waiting, where a reply dropped on its own would leave one waiting for ever. A
+        // message goes into an empty queue whatever its size.
+        if (!queue_.empty() &&
+            (queue_.size() >= max_queued_messages || queued_bytes_ + message.size() > max_queued_bytes)) {
+            drop();  // what is queued goes with the connection, once a write in progress has ended
             return;
         }
+        queued_bytes_ += message.size();
         queue_.push_back(std::move(message));
         if (!writing_) {
             writing_ = true;
@@ -106,6 +113,7 @@ private:
         while (!self->queue_.empty() && !self->closed_) {
             self->ws_.text(true);
             auto [ec, n] = co_await self->ws_.async_write(asio::buffer(self->queue_.front()), use_tuple);
+            self->queued_bytes_ -= self->queue_.front().size();
             self->queue_.pop_front();
             if (ec) {
                 self->closed_ = true;
@@ -128,9 +136,11 @@ private:
                                   std::min(buffer.size(), call_start_bytes));
                 if (start) buffer.consume(buffer.size());
             } while (!ws_.is_message_done());
-            if (start) co_return too_large_call(*start);
-            auto call = read_seam_call({static_cast<const char*>(buffer.data().data()), buffer.size()});
+            std::optional<seam_call> call =
+                start ? too_large_call(*start)
+                      : read_seam_call({static_cast<const char*>(buffer.data().data()), buffer.size()});
             buffer.consume(buffer.size());
+            if (buffer.capacity() > kept_read_buffer_bytes) buffer.shrink_to_fit();
             if (call) co_return call;  // anything else is not a call of our client: dropped
         }
     }
@@ -156,8 +166,9 @@ private:
     serve_transport& owner_;
     websocket::stream<beast::tcp_stream, false> ws_;  // no per-message compression: never offered
     const std::string origin_;
-    std::uint64_t client_ = 0;  // set once the key is proven
-    std::deque<std::string> queue_;
+    std::uint64_t client_ = 0;       // set once the key is proven
+    std::deque<std::string> queue_;  // the front one is being written while writing_
+    std::size_t queued_bytes_ = 0;   // of queue_
     bool writing_ = false;
     bool closed_ = false;
 };

@@ -3,6 +3,7 @@
 // (the file-system scope grants nothing else, and dropped files or folders grant nothing at all).
 //
 // World: the scope is thread-safe; writes run on the calling (main) thread.
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,7 +29,11 @@ private:
 // Writes `bytes` to `path` through a temporary file in the same folder, so a failed write leaves the old file whole.
 // The temporary file has a random name and is made exclusively, never through a link; the rename then replaces
 // whatever is at `path` (a link there included) and follows no link. A file replaced keeps its permissions.
+// Temporary files that earlier saves into the folder left behind when they were cut off (a crash, a kill) are
+// removed first: those unchanged for stale_temporary_age that no running save holds.
 status write_file_replacing(const std::string& path, const std::string& bytes);
+// A save writes a few megabytes at most, in moments: a temporary file this old is no running save's.
+inline constexpr std::chrono::minutes stale_temporary_age{10};
 
 // Args: {path: string, base64: string}. Reply: null.
 void register_file_write_services(plugin_registry& registry, file_scope& scope);
