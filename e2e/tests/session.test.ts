@@ -135,7 +135,12 @@ describe('remembered sign-in in the desktop shell', () => {
 describe('a session the service no longer accepts', () => {
   it.each([
     ['revoked', {}, async (user: TestUser) => revokeSessions(user.email)],
-    ['expired', { tokenLifetimeSeconds: 2 }, () => new Promise<void>((r) => setTimeout(r, 2500))],
+    // The token outlives the sign-in and the first visit's record, which take longer on a busy machine.
+    [
+      'expired',
+      { tokenLifetimeSeconds: Math.ceil(scaled(2000) / 1000) },
+      () => new Promise<void>((r) => setTimeout(r, scaled(2500))),
+    ],
   ])('a %s token signs out and the page comes back after signing in again', async (_label, options, endSession) => {
     const user = await createUser(options)
     const { context, page, watch } = await openProgram()
