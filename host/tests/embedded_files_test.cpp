@@ -150,7 +150,8 @@ TEST(EmbeddedFiles, PercentDecodingRepairsInvalidUtf8) {
 TEST(ContentPolicy, NamesSelfAndEveryScriptHash) {
     std::string_view hashes[] = {"'sha256-a='", "'sha256-b='"};
     EXPECT_EQ(content_security_policy(hashes),
-              "script-src 'self' 'sha256-a=' 'sha256-b='; object-src 'none'; base-uri 'none'; frame-ancestors 'none'");
+              "script-src 'self' 'sha256-a=' 'sha256-b='; object-src 'none'; base-uri 'none'; form-action 'none'; "
+              "frame-ancestors 'none'");
 }
 
 TEST(ContentPolicy, BeginsWithTheWebBuildsFetchDirectives) {
@@ -158,7 +159,7 @@ TEST(ContentPolicy, BeginsWithTheWebBuildsFetchDirectives) {
     embedded_table_data data{{}, nullptr, hashes, "default-src 'self'; img-src 'self' blob:"};
     EXPECT_EQ(embedded_files(data).content_policy(),
               "default-src 'self'; img-src 'self' blob:; script-src 'self' 'sha256-a='; object-src 'none'; "
-              "base-uri 'none'; frame-ancestors 'none'");
+              "base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(ServeTransport, ServesThePageWithItsPolicy) {
     EXPECT_EQ(page.body, "<!doctype html>");
     EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_NE(page.headers["content-security-policy"].find("script-src 'self' 'sha256-"), std::string::npos);
-    EXPECT_NE(page.headers["content-security-policy"].find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_NE(page.headers["content-security-policy"].find("form-action 'none'; frame-ancestors 'none'"),
+              std::string::npos);
     auto script = test::http_get(port_, "/assets/app.js?v=1");
     EXPECT_EQ(script.body, "export {}");
     EXPECT_EQ(script.headers.count("content-security-policy"), 0u);

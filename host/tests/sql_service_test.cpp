@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "app/cache_migration.h"
 #include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
+#include "support/open_entries.h"
 #include "support/test_time.h"
 
 namespace zelmo::shell::sql {
@@ -207,6 +209,26 @@ TEST_F(sql_service_test, the_first_load_creates_the_folder_the_file_and_books_mi
     ASSERT_TRUE(load().ok());
     EXPECT_EQ(db.schema_and_bookkeeping() + db.dump(std::string("SELECT installed_on FROM ") + bookkeeping_table),
               before);
+}
+
+// The database sits beside the web view's storage, which holds the sign-in's token. The first load makes the folder
+// and the database the user's alone, and narrows what an earlier start left open to every user.
+TEST_F(sql_service_test, the_loaded_database_and_its_folder_are_the_users_alone) {
+    const auto old_mask = ::umask(022);
+    for (const bool made_before : {false, true}) {
+        SCOPED_TRACE(made_before ? "a folder an earlier start left open" : "a new folder");
+        service = make_service(app_migrations());
+        fs::remove_all(root);
+        if (made_before) zelmo::testing::leave_open(folder, "zelmo-intern.db-journal-old", "webview");
+        ASSERT_TRUE(load().ok());
+        ASSERT_TRUE(call("execute", {{"db", url},
+                                     {"query", "INSERT OR REPLACE INTO sync_metadata VALUES ('a', 1)"},
+                                     {"values", json::array()}})
+                        .ok());
+        EXPECT_EQ(zelmo::testing::open_entries(folder), std::vector<std::string>{});
+        ASSERT_TRUE(fs::exists(file));
+    }
+    ::umask(old_mask);
 }
 
 TEST_F(sql_service_test, tables_made_by_hand_are_kept_and_migration_1_is_booked) {

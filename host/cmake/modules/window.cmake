@@ -3,6 +3,7 @@
 if(WEBKIT_FOUND)
   add_executable(zelmo_window_tests tests/window/window_transport_test.cpp tests/window/window_surfaces_test.cpp
     tests/window/window_features_test.cpp tests/window/window_keyboard_test.cpp tests/window/window_input_order_test.cpp
+    tests/window/window_page_documents_test.cpp
     tests/window/window_test_main.cpp
                                     $<TARGET_OBJECTS:zelmo_settings>)
   target_include_directories(zelmo_window_tests PRIVATE tests)

@@ -1,7 +1,8 @@
 #pragma once
 // The content security policy sent with every HTML file of the page, in both transports: the web build's fetch
 // directives (where pictures, requests, workers and frames may come from), scripts only from our own origin (plus
-// the hashes of the built scripts), no plugins, no <base> rewriting, and no framing by any page.
+// the hashes of the built scripts), no plugins, no <base> rewriting, no form that sends itself anywhere (the page's
+// forms are handled by its own script), and no framing by any page.
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ inline std::string content_security_policy(std::span<const std::string_view> scr
     policy += "script-src 'self'";
     for (auto h : script_hashes)
         if (!h.empty()) policy += " " + std::string(h);
-    policy += "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+    policy += "; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
     return policy;
 }
 

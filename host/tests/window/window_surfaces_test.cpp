@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "shell/window/app_scheme.h"
+#include "window/preview_fixtures.h"
 #include "window/window_under_test.h"
 
 namespace zelmo::window {
@@ -21,44 +24,12 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using test::hold_preview;
+using test::pdf_with_open_script;
+using test::show_in_frame;
 using test::WindowTransport;
 using testing::pump_for;
 using testing::pump_until;
-
-// A one-page PDF whose opening runs `script` (its OpenAction), with a correct cross-reference table.
-std::string pdf_with_open_script(const std::string& script) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /OpenAction 4 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-        "<< /S /JavaScript /JS (" + script + ") >>",
-    };
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const auto table = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (auto offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(table) + "\n%%EOF\n";
-    return out;
-}
-
-// Holds `bytes` as a preview of the page; its address.
-std::string hold_preview(test::window_under_test& window, const std::string& bytes, const std::string& media_type) {
-    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    auto reply = window.page_call("plugin:preview|hold", {{"base64", encoded}, {"mimeType", media_type}});
-    g_free(encoded);
-    if (reply["ok"] != true) throw std::runtime_error("hold failed: " + reply.dump());
-    return reply["value"].get<std::string>();
-}
 
 // The page's own documents and pictures, and what the desktop would run, show as a web page or install; a
 // folder; names and contents that disagree. Only the first four reach the desktop.
@@ -109,9 +80,7 @@ TEST_F(WindowTransport, APdfsOwnScriptOpensNoDialog) {
                                                        "app.response('Skriv passordet ditt:', 'ZELMO Intern'); "
                                                        "this.print(true);"),
                                   "application/pdf");
-    window->eval("const f = document.createElement('iframe'); f.src = " + json(url).dump() +
-                 "; f.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:600px;z-index:99999';"
-                 "document.body.appendChild(f); return null;");
+    show_in_frame(*window, url);
     pump_for(5s);
     EXPECT_TRUE(window->dialogs.shown.empty()) << window->dialogs.shown.front().message;
     EXPECT_TRUE(window->dialogs.prompts.empty()) << window->dialogs.prompts.front().message;
@@ -239,11 +208,50 @@ TEST_F(WindowTransport, ACallAboveTheLimitIsAnsweredWithARefusal) {
             resolve(message.ok ? message.value : message.error);
           };
           window.webkit.messageHandlers.zelmo.postMessage(
-            JSON.stringify({ id, cmd: 'plugin:app|version', args: { padding: 'x'.repeat(padding) } }));
+            JSON.stringify({ id, cmd: 'plugin:app|version', args: { padding } }));
         });
-        return [await send(4200, 3 * 1024 * 1024), await send(4201, 4 * 1024 * 1024)];)JS");
-    EXPECT_EQ(replies, json::array({"1.8.0", window_transport::too_large_text()}));
+        // Counted in bytes: 2.1 million "ø" are 4.2 MB.
+        return [await send(4200, 'x'.repeat(3 * 1024 * 1024)), await send(4201, 'x'.repeat(4 * 1024 * 1024)),
+                await send(4202, '\u00f8'.repeat(2100000))];)JS");
+    EXPECT_EQ(replies, json::array({"1.8.0", window_transport::too_large_text(), window_transport::too_large_text()}));
     EXPECT_EQ(window_transport::too_large_text(), "Meldingen er for stor (mer enn 4 MB).");
+}
+
+// A call of 64 MB is refused at once: the window's main loop is never held while the host takes it in, and the
+// page's next call is answered.
+TEST_F(WindowTransport, ACallFarAboveTheLimitIsRefusedWithoutHoldingTheWindow) {
+    struct gaps {
+        std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration longest{};
+    } ticks;
+    const guint timer = g_timeout_add(
+        20,
+        +[](gpointer data) -> gboolean {
+            auto* t = static_cast<gaps*>(data);
+            const auto now = std::chrono::steady_clock::now();
+            t->longest = std::max(t->longest, now - t->last);
+            t->last = now;
+            return G_SOURCE_CONTINUE;
+        },
+        &ticks);
+    window->eval(R"JS(
+        window.__bigReply = null;
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.id !== 4300) return previous && previous(text);
+          window.__zelmoSeamDeliver = previous;
+          window.__bigReply = message.ok ? message.value : message.error;
+        };
+        window.webkit.messageHandlers.zelmo.postMessage(
+          JSON.stringify({ id: 4300, cmd: 'plugin:app|version', args: { padding: 'x'.repeat(64 * 1024 * 1024) } }));
+        return null;)JS");
+    const bool answered = window->wait_for("window.__bigReply", window_transport::too_large_text(), 120s);
+    g_source_remove(timer);
+    EXPECT_TRUE(answered);
+    // A loaded machine may hold the loop for a moment; taking in and reading 64 MB held it for most of a minute.
+    EXPECT_LT(ticks.longest, std::chrono::seconds(5));
+    EXPECT_EQ(window->page_call("plugin:app|version")["value"], "1.8.0");
 }
 
 }  // namespace

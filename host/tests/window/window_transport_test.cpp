@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/dispatcher.h"
@@ -35,6 +37,7 @@
 #include "shell/window/page_scripts.h"
 #include "shell/window/window_transport.h"
 #include "support/memory_credential_store.h"
+#include "support/open_entries.h"
 #include "support/process_tree.h"
 #include "window/page_driver.h"
 #include "window/window_harness.h"
@@ -61,7 +64,8 @@ TEST_F(WindowTransport, ServesThePageFromItsOwnOriginWithTheContentPolicy) {
     // The web build's fetch directives first, then the program's script rules.
     EXPECT_TRUE(policy.get<std::string>().starts_with("default-src 'self'; img-src 'self' data: blob:")) << policy;
     EXPECT_NE(policy.get<std::string>().find("; script-src 'self'"), std::string::npos) << policy;
-    EXPECT_NE(policy.get<std::string>().find("object-src 'none'; base-uri 'none'"), std::string::npos);
+    EXPECT_NE(policy.get<std::string>().find("object-src 'none'; base-uri 'none'; form-action 'none'"),
+              std::string::npos);
     // The web view holds the page to it: a picture at a blob: address shows, a request to another origin is refused.
     auto held = window->eval(R"JS(
         const picture = new Blob(['<svg xmlns="http://www.w3.org/2000/svg" width="3" height="2"/>'],
@@ -81,6 +85,71 @@ TEST_F(WindowTransport, ServesThePageFromItsOwnOriginWithTheContentPolicy) {
     auto window_title = gtk_window_get_title(GTK_WINDOW(window->transport->gtk_window()));
     EXPECT_STREQ(window_title, "ZELMO Intern");
     EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(window->transport->gtk_window())));
+}
+
+// Loopback is the page's only where it calls: a listener on another loopback port gets no request by fetch, beacon
+// or EventSource (each carrying what a page would steal), while a WebSocket to it still connects, as the VNC
+// bridge's, on a port chosen at run time, must.
+TEST_F(WindowTransport, OtherLoopbackPortsGetWebSocketsOnly) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const auto port = acceptor.local_endpoint().port();
+    std::mutex mutex;
+    std::vector<std::string> requests;  // the method and path of each, as they come
+    std::function<void()> accept_next = [&] {
+        auto peer = std::make_shared<boost::asio::ip::tcp::socket>(io);
+        acceptor.async_accept(*peer, [&, peer](boost::system::error_code ec) {
+            if (ec) return;
+            accept_next();
+            auto buffer = std::make_shared<boost::asio::streambuf>();
+            boost::asio::async_read_until(*peer, *buffer, "\r\n",
+                                          [&, peer, buffer](boost::system::error_code rec, std::size_t) {
+                                              if (rec) return;
+                                              std::istream in(buffer.get());
+                                              std::string method, path;
+                                              in >> method >> path;
+                                              std::lock_guard lock(mutex);
+                                              requests.push_back(method + " " + path);
+                                          });
+        });
+    };
+    accept_next();
+    auto work = boost::asio::make_work_guard(io);
+    std::thread server([&] { io.run(); });
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return requests;
+    };
+
+    window->eval("window.__outcomes = null; const base = 'http://127.0.0.1:" + std::to_string(port) + R"JS(';
+        (async () => {
+          const outcomes = { beacon: navigator.sendBeacon(base + '/beacon', 'hemmelig') };
+          outcomes.fetch = await fetch(base + '/fetch', { method: 'POST', body: 'hemmelig' }).then(
+            () => 'svar', () => 'ingen');
+          outcomes.events = await new Promise((done) => {
+            const source = new EventSource(base + '/events');
+            source.onopen = () => { source.close(); done('åpen'); };
+            source.onerror = () => { source.close(); done('ingen'); };
+          });
+          outcomes.socket = await new Promise((done) => {
+            const socket = new WebSocket(base.replace('http:', 'ws:') + '/socket');
+            socket.onopen = () => { socket.close(); done('åpen'); };
+            socket.onerror = socket.onclose = () => done('lukket');
+          });
+          window.__outcomes = outcomes;
+        })();
+        return null;)JS");
+    const bool socket_came = pump_until(
+        [&] {
+            auto r = seen();
+            return std::ranges::find(r, "GET /socket") != r.end();
+        },
+        60s);
+    EXPECT_TRUE(window->wait_for("window.__outcomes !== null", true, 60s));
+    io.stop();
+    server.join();
+    EXPECT_TRUE(socket_came);
+    EXPECT_EQ(seen(), std::vector<std::string>{"GET /socket"});
 }
 
 TEST_F(WindowTransport, CallsAreCheckedAgainstThePermissionTable) {
@@ -564,26 +633,39 @@ TEST(GtkDialogs, SaveAnswersTheChosenPathOrNothing) {
     fs::remove_all(dir);
 }
 
-// The data folder holds the page's local storage, the sign-in's token among it. WebKit makes its folders and files
-// with the process's umask (0755 and 0644 under the usual 022), so any user of the machine could read the token.
+// The data folder holds the page's local storage, the sign-in's token among it, and the cache folder what the page
+// showed. WebKit makes its folders and files with the process's umask (0755 and 0644 under the usual 022), so any
+// user of the machine could read them where the folder above them lets them through: both folders are the user's
+// alone, and what an earlier start left open in them is narrowed.
 TEST(WindowStorage, TheDataFolderHoldingTheSignInIsTheUsersAlone) {
     const auto old_mask = ::umask(022);
+    const auto cache = fs::path(g_get_user_cache_dir()) / shell::assemble_config()->identifier / "webview";
     struct folder_case {
         const char* what;
-        bool made_before;  // left open (0755) by an earlier start of the program
-    } cases[] = {{"a new folder", false}, {"a folder an earlier start left open", true}};
+        bool made_before;  // left open (0755, files 0644) by an earlier start of the program
+    } cases[] = {{"new folders", false}, {"folders an earlier start left open", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto dir = test_data_dir(std::string("private-") + (c.made_before ? "old" : "new"));
+        const auto dir = fs::path(test_data_dir(std::string("private-") + (c.made_before ? "old" : "new")));
         fs::remove_all(dir);
-        if (c.made_before) fs::create_directories(dir);
+        fs::remove_all(cache);
+        if (c.made_before) {
+            zelmo::testing::leave_open(dir, "eldre.sqlite3", "eldre");
+            zelmo::testing::leave_open(cache, "eldre.cache", "eldre");
+        }
         {
             window_under_test window(dir);
             window.wait_for_page();
             window.eval("localStorage.setItem('zelmo:test:v1', 'hemmelig'); return null;");
         }
         pump_for(100ms);
-        EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+        for (const auto& folder : {dir, cache}) {
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+            if (c.made_before)
+                for (const auto& earlier : {folder / "eldre", folder / "eldre.sqlite3", folder / "eldre.cache"})
+                    if (fs::exists(earlier))
+                        EXPECT_EQ(zelmo::testing::open_entries(earlier), std::vector<std::string>{});
+        }
         fs::remove_all(dir);
     }
     ::umask(old_mask);

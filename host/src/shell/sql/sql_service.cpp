@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "base/command_args.h"
+#include "shell/private_folder.h"
 
 namespace zelmo::shell::sql {
 
@@ -138,10 +139,12 @@ void sql_service::load(invoke_request& request) {
     connection->post([this, url, folder, file = folder / *name, reply = std::move(request.reply)](sql_connection& c) {
         if (c.closing()) return reply(fail(not_loaded(url)));
         if (!c.is_open()) {
-            std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (ec) return reply(fail("Kunne ikke opprette mappen " + folder.string() + ": " + ec.message()));
+            // The user's alone: the folder with the web view's storage beside the database, and the database,
+            // whose journal files SQLite makes with the database's own mode.
+            if (auto made = make_private_folder(folder); !made) return reply(fail(made.error_message()));
             if (auto opened = c.open(file); !opened) return reply(fail(opened.error_message()));
+            std::error_code ec;
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
         }
         // The list stays registered until it has been applied, so a failed load fails again the same way. Two
         // pages loading at once migrate one after the other: the second finds the list applied.

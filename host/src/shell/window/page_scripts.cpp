@@ -1,18 +1,27 @@
 #include "shell/window/page_scripts.h"
 
+#include "shell/seam_wire.h"
+
 namespace zelmo::window {
 
-// A message out is {origin, text}, text being the page's own {id, cmd, args} (calls without an id are one-way),
-// or {origin, dialog}, dialog being the text {kind, message} of a dialog the page is about to ask for.
+static_assert(shell::max_call_bytes == 4194304 && shell::call_start_bytes == 256, "the relay script names both");
+
+// Messages out as page_messages.h reads them: a call being the page's own {id, cmd, args} (calls without an id are
+// one-way), a dialog the text {kind, message} of a dialog the page is about to ask for. A call longer than the host
+// reads (counted in bytes, and a UTF-16 unit is at least one byte) is not sent whole: its start tells the host
+// which call to refuse, and the page's frames go on without the host taking in megabytes it would refuse.
 const std::string_view relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.zelmo;
-  const send = (message) => handler.postMessage(JSON.stringify({ origin: window.location.origin, ...message }));
-  const post = (text) => send({ text });
+  const maxCallBytes = 4194304;
+  const callStartBytes = 256;
+  const send = (kind, body) => handler.postMessage(kind + '\n' + window.location.origin + '\n' + body);
+  const post = (text) =>
+    text.length > maxCallBytes ? send('call-start', text.slice(0, callStartBytes)) : send('call', text);
   document.addEventListener('zelmo-shell-post', (event) => {
     if (typeof event.detail === 'string') post(event.detail);
   }, true);
   document.addEventListener('zelmo-shell-dialog', (event) => {
-    if (typeof event.detail === 'string') send({ dialog: event.detail });
+    if (typeof event.detail === 'string') send('dialog', event.detail);
   }, true);
 
   // Outside links: a primary click without Meta or Alt on an anchor with an address, that no handler has

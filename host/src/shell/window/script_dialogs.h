@@ -31,6 +31,8 @@ public:
 
     // The page is about to ask for a dialog of `kind` ("alert", "confirm" or "prompt") with `message`.
     void announce(std::string_view kind, std::string message);
+    // A new page is loading: announcements of the one before (a dialog dropped as it unloaded) end with it.
+    void forget_announcements() { announced_.clear(); }
     // The web view's "script-dialog" signal; true when it was taken care of (shown or refused).
     bool handle(WebKitScriptDialog* dialog);
 

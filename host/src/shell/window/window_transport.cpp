@@ -1,21 +1,23 @@
 #include "shell/window/window_transport.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <iostream>
 
 #include "shell/navigation_policy.h"
 #include "shell/permissions.h"
+#include "shell/private_folder.h"
 #include "shell/seam_wire.h"
 #include "shell/window/app_scheme.h"
+#include "shell/window/close_offer.h"
 #include "shell/window/downloads.h"
 #include "shell/window/gtk_compat.h"
 #include "shell/window/input_order.h"
+#include "shell/window/loopback_filter.h"
 #include "shell/window/main_frame_guard.h"
 #include "shell/window/main_loop_mailbox.h"
 #include "shell/window/memory_pressure.h"
+#include "shell/window/page_messages.h"
 #include "shell/window/page_scripts.h"
+#include "shell/window/pdf_viewer.h"
 #include "shell/window/rendering_settings.h"
 #include "shell/window/script_dialogs.h"
 
@@ -38,15 +40,20 @@ struct window_state {
     bool maximized = false;
     bool loaded_once = false;
     bool reloaded_after_crash = false;  // the next finished load shows the restored notice
+    bool closing = false;               // the window closes without its page, whose web process was ended
     int status = 0;
     int last_width = 0, last_height = 0;
     std::shared_ptr<main_loop_mailbox> mailbox = main_loop_mailbox::make();
+    close_offer close_offers{[this] { close_hung_page(); }};
+
+    static std::string delivery_script(const std::string& message_text) {
+        json literal = message_text;
+        return "window.__zelmoSeamDeliver && window.__zelmoSeamDeliver(" + literal.dump(-1, ' ', true) + ")";
+    }
 
     void deliver(const std::string& message_text) {
         if (!view) return;
-        json literal = message_text;
-        std::string script =
-            "window.__zelmoSeamDeliver && window.__zelmoSeamDeliver(" + literal.dump(-1, ' ', true) + ")";
+        std::string script = delivery_script(message_text);
         webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
@@ -64,39 +71,36 @@ struct window_state {
         seam.invoke(std::move(request));
     }
 
-    void on_message(const std::string& raw) {
-        auto envelope = shell::parse_bounded_json(raw);
-        if (envelope.malformed || envelope.too_deep || !envelope.value.is_object()) return;
-        const auto& message = envelope.value;
-        auto origin = message.find("origin");
-        if (origin == message.end() || !origin->is_string()) return;
+    void on_message(std::string_view raw) {
+        auto message = read_page_message(raw);
+        if (!message) return;
         // The relay runs only in the top frame; the page it reports must be ours, and so must the frame's
         // current document: one of the app's pages, never a preview.
         const char* current = webkit_web_view_get_uri(view);
-        const bool from_app = *origin == app_origin && current && is_app_page_url(current);
-        if (auto dialog = message.find("dialog"); dialog != message.end()) {
-            if (from_app && dialog->is_string()) announce_dialog(dialog->get_ref<const std::string&>());
+        const bool from_app = message->origin == app_origin && current && is_app_page_url(current);
+        if (message->what == page_message::kind::dialog) {
+            if (from_app) announce_dialog(message->body);
             return;
         }
-        auto text = message.find("text");
-        if (text == message.end() || !text->is_string()) return;
-        auto call = shell::read_seam_call(text->get_ref<const std::string&>());
+        // Weighed before any of it is read: a call too large is refused by its start alone.
+        const bool too_large = message->what == page_message::kind::call_start ||
+                               message->body.size() > window_transport::max_message_bytes;
+        auto call = too_large ? shell::too_large_call(message->body.substr(0, shell::call_start_bytes))
+                              : shell::read_seam_call(message->body);
         if (!call) return;
         shell::invoke_request request;
         request.name = std::move(call->name);
         request.args = std::move(call->args);
         request.window_label = "main";
-        request.origin = origin->get<std::string>();
+        request.origin = std::string(message->origin);
         request.reply = reply_channel(call->id);
         if (!from_app) return request.reply(fail(shell::acl_refusal_text(request.name)));
-        if (raw.size() > window_transport::max_message_bytes)
-            return request.reply(fail(window_transport::too_large_text()));
         if (call->refusal) return request.reply(fail(*call->refusal));
         seam.invoke(std::move(request));
     }
 
     // {kind, message} of a dialog the page is about to ask for.
-    void announce_dialog(const std::string& text) {
+    void announce_dialog(std::string_view text) {
         auto dialog = shell::parse_bounded_json(text);
         if (dialog.malformed || dialog.too_deep || !dialog.value.is_object()) return;
         const auto& kind = dialog.value["kind"];
@@ -106,10 +110,16 @@ struct window_state {
     }
 
     void close_requested() {
-        if (listeners.any(shell::close_requested_event)) {
-            emit(std::string(shell::close_requested_event), nullptr);
+        if (view && listeners.any(shell::close_requested_event)) {
+            close_offers.offer(view, delivery_script(shell::encode_event(shell::close_requested_event, nullptr)));
             return;
         }
+        destroy_window();
+    }
+
+    void close_hung_page() {
+        closing = true;
+        if (view) webkit_web_view_terminate_web_process(view);
         destroy_window();
     }
 
@@ -181,6 +191,8 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* s = static_cast<window_state*>(data);
+    // Dialogs announced by the page before (one dropped while it unloaded) are no notice for the next page.
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) s->page_dialogs.forget_announcements();
     if (event != WEBKIT_LOAD_FINISHED) return;
     s->loaded_once = true;
     if (!s->reloaded_after_crash) return;
@@ -204,6 +216,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* s = static_cast<window_state*>(data);
+    if (s->closing) return;
     std::cerr << "zelmo-intern: nettleserprosessen stoppet (" << static_cast<int>(reason) << ")\n";
     if (!s->loaded_once) {
         s->status = 1;
@@ -258,14 +271,13 @@ status window_transport::open() {
         if (s.view) webkit_web_view_reload(s.view);
     });
 
-    // The data folder holds the page's local storage, the sign-in's token among it, and WebKit makes its folders
-    // and files with the umask (readable by every user of the machine): the folder is this user's alone first,
-    // also when an earlier start left it open.
-    if (g_mkdir_with_parents(s.data_dir.c_str(), 0700) != 0 || ::chmod(s.data_dir.c_str(), 0700) != 0) {
-        const std::string reason = g_strerror(errno);
-        return fail("Kan ikke åpne vinduet: datamappen " + s.data_dir + " kunne ikke gjøres privat: " + reason + ".");
-    }
+    // The data folder holds the page's local storage, the sign-in's token among it, and the cache folder what the
+    // page showed; WebKit makes its folders and files with the umask: both are this user's alone first, also when
+    // an earlier start left them open.
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + s.config.identifier + "/webview";
+    for (const auto& folder : {s.data_dir, cache_dir})
+        if (auto made = shell::make_private_folder(folder); !made)
+            return fail("Kan ikke åpne vinduet: " + made.error_message());
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", s.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = new_web_context(data);
@@ -281,6 +293,9 @@ status window_transport::open() {
     add_script(content, drag_region_script, nullptr);
     add_script(content, frame_guard_script, isolated_world, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     add_script(content, input_count_script, isolated_world);
+    add_script(content, pdf_viewer_script, nullptr, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+    if (auto filtered = add_loopback_filter(content, cache_dir + "/filters", s.files.content_policy()); !filtered)
+        return filtered;
 
     s.view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
@@ -297,6 +312,7 @@ status window_transport::open() {
     g_signal_connect(s.view, "load-failed", G_CALLBACK(on_load_failed), &s);
     g_signal_connect(s.view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
     g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &s);
+    drop_print_requests(s.view);
     compat::track_presses(GTK_WIDGET(s.view));
     keep_input_order(s.view, isolated_world);
 
