@@ -6,6 +6,7 @@ import { loadEnv } from 'vite'
 import { defineConfig, type Plugin } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import { CONTENT_POLICY_FILE, fetchDirectives } from './build/contentPolicy'
+import { scaled } from './tests/support/testTime'
 
 const generatedDir = fileURLToPath(new URL('./generated', import.meta.url))
 const publicDir = fileURLToPath(new URL('./public', import.meta.url))
@@ -118,5 +119,8 @@ export default defineConfig({
     // entry reads files and Buffers only).
     alias: { mammoth: fileURLToPath(new URL('./node_modules/mammoth/mammoth.browser.js', import.meta.url)) },
     include: ['tests/**/*.test.ts', 'src/**/*.test.ts'],
+    // Vitest's own limits (5 s a test, 10 s a hook) on a quiet machine, scaled for a busy one.
+    testTimeout: scaled(5_000),
+    hookTimeout: scaled(10_000),
   },
 })

@@ -4,6 +4,7 @@
 import { chromium, type Browser, type BrowserContext } from 'playwright-core'
 import { startOutsideProxy, watchBrowser } from './outsideGuard'
 import { watchPolicyBreaches } from './policyGuard'
+import { ACTION_TIMEOUT_MS } from './testTime'
 
 export const chromiumPath = process.env.ZELMO_CHROMIUM ?? '/usr/bin/chromium'
 
@@ -39,6 +40,8 @@ export async function launchBrowser(
     })
   watchBrowser(browser)
   watchPolicyBreaches(browser)
+  // Clicks, fills and navigations wait as long as a busy machine needs.
+  browser.on('context', (context) => context.setDefaultTimeout(ACTION_TIMEOUT_MS))
   return {
     browser,
     close: async () => {

@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { buildDir } from './program'
+import { scaled } from './testTime'
 
 export const enipResponderPath = path.join(buildDir, 'enip_responder')
 
@@ -52,7 +53,7 @@ export async function startPlcResponder(table: PlcTable, address = '192.168.250.
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()))
   try {
     await new Promise<void>((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`the stand-in PLC did not start:\n${output}`)), 10_000)
+      const timer = setTimeout(() => reject(new Error(`the stand-in PLC did not start:\n${output}`)), scaled(10_000))
       child.stdout!.on('data', () => {
         if (output.includes('listening on ')) {
           clearTimeout(timer)

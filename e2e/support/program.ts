@@ -4,6 +4,7 @@ import { spawn, type ChildProcess } from 'node:child_process'
 import { fileURLToPath } from 'node:url'
 import path from 'node:path'
 import { assertInsideTestNetwork } from './testNetwork'
+import { scaled } from './testTime'
 
 export const projectRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..')
 export const buildDir = process.env.ZELMO_BUILD_DIR ?? path.join(projectRoot, 'host', 'build')
@@ -34,7 +35,7 @@ export async function startProgram(
   child.stdout!.on('data', (d) => (output += d.toString()))
   child.stderr!.on('data', (d) => (output += d.toString()))
   const startUrl = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the program printed no start URL:\n${output}`)), 20_000)
+    const timer = setTimeout(() => reject(new Error(`the program printed no start URL:\n${output}`)), scaled(20_000))
     const check = () => {
       const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/#key=[0-9a-f]+/)
       if (match) {

@@ -3,6 +3,7 @@
 import type { Browser, BrowserContext, BrowserContextOptions, Page } from 'playwright-core'
 import { expect } from 'vitest'
 import { createUser, SERVICE_ORIGINS, setShipSettings, type ShipSettings, type TestUser } from './standin'
+import { scaled } from './testTime'
 
 /** Current route of the hash router, percent escapes decoded ("/login?redirect=/kart"). */
 export const routeOf = (page: Page) => decodeURIComponent(new URL(page.url()).hash.replace(/^#/, '')) || '/'
@@ -15,9 +16,9 @@ export async function fillSignIn(page: Page, user: TestUser): Promise<void> {
 
 /** Signs in on the sign-in page and waits until the page has moved on. */
 export async function signIn(page: Page, user: TestUser): Promise<void> {
-  await expect.poll(() => page.locator('input[name="username"]').isEnabled(), { timeout: 15_000 }).toBe(true)
+  await expect.poll(() => page.locator('input[name="username"]').isEnabled(), { timeout: scaled(15_000) }).toBe(true)
   await fillSignIn(page, user)
-  await expect.poll(() => routeOf(page), { timeout: 15_000 }).not.toMatch(/^\/login/)
+  await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).not.toMatch(/^\/login/)
 }
 
 export interface SignedInOptions {

@@ -2,6 +2,7 @@
 // way a user would, and walk its rows by keyboard.
 import { expect } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
+import { scaled } from './testTime'
 
 /** ZELMO_CPU_THROTTLE=6 runs the page that many times slower (Chromium's CPU throttling), as on a loaded machine. */
 export async function throttledAsAsked(page: Page): Promise<void> {
@@ -17,7 +18,7 @@ export async function throttledAsAsked(page: Page): Promise<void> {
  */
 export async function atEnd(list: Locator, selector: string, text = ''): Promise<void> {
   const outcome = await list.evaluate(
-    async (el, [sel, wanted]) => {
+    async (el, [sel, wanted, limitMs]) => {
       let box: HTMLElement | null = el as HTMLElement
       while (box && !(getComputedStyle(box).overflowY === 'auto' && box.scrollHeight > box.clientHeight))
         box = box.parentElement
@@ -31,7 +32,7 @@ export async function atEnd(list: Locator, selector: string, text = ''): Promise
         })
       }
       box.scrollTop = 0
-      const deadline = performance.now() + 45_000
+      const deadline = performance.now() + limitMs
       for (let atBottom = 0; atBottom < 10 && performance.now() < deadline;) {
         await frames()
         if (shown()) return 'shown'
@@ -42,7 +43,7 @@ export async function atEnd(list: Locator, selector: string, text = ''): Promise
       const below = last ? last.getBoundingClientRect().bottom - box.getBoundingClientRect().bottom : NaN
       return `not shown at ${box.scrollTop} of ${box.scrollHeight}; last row ${last?.textContent}, ${below} px below the box`
     },
-    [selector, text] as const,
+    [selector, text, scaled(45_000)] as const,
   )
   expect(outcome).toBe('shown')
 }

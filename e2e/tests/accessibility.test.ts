@@ -14,6 +14,7 @@ import { seriousFindings, type KnownFinding } from '../support/axe'
 import { signedInPages } from '../support/pages'
 import { tabSweep } from '../support/tabSweep'
 import { samplePhoto } from '../standin/areas/shipMedia'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const SHIP = 2
@@ -72,10 +73,10 @@ async function settled(page: Page): Promise<void> {
   await panel
     .locator('h1')
     .first()
-    .waitFor({ timeout: 10_000 })
+    .waitFor({ timeout: scaled(10_000) })
     .catch(() => undefined)
   await expect
-    .poll(() => panel.locator('.spinner').count(), { timeout: 5_000 })
+    .poll(() => panel.locator('.spinner').count(), { timeout: scaled(5_000) })
     .toBe(0)
     .catch(() => undefined)
   await page.waitForTimeout(300)
@@ -113,12 +114,12 @@ interface Overlay {
 }
 const marker = '.zelmo-ship-marker'
 const markersDrawn = (page: Page) =>
-  expect.poll(() => activePanel(page).locator(marker).count(), { timeout: 30_000 }).toBeGreaterThan(0)
+  expect.poll(() => activePanel(page).locator(marker).count(), { timeout: scaled(30_000) }).toBeGreaterThan(0)
 /** The ship menu, opened from the keyboard on the first arrow. */
 const shipMenu = async (page: Page) => {
   await activePanel(page).locator(marker).first().focus()
   await page.keyboard.press('Shift+F10')
-  await page.locator('.ship-menu').waitFor({ timeout: 5_000 })
+  await page.locator('.ship-menu').waitFor({ timeout: scaled(5_000) })
 }
 /**
  * Each overlay: opened by its key on its opener, it must take the focus, keep it while Tab and Shift+Tab walk
@@ -270,7 +271,7 @@ async function openByKey(page: Page, { opener, overlay, key = 'Enter', lead }: O
   await openerOf(page, opener).focus()
   await page.keyboard.press(key)
   const shown = page.locator(overlay).first()
-  await shown.waitFor({ timeout: 15_000 })
+  await shown.waitFor({ timeout: scaled(15_000) })
   return shown
 }
 
@@ -331,7 +332,7 @@ describe('the accessibility checker', () => {
           record(name, await seriousFindings(page, KNOWN))
           if (state.staysOpen) continue
           await page.keyboard.press('Escape')
-          await expect.poll(() => shown.count(), { timeout: 10_000 }).toBe(0)
+          await expect.poll(() => shown.count(), { timeout: scaled(10_000) }).toBe(0)
         } catch (error) {
           record(name, [`not-opened (serious) ${name}: ${String(error).split('\n')[0]}`])
         }
@@ -348,7 +349,7 @@ describe('the accessibility checker', () => {
       }
       expect([...byRule].map(([rule, all]) => `${rule}: ${all.length} × ${all.slice(0, 3).join(' | ')}`)).toEqual([])
     },
-    900_000,
+    scaled(900_000),
   )
 })
 
@@ -408,7 +409,7 @@ describe('the overlays by keyboard', () => {
     const page = await context.newPage()
     await page.goto(`${suite.program.origin}/`)
     const notice = '[role="alertdialog"]'
-    await page.locator(notice).waitFor({ timeout: 15_000 })
+    await page.locator(notice).waitFor({ timeout: scaled(15_000) })
     await expect.poll(() => focusIn(page, notice)).toBe(true)
     for (const press of ['Tab', 'Tab', 'Shift+Tab']) {
       await page.keyboard.press(press)
@@ -420,19 +421,23 @@ describe('the overlays by keyboard', () => {
 })
 
 describe('every page by Tab alone', () => {
-  it('reaches every visible control in document order, each seen and with a focus indicator', async () => {
-    const user = await createUser({ admin: true })
-    await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
-    const ticket = await ticketWithPicture(user)
-    const { context, page } = await suite.openSignedIn({ user })
-    const found: Record<string, string[]> = {}
-    for (const route of signedInPages({ ship: SHIP, ticket })) {
-      await go(page, route)
-      await settled(page)
-      const faults = await tabSweep(page)
-      if (faults.length > 0) found[route] = faults
-    }
-    await context.close()
-    expect(found).toEqual({})
-  }, 600_000)
+  it(
+    'reaches every visible control in document order, each seen and with a focus indicator',
+    async () => {
+      const user = await createUser({ admin: true })
+      await control('/ship-media', { shipId: SHIP, pictures: { ship: 3, bytes: 8_000 } })
+      const ticket = await ticketWithPicture(user)
+      const { context, page } = await suite.openSignedIn({ user })
+      const found: Record<string, string[]> = {}
+      for (const route of signedInPages({ ship: SHIP, ticket })) {
+        await go(page, route)
+        await settled(page)
+        const faults = await tabSweep(page)
+        if (faults.length > 0) found[route] = faults
+      }
+      await context.close()
+      expect(found).toEqual({})
+    },
+    scaled(600_000),
+  )
 })

@@ -11,13 +11,14 @@ import { activeTab, answerNextQuestion, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createUser, serviceToken, visitsOf, type TestUser } from '../support/standin'
 import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const API = `http://127.0.0.1:${DEFAULT_API_PORT}/api`
 
 async function openAs(user: TestUser, route: string, width = 1400): Promise<Page> {
   const { page } = await suite.openSignedIn({ user, width, route })
-  await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe(route)
+  await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toBe(route)
   return page
 }
 
@@ -35,7 +36,9 @@ describe('user administration', () => {
   it('creates, edits and approves an account; the dirty tab asks before it closes', async () => {
     const admin = await createUser({ admin: true })
     const page = await openAs(admin, '/admin/users')
-    await expect.poll(() => page.locator('.user-table tbody tr').count(), { timeout: 15_000 }).toBeGreaterThan(0)
+    await expect
+      .poll(() => page.locator('.user-table tbody tr').count(), { timeout: scaled(15_000) })
+      .toBeGreaterThan(0)
 
     const email = `ny-${Date.now()}@zelmo.no`
     await page.getByRole('button', { name: '+ Ny bruker' }).click()
@@ -96,53 +99,61 @@ describe('user administration', () => {
     await page.context().close()
   })
 
-  it('renders only the accounts near the screen: widening the search, the last one at the end, the keyboard', async () => {
-    const admin = await createUser({ admin: true })
-    const marker = `Vindu${randomUUID().slice(0, 6)}`
-    const count = 300
-    const names = Array.from({ length: count }, (_, i) => `${marker} ${String(i + 1).padStart(3, '0')}`)
-    for (let start = 0; start < count; start += 25)
-      await Promise.all(
-        names.slice(start, start + 25).map((name) =>
-          control('/users', {
-            email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
-            password: 'pw-vindu',
-            name,
-          }),
-        ),
-      )
-    const page = await openAs(admin, '/admin/users')
-    await throttledAsAsked(page)
-    const search = page.locator('#admin-user-search')
-    const rows = page.locator('.user-table tbody tr[aria-rowindex]')
-    await search.fill(`${marker} 00`)
-    await expect.poll(() => text(page, '.count-line'), { timeout: 15_000 }).toMatch(/^9 av /)
-    // Widened to all 300 (the sideways-scrolling box around the table is not the one that scrolls): the count is the
-    // whole list's, the table only a screenful or two.
-    await search.fill(marker)
-    await expect.poll(() => text(page, '.count-line'), { timeout: 15_000 }).toMatch(new RegExp(`^${count} av `))
-    expect(await page.locator('.user-table').getAttribute('aria-rowcount')).toBe(String(count + 1))
-    await expect.poll(() => rows.count(), { timeout: 15_000 }).toBeGreaterThan(5)
-    expect(await rows.count()).toBeLessThan(80)
-    expect(await page.locator('.user-table thead th').count()).toBe(5)
+  it(
+    'renders only the accounts near the screen: widening the search, the last one at the end, the keyboard',
+    async () => {
+      const admin = await createUser({ admin: true })
+      const marker = `Vindu${randomUUID().slice(0, 6)}`
+      const count = 300
+      const names = Array.from({ length: count }, (_, i) => `${marker} ${String(i + 1).padStart(3, '0')}`)
+      for (let start = 0; start < count; start += 25)
+        await Promise.all(
+          names.slice(start, start + 25).map((name) =>
+            control('/users', {
+              email: `${name.replace(' ', '-').toLowerCase()}@zelmo.no`,
+              password: 'pw-vindu',
+              name,
+            }),
+          ),
+        )
+      const page = await openAs(admin, '/admin/users')
+      await throttledAsAsked(page)
+      const search = page.locator('#admin-user-search')
+      const rows = page.locator('.user-table tbody tr[aria-rowindex]')
+      await search.fill(`${marker} 00`)
+      await expect.poll(() => text(page, '.count-line'), { timeout: scaled(15_000) }).toMatch(/^9 av /)
+      // Widened to all 300 (the sideways-scrolling box around the table is not the one that scrolls): the count is the
+      // whole list's, the table only a screenful or two.
+      await search.fill(marker)
+      await expect
+        .poll(() => text(page, '.count-line'), { timeout: scaled(15_000) })
+        .toMatch(new RegExp(`^${count} av `))
+      expect(await page.locator('.user-table').getAttribute('aria-rowcount')).toBe(String(count + 1))
+      await expect.poll(() => rows.count(), { timeout: scaled(15_000) }).toBeGreaterThan(5)
+      expect(await rows.count()).toBeLessThan(80)
+      expect(await page.locator('.user-table thead th').count()).toBe(5)
 
-    // Scrolled to the end, the last account's row is wholly in view; its editor opens on it.
-    await atEnd(page.locator('.user-table tbody'), `tr[aria-rowindex="${count + 1}"]`, names[count - 1])
-    await page.getByRole('button', { name: `Rediger ${names[count - 1]}` }).click()
-    await expect.poll(() => text(page, '#admin-user-editor-title'), { timeout: 15_000 }).toBe(names[count - 1])
-    // The table is narrower beside the editor and its rows taller: at the end again, the row shows as selected.
-    await atEnd(page.locator('.user-table tbody'), 'tr.selected', names[count - 1])
-    await page.getByRole('button', { name: 'Avbryt' }).click()
-    await expect.poll(() => page.locator('.editor').count()).toBe(0)
+      // Scrolled to the end, the last account's row is wholly in view; its editor opens on it.
+      await atEnd(page.locator('.user-table tbody'), `tr[aria-rowindex="${count + 1}"]`, names[count - 1])
+      await page.getByRole('button', { name: `Rediger ${names[count - 1]}` }).click()
+      await expect
+        .poll(() => text(page, '#admin-user-editor-title'), { timeout: scaled(15_000) })
+        .toBe(names[count - 1])
+      // The table is narrower beside the editor and its rows taller: at the end again, the row shows as selected.
+      await atEnd(page.locator('.user-table tbody'), 'tr.selected', names[count - 1])
+      await page.getByRole('button', { name: 'Avbryt' }).click()
+      await expect.poll(() => page.locator('.editor').count()).toBe(0)
 
-    // The keyboard walks the accounts' buttons in order, well past the first rendered part.
-    await page.evaluate(() => document.querySelector('.workspace-tab-page:not([hidden])')!.scrollTo(0, 0))
-    await expect.poll(() => rows.first().getAttribute('aria-rowindex')).toBe('2')
-    await page.getByRole('button', { name: `Rediger ${names[0]}` }).focus()
-    const walked = await tabThrough(page, '.user-table button', 40, 'aria-label')
-    expect(walked).toEqual(names.slice(1, 41).map((name) => `Rediger ${name}`))
-    await page.context().close()
-  }, 240_000)
+      // The keyboard walks the accounts' buttons in order, well past the first rendered part.
+      await page.evaluate(() => document.querySelector('.workspace-tab-page:not([hidden])')!.scrollTo(0, 0))
+      await expect.poll(() => rows.first().getAttribute('aria-rowindex')).toBe('2')
+      await page.getByRole('button', { name: `Rediger ${names[0]}` }).focus()
+      const walked = await tabThrough(page, '.user-table button', 40, 'aria-label')
+      expect(walked).toEqual(names.slice(1, 41).map((name) => `Rediger ${name}`))
+      await page.context().close()
+    },
+    scaled(240_000),
+  )
 })
 
 describe('AIS watch list', () => {
@@ -150,7 +161,7 @@ describe('AIS watch list', () => {
     const admin = await createUser({ admin: true })
     await control('/admin-ais', { vessels: [], limit: 2, fail: null })
     const page = await openAs(admin, '/admin/ais')
-    await expect.poll(() => text(page, '[data-testid="ais-entries"]'), { timeout: 15_000 }).toBe('0 / 2')
+    await expect.poll(() => text(page, '[data-testid="ais-entries"]'), { timeout: scaled(15_000) }).toBe('0 / 2')
 
     const add = async (mmsi: string, name: string) => {
       await page.getByLabel('MMSI', { exact: true }).fill(mmsi)
@@ -200,16 +211,16 @@ describe('usage analytics', () => {
     const visitor = await openAs(user, '/support')
     // Each page is entered (its visit recorded) before the next navigation, which would otherwise cancel it.
     const visited = async () => (await visitsOf(user.email)).map((v) => v.routePath)
-    await expect.poll(visited, { timeout: 15_000 }).toContain('/support')
+    await expect.poll(visited, { timeout: scaled(15_000) }).toContain('/support')
     for (const route of ['/service', '/tools/', '/']) {
       await visitor.evaluate((hash) => (location.hash = hash), '#' + route)
-      await expect.poll(async () => (await visited()).at(-1), { timeout: 15_000 }).toBe(route)
+      await expect.poll(async () => (await visited()).at(-1), { timeout: scaled(15_000) }).toBe(route)
     }
     await visitor.context().close()
 
     const admin = await createUser({ admin: true })
     const page = await openAs(admin, '/admin/analytics')
-    await expect.poll(() => page.locator('.figure').count(), { timeout: 15_000 }).toBe(6)
+    await expect.poll(() => page.locator('.figure').count(), { timeout: scaled(15_000) }).toBe(6)
     const name = user.email.split('@')[0]
     await page.getByLabel('Søk i besøksloggen').fill(name)
     await page.getByRole('button', { name: 'Søk i loggen' }).click()
@@ -250,7 +261,7 @@ describe('review queue', () => {
     const admin = await createUser({ admin: true })
     await control('/sdir-review', { queue: 5 })
     const page = await openAs(admin, '/admin/sdir/new-ships')
-    await expect.poll(() => page.locator('.queue-item').count(), { timeout: 15_000 }).toBe(5)
+    await expect.poll(() => page.locator('.queue-item').count(), { timeout: scaled(15_000) }).toBe(5)
     const titles = await page.locator('.queue-item strong').allTextContents()
     // The first ship is chosen; its own name is written in small letters, unlike the register's.
     await expect.poll(() => text(page, '.queue-item.chosen strong')).toBe(titles[0])
@@ -279,46 +290,56 @@ describe('review queue', () => {
     await control('/sdir-review', { email: admin.email, queue: 8 })
     await page.context().close()
   })
-  it('renders only the ships near the visible part: widening the search, the last ship at the end, marked ok', async () => {
-    const admin = await createUser({ admin: true })
-    const count = 300
-    await control('/sdir-review', { email: admin.email, queue: count })
-    const page = await openAs(admin, '/admin/sdir/new-ships')
-    await throttledAsAsked(page)
-    const search = page.getByPlaceholder('Søk navn eller MMSI …')
-    const entries = page.locator('.queue-list li[aria-posinset]')
-    await expect.poll(() => text(page, '[data-testid="queue-count"]'), { timeout: 15_000 }).toBe(String(count))
-    // The list's first ship is chosen; narrowed to one ship by its MMSI, then widened to all of them.
-    await expect.poll(() => page.locator('.queue-item.chosen').count(), { timeout: 15_000 }).toBe(1)
-    await search.fill('257500298')
-    await expect.poll(() => entries.count(), { timeout: 15_000 }).toBe(1)
-    expect(await entries.first().getAttribute('aria-setsize')).toBe('1')
-    await search.fill('')
-    await expect.poll(() => entries.first().getAttribute('aria-setsize'), { timeout: 15_000 }).toBe(String(count))
-    expect(await entries.count()).toBeGreaterThan(5)
-    expect(await entries.count()).toBeLessThan(80)
-    // The keyboard walks the ships in order, well past the first rendered part (seeded ships end in their number).
-    await entries.first().getByRole('button').focus()
-    const walked = await tabThrough(page, '.queue-item', 60, '.queue-item strong')
-    expect(walked.map((title) => Number(/ (\d+)$/.exec(title)?.[1]))).toEqual(
-      Array.from({ length: 60 }, (_, i) => i + 2),
-    )
+  it(
+    'renders only the ships near the visible part: widening the search, the last ship at the end, marked ok',
+    async () => {
+      const admin = await createUser({ admin: true })
+      const count = 300
+      await control('/sdir-review', { email: admin.email, queue: count })
+      const page = await openAs(admin, '/admin/sdir/new-ships')
+      await throttledAsAsked(page)
+      const search = page.getByPlaceholder('Søk navn eller MMSI …')
+      const entries = page.locator('.queue-list li[aria-posinset]')
+      await expect
+        .poll(() => text(page, '[data-testid="queue-count"]'), { timeout: scaled(15_000) })
+        .toBe(String(count))
+      // The list's first ship is chosen; narrowed to one ship by its MMSI, then widened to all of them.
+      await expect.poll(() => page.locator('.queue-item.chosen').count(), { timeout: scaled(15_000) }).toBe(1)
+      await search.fill('257500298')
+      await expect.poll(() => entries.count(), { timeout: scaled(15_000) }).toBe(1)
+      expect(await entries.first().getAttribute('aria-setsize')).toBe('1')
+      await search.fill('')
+      await expect
+        .poll(() => entries.first().getAttribute('aria-setsize'), { timeout: scaled(15_000) })
+        .toBe(String(count))
+      expect(await entries.count()).toBeGreaterThan(5)
+      expect(await entries.count()).toBeLessThan(80)
+      // The keyboard walks the ships in order, well past the first rendered part (seeded ships end in their number).
+      await entries.first().getByRole('button').focus()
+      const walked = await tabThrough(page, '.queue-item', 60, '.queue-item strong')
+      expect(walked.map((title) => Number(/ (\d+)$/.exec(title)?.[1]))).toEqual(
+        Array.from({ length: 60 }, (_, i) => i + 2),
+      )
 
-    // Scrolled to the end, the last ship is wholly in view; chosen and marked ok, the ship before it follows.
-    await atEnd(page.locator('.queue-list ul'), `li[aria-posinset="${count}"]`)
-    const last = page.locator(`.queue-list li[aria-posinset="${count}"]`)
-    const lastTitle = await text(page, `.queue-list li[aria-posinset="${count}"] strong`)
-    const before = await text(page, `.queue-list li[aria-posinset="${count - 1}"] strong`)
-    await last.getByRole('button').click()
-    await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: 15_000 }).toBe(lastTitle)
-    await expect.poll(() => text(page, '[data-testid="review-ship-name"]'), { timeout: 15_000 }).not.toBe('')
-    await page.getByRole('button', { name: 'OK – ferdig gjennomgått' }).click()
-    await expect.poll(() => text(page, '[data-testid="queue-count"]'), { timeout: 15_000 }).toBe(String(count - 1))
-    await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: 15_000 }).toBe(before)
-    expect(await page.locator('.queue-list li[aria-posinset]', { hasText: lastTitle }).count()).toBe(0)
-    await control('/sdir-review', { email: admin.email, queue: 8 })
-    await page.context().close()
-  }, 240_000)
+      // Scrolled to the end, the last ship is wholly in view; chosen and marked ok, the ship before it follows.
+      await atEnd(page.locator('.queue-list ul'), `li[aria-posinset="${count}"]`)
+      const last = page.locator(`.queue-list li[aria-posinset="${count}"]`)
+      const lastTitle = await text(page, `.queue-list li[aria-posinset="${count}"] strong`)
+      const before = await text(page, `.queue-list li[aria-posinset="${count - 1}"] strong`)
+      await last.getByRole('button').click()
+      await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: scaled(15_000) }).toBe(lastTitle)
+      await expect.poll(() => text(page, '[data-testid="review-ship-name"]'), { timeout: scaled(15_000) }).not.toBe('')
+      await page.getByRole('button', { name: 'OK – ferdig gjennomgått' }).click()
+      await expect
+        .poll(() => text(page, '[data-testid="queue-count"]'), { timeout: scaled(15_000) })
+        .toBe(String(count - 1))
+      await expect.poll(() => text(page, '.queue-item.chosen strong'), { timeout: scaled(15_000) }).toBe(before)
+      expect(await page.locator('.queue-list li[aria-posinset]', { hasText: lastTitle }).count()).toBe(0)
+      await control('/sdir-review', { email: admin.email, queue: 8 })
+      await page.context().close()
+    },
+    scaled(240_000),
+  )
 })
 
 describe('a normal user', () => {
@@ -371,13 +392,13 @@ describe('a normal user', () => {
     await page.evaluate((token) => localStorage.setItem('zelmo-auth-token', token), forged.token)
     await page.reload()
     // The shell restores the last tab once it has mounted; a route set before that would be overtaken.
-    await expect.poll(() => activeTab(page), { timeout: 15_000 }).toBe('ZELMO Intern')
+    await expect.poll(() => activeTab(page), { timeout: scaled(15_000) }).toBe('ZELMO Intern')
     const refused: string[] = []
     page.on('response', (reply) => {
       if (reply.url().includes('/admin/') && reply.status() === 403) refused.push(reply.url())
     })
     await page.evaluate(() => (location.hash = '#/admin/users'))
-    await expect.poll(() => routeOf(page), { timeout: 30_000 }).toBe('/login?redirect=/admin/users')
+    await expect.poll(() => routeOf(page), { timeout: scaled(30_000) }).toBe('/login?redirect=/admin/users')
     await expect.poll(() => refused.length).toBe(1)
     expect(await page.evaluate(() => localStorage.getItem('zelmo-auth-token'))).toBeNull()
     await page.context().close()

@@ -6,6 +6,7 @@ import type { BrowserContext, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { routeOf } from '../support/session'
 import { questionsOf, revokeSessions, scriptNextAnswer, type TestUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -30,7 +31,7 @@ async function openAssistant(options: { clock?: boolean } = {}): Promise<Opened>
     route: '/tools/zelmo-ai',
   })
   await expect
-    .poll(() => page.locator('.ai-history-body').textContent(), { timeout: 15_000 })
+    .poll(() => page.locator('.ai-history-body').textContent(), { timeout: scaled(15_000) })
     .toBe('Ingen samtaler funnet.')
   return { context, page, user }
 }
@@ -84,7 +85,7 @@ describe('the assistant chat', () => {
     expect(await composer(page).isDisabled()).toBe(true)
 
     await expect
-      .poll(async () => (await lastAnswer(page).innerHTML()).trim(), { timeout: 10_000 })
+      .poll(async () => (await lastAnswer(page).innerHTML()).trim(), { timeout: scaled(10_000) })
       .toBe('<p>Endelig <strong>svar</strong></p>')
     expect(await texts()).toEqual(['Første', 'Første andre', 'Første andre tredje', 'Endelig svar'])
     await expect
@@ -118,8 +119,8 @@ describe('the assistant chat', () => {
     const { context, page, user } = await openAssistant()
     await scriptNextAnswer(user.email, { scenario })
     await ask(page, 'Hva nå?')
-    await expect.poll(() => answerText(page), { timeout: 15_000 }).toMatch(expected)
-    await expect.poll(() => composer(page).isEnabled(), { timeout: 10_000 }).toBe(true)
+    await expect.poll(() => answerText(page), { timeout: scaled(15_000) }).toMatch(expected)
+    await expect.poll(() => composer(page).isEnabled(), { timeout: scaled(10_000) }).toBe(true)
     if (scenario === 'cut' || scenario === 'error') expect(await lastAnswer(page).locator('hr').count()).toBe(1)
     await context.close()
   })
@@ -157,7 +158,7 @@ describe('the assistant chat', () => {
     expect(await composer(page).isEnabled()).toBe(true)
 
     await ask(page, 'Andre spørsmål')
-    await expect.poll(() => answerText(page), { timeout: 10_000 }).toMatch(/^Her er et forslag/)
+    await expect.poll(() => answerText(page), { timeout: scaled(10_000) }).toMatch(/^Her er et forslag/)
     const questions = await questionsOf(user.email)
     expect(questions.map((q) => [q.message, q.conversation_id])).toEqual([
       ['Første spørsmål', null],
@@ -169,7 +170,7 @@ describe('the assistant chat', () => {
   it('a link in an answer opens a new window; the app keeps its address and thread', async () => {
     const { context, page, user } = await openAssistant()
     await ask(page, 'Hvor er manualen?')
-    await expect.poll(() => lastAnswer(page).locator('a').count(), { timeout: 10_000 }).toBe(1)
+    await expect.poll(() => lastAnswer(page).locator('a').count(), { timeout: scaled(10_000) }).toBe(1)
     const address = page.url()
     const [popup] = await Promise.all([context.waitForEvent('page'), lastAnswer(page).locator('a').click()])
     expect(popup.url()).toMatch(/^http:\/\/127\.0\.0\.1:18500\/manual/)

@@ -5,6 +5,7 @@ import { expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
 import { NOVNC_LICENCE_FILES } from '../../web/generators/novnc-licenses.gen.mjs'
 import { invokeFromPage } from '../support/seam'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -21,7 +22,7 @@ test('the start-up screen fades, a signed-out start lands on sign-in, and the se
     ),
   )
   expect(new URL(page.url()).pathname).toBe('/')
-  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: scaled(15_000) }).toBe(0)
   await expect.poll(() => new URL(page.url()).hash).toBe('#/login?redirect=/')
   expect(await page.title()).toBe('Logg inn – ZELMO Intern')
   expect(await invokeFromPage(page, 'plugin:app|version')).toEqual({ ok: true, value: '1.8.0' })

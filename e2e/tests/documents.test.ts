@@ -7,6 +7,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { filesState, setFilesBehaviour, type TestUser } from '../support/standin'
 import { takeOutsideRequests } from '../support/outsideGuard'
 import { SAMPLE_TEXTS, samplePdf } from '../../web/generators/sampleDocuments.mjs'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const SAMPLE_COUNT = 11
@@ -40,7 +41,8 @@ const row = (page: Page, name: string) => page.locator('.file-row', { has: page.
 async function openLibrary(options: Parameters<typeof openPage>[1] = {}): Promise<Opened> {
   const opened = await openPage('#/dokumenter/hr', options)
   // The samples end with this file; uploads of earlier tests come before them.
-  if (!options.behaviour) await expect.poll(() => rowNames(opened.page), { timeout: 15_000 }).toContain('Utgått rutine')
+  if (!options.behaviour)
+    await expect.poll(() => rowNames(opened.page), { timeout: scaled(15_000) }).toContain('Utgått rutine')
   return opened
 }
 
@@ -125,7 +127,7 @@ describe('the document library', () => {
   it('shows a Word document with its table and picture in a locked frame', async () => {
     const { context, page } = await openLibrary()
     const frameElement = page.locator('iframe.preview-frame')
-    await expect.poll(() => frameElement.getAttribute('srcdoc'), { timeout: 15_000 }).toContain('<table>')
+    await expect.poll(() => frameElement.getAttribute('srcdoc'), { timeout: scaled(15_000) }).toContain('<table>')
     expect(await frameElement.getAttribute('sandbox')).toBe('')
     expect(await frameElement.getAttribute('title')).toBe('Forhåndsvisning av Personalhåndbok')
     const frame = page.frameLocator('iframe.preview-frame')
@@ -145,7 +147,7 @@ describe('the document library', () => {
     await row(page, 'Skjema med feller').click()
     const frame = page.frameLocator('iframe.preview-frame')
     await expect
-      .poll(() => frame.locator('body').textContent(), { timeout: 15_000 })
+      .poll(() => frame.locator('body').textContent(), { timeout: scaled(15_000) })
       .toContain('Slutt på skjemaet, æøå.')
     expect(await frame.locator('input, button, form, style, script').count()).toBe(1) // the head's own style
     expect(await frame.locator('body style').count()).toBe(0)
@@ -217,8 +219,8 @@ describe('the document library', () => {
     await dialog.getByLabel('Beskrivelse').fill('  Fra mandagsmøtet.  ')
     await submit.click()
 
-    await expect.poll(() => dialog.count(), { timeout: 15_000 }).toBe(0)
-    await expect.poll(() => previewTitle(page), { timeout: 10_000 }).toBe(unique)
+    await expect.poll(() => dialog.count(), { timeout: scaled(15_000) }).toBe(0)
+    await expect.poll(() => previewTitle(page), { timeout: scaled(10_000) }).toBe(unique)
     expect(await rowNames(page)).not.toContain(unique)
     const frame = page.frameLocator('iframe.preview-frame')
     await expect.poll(() => frame.locator('body').textContent()).toBe('# Referat\n\næøå\n')
@@ -255,7 +257,7 @@ describe('the document library', () => {
   it('keeps the upload right of a reply whose data is unusable', async () => {
     const { context, page } = await openLibrary({ admin: true, behaviour: { listShape: 'broken' } })
     await expect
-      .poll(() => page.locator('.hr-error').textContent(), { timeout: 15_000 })
+      .poll(() => page.locator('.hr-error').textContent(), { timeout: scaled(15_000) })
       .toBe('Arkivet svarte med et ukjent format.')
     expect(await page.getByRole('button', { name: 'Last opp fil' }).count()).toBe(1)
     await context.close()
@@ -266,7 +268,7 @@ describe('the documents menu and the links page', () => {
   it('the menu shows three cards, also under any id', async () => {
     const { context, page } = await openPage('#/dokumenter/noe-annet')
     const cards = page.locator('.menu-grid a')
-    await expect.poll(() => cards.count(), { timeout: 15_000 }).toBe(3)
+    await expect.poll(() => cards.count(), { timeout: scaled(15_000) }).toBe(3)
     expect(await cards.locator('strong').allTextContents()).toEqual(['HR', 'ZELMOs produkter', 'Nyttige lenker'])
     await cards.filter({ hasText: 'Nyttige lenker' }).click()
     await expect.poll(() => page.locator('.link-card').count()).toBe(8)
@@ -276,7 +278,7 @@ describe('the documents menu and the links page', () => {
   it('finds links by their address, and copies a link or offers it in a prompt', async () => {
     const { context, page } = await openPage('#/dokumenter/linker')
     await context.grantPermissions(['clipboard-read', 'clipboard-write'])
-    await expect.poll(() => page.locator('.link-card').count(), { timeout: 15_000 }).toBe(8)
+    await expect.poll(() => page.locator('.link-card').count(), { timeout: scaled(15_000) }).toBe(8)
     await page.getByPlaceholder('Søk etter navn, kategori, tag eller URL').fill('nettside')
     await expect.poll(() => page.locator('.links-section h2').allTextContents()).toEqual(['Favoritter', 'Alle lenker'])
     expect(await page.locator('.links-none').textContent()).toBe('Ingen lenker matcher søket.')
@@ -289,7 +291,7 @@ describe('the documents menu and the links page', () => {
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(
       'https://lovdata.no/dokument/LTI/forskrift/2025-12-16-2652',
     )
-    await expect.poll(() => copyLabel(card), { timeout: 5_000 }).toBe('Kopier')
+    await expect.poll(() => copyLabel(card), { timeout: scaled(5_000) }).toBe('Kopier')
 
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new DOMException('refused', 'NotAllowedError'))
@@ -309,7 +311,7 @@ describe('the documents menu and the links page', () => {
 
   it('"Åpne" opens the address in a new window without a referrer, and the test lets nothing out', async () => {
     const { context, page } = await openPage('#/dokumenter/linker')
-    await expect.poll(() => page.locator('.link-card').count(), { timeout: 15_000 }).toBe(8)
+    await expect.poll(() => page.locator('.link-card').count(), { timeout: scaled(15_000) }).toBe(8)
     const asked: Array<{ url: string; referer: string | undefined }> = []
     await context.route('https://approvalfinder.dnv.com/**', (route) => {
       asked.push({ url: route.request().url(), referer: route.request().headers()['referer'] })

@@ -15,6 +15,7 @@ import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_AUTH_PORT } from '../support/standin'
 import { updateBuildProblem } from '../support/updateBuild'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const SAMPLE_USER = { email: 'ola.nordmann@zelmo.no', password: 'zelmo-demo' }
 const UNREACHABLE = 'Fikk ikke kontakt med tjenesten. Sjekk nettverkstilkoblingen, eller prøv igjen om litt.'
@@ -116,7 +117,7 @@ describe('restarts', () => {
         await page.goto(program.startUrl)
         await signIn(page, SAMPLE_USER)
         await page.evaluate(() => (location.hash = '#/profil'))
-        await expect.poll(() => statuses.includes(200), { timeout: 15_000 }).toBe(true)
+        await expect.poll(() => statuses.includes(200), { timeout: scaled(15_000) }).toBe(true)
 
         await standin.stop()
         if (!keepData) rmSync(dataDir, { recursive: true, force: true })
@@ -124,58 +125,64 @@ describe('restarts', () => {
         await standin.start()
         statuses.length = 0
         await page.reload()
-        await expect.poll(() => statuses.length, { timeout: 15_000 }).toBeGreaterThan(0)
+        await expect.poll(() => statuses.length, { timeout: scaled(15_000) }).toBeGreaterThan(0)
         expect(statuses[0]).toBe(keepData ? 200 : 401)
-        await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(keepData ? /^\/profil/ : /^\/login/)
+        await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toMatch(keepData ? /^\/profil/ : /^\/login/)
       } finally {
         await context.close()
         await standin.stop()
       }
     },
-    180_000,
+    scaled(180_000),
   )
 })
 
 describe('a service that cannot be reached', () => {
-  it('is named in Norwegian at sign-in and, for a signed-in user, until it is back', async () => {
-    const standin = new PrivateStandin(path.join(folder, 'unreachable'))
-    await standin.start()
-    const context = await browser.newContext()
-    try {
-      await routeServiceTo(context, () => standin)
-      const page = await context.newPage()
-      await page.goto(program.startUrl)
-      await signIn(page, SAMPLE_USER)
-      const notice = page.getByTestId('service-notice')
-      const refresh = page.getByTitle('Kontroller versjon på nytt').first()
-
-      await standin.stop()
-      await expect.poll(() => refresh.isEnabled(), { timeout: 15_000 }).toBe(true)
-      await refresh.click()
-      await notice.waitFor({ timeout: 15_000 })
-      expect(await notice.textContent()).toContain(UNREACHABLE)
-
+  it(
+    'is named in Norwegian at sign-in and, for a signed-in user, until it is back',
+    async () => {
+      const standin = new PrivateStandin(path.join(folder, 'unreachable'))
       await standin.start()
-      await expect.poll(() => refresh.isEnabled(), { timeout: 15_000 }).toBe(true)
-      await refresh.click()
-      await notice.waitFor({ state: 'detached', timeout: 15_000 })
+      const context = await browser.newContext()
+      try {
+        await routeServiceTo(context, () => standin)
+        const page = await context.newPage()
+        await page.goto(program.startUrl)
+        await signIn(page, SAMPLE_USER)
+        const notice = page.getByTestId('service-notice')
+        const refresh = page.getByTitle('Kontroller versjon på nytt').first()
 
-      await standin.stop()
-      await page.evaluate(() => {
-        localStorage.clear()
-        location.hash = '#/login'
-      })
-      await page.reload()
-      await page.locator('input[name="username"]').fill(SAMPLE_USER.email)
-      await page.locator('input[name="password"]').fill(SAMPLE_USER.password)
-      await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
-      await expect.poll(() => page.getByRole('alert').first().textContent(), { timeout: 15_000 }).toBe(UNREACHABLE)
-      expect(await page.locator('body').innerText()).not.toContain('Failed to fetch')
-    } finally {
-      await context.close()
-      await standin.stop()
-    }
-  }, 180_000)
+        await standin.stop()
+        await expect.poll(() => refresh.isEnabled(), { timeout: scaled(15_000) }).toBe(true)
+        await refresh.click()
+        await notice.waitFor({ timeout: scaled(15_000) })
+        expect(await notice.textContent()).toContain(UNREACHABLE)
+
+        await standin.start()
+        await expect.poll(() => refresh.isEnabled(), { timeout: scaled(15_000) }).toBe(true)
+        await refresh.click()
+        await notice.waitFor({ state: 'detached', timeout: scaled(15_000) })
+
+        await standin.stop()
+        await page.evaluate(() => {
+          localStorage.clear()
+          location.hash = '#/login'
+        })
+        await page.reload()
+        await page.locator('input[name="username"]').fill(SAMPLE_USER.email)
+        await page.locator('input[name="password"]').fill(SAMPLE_USER.password)
+        await page.locator('.login-view').getByRole('button', { name: 'Logg inn' }).click()
+        await expect
+          .poll(() => page.getByRole('alert').first().textContent(), { timeout: scaled(15_000) })
+          .toBe(UNREACHABLE)
+        expect(await page.locator('body').innerText()).not.toContain('Failed to fetch')
+      } finally {
+        await context.close()
+        await standin.stop()
+      }
+    },
+    scaled(180_000),
+  )
 })
 
 describe('version area', () => {
@@ -207,7 +214,9 @@ describe('version area', () => {
         await signIn(page, await createUser())
         // The badge reads "Oppdatert" before its first check too: wait for the check's outcome.
         const badge = page.locator('.version-badge').first()
-        await expect.poll(() => badge.getAttribute('class'), { timeout: 60_000 }).toMatch(/current|error|outdated/)
+        await expect
+          .poll(() => badge.getAttribute('class'), { timeout: scaled(60_000) })
+          .toMatch(/current|error|outdated/)
         expect(await badge.getAttribute('class')).toMatch(outcome)
         expect(await page.getByTestId('version-status').first().textContent()).toMatch(status)
         await page.getByTitle('Vis versjonsinformasjon').first().click()
@@ -219,7 +228,7 @@ describe('version area', () => {
         if (own !== program) await own.stop()
       }
     },
-    120_000,
+    scaled(120_000),
   )
 })
 
@@ -239,7 +248,10 @@ describe('narrow windows', () => {
       ] as const
       for (const [route, root] of pages) {
         await page.evaluate((hash) => (location.hash = hash), route)
-        await page.locator(root).first().waitFor({ timeout: 15_000 })
+        await page
+          .locator(root)
+          .first()
+          .waitFor({ timeout: scaled(15_000) })
         for (const width of [500, 620, 650, 700, 760, 850]) {
           await page.setViewportSize({ width, height: 900 })
           await page.waitForTimeout(150)

@@ -5,6 +5,7 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, goTo, routeOf } from '../support/session'
 import { createUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -34,7 +35,7 @@ const CASES: [string, FormCase][] = [
         const context = await suite.browser.newContext()
         const page = await context.newPage()
         await page.goto(suite.program.startUrl)
-        await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe('/login?redirect=/')
+        await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toBe('/login?redirect=/')
         return { page, close: () => context.close() }
       },
       fill: { 'input[name="username"]': 'ola.nordmann', 'input[name="password"]': 'hemmelig' },
@@ -124,7 +125,7 @@ describe('a form filled in wrongly', () => {
     const form = page.locator('.login-view').or(activePanel(page))
     if (reveal) await form.getByRole('button', { name: reveal }).click()
     const button = form.getByRole('button', { name: submit, exact: true })
-    await expect.poll(() => button.isEnabled(), { timeout: 15_000 }).toBe(true)
+    await expect.poll(() => button.isEnabled(), { timeout: scaled(15_000) }).toBe(true)
     for (const [field, value] of Object.entries(fill)) await form.locator(field).fill(value)
     await button.click()
     await expect.poll(() => form.getByRole('alert').allInnerTexts()).toContainEqual(expect.stringContaining(text))

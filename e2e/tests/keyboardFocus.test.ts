@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, goTo, routeOf, signIn, tabTitles } from '../support/session'
 import { createTicket, createUser, scriptNextAnswer, type TestUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -20,7 +21,7 @@ const focused = (page: Page) =>
   })
 
 /** Whether the focus is on the page in front: its heading, its panel, or something inside it. */
-const focusOnPage = (page: Page) => expect.poll(() => focused(page), { timeout: 15_000 }).toMatch(/@panel$/)
+const focusOnPage = (page: Page) => expect.poll(() => focused(page), { timeout: scaled(15_000) }).toMatch(/@panel$/)
 
 const focusMatches = (page: Page, selector: string) =>
   page.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)
@@ -46,7 +47,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
         await page.locator('input[name="username"]').fill(user.email)
         await page.locator('input[name="password"]').fill(user.password)
         await page.keyboard.press('Enter')
-        await expect.poll(() => routeOf(page), { timeout: 15_000 }).not.toMatch(/^\/login/)
+        await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).not.toMatch(/^\/login/)
         await focusOnPage(page)
       },
     },
@@ -57,7 +58,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
       route: '/sok/',
       run: async (page) => {
         const link = activePanel(page).locator('.ship-link').first()
-        await link.waitFor({ timeout: 20_000 })
+        await link.waitFor({ timeout: scaled(20_000) })
         await link.focus()
         await page.keyboard.press('Enter')
         await expect.poll(() => routeOf(page)).toMatch(/^\/sok\/skip\//)
@@ -87,7 +88,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
         await field.fill('Byttet sikring.')
         await activePanel(page).getByRole('button', { name: 'Publiser' }).focus()
         await page.keyboard.press('Enter')
-        await expect.poll(() => activePanel(page).locator('.update').count(), { timeout: 15_000 }).toBe(1)
+        await expect.poll(() => activePanel(page).locator('.update').count(), { timeout: scaled(15_000) }).toBe(1)
         expect(await field.evaluate((element) => element === document.activeElement)).toBe(true)
       },
     },
@@ -103,7 +104,9 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
         await expect.poll(() => page.locator('.sync-button').getAttribute('aria-disabled')).toBe('true')
         expect(await focusMatches(page, '.sync-button')).toBe(true)
         await expect
-          .poll(() => page.locator('.sync-block [role="status"][data-marked]').textContent(), { timeout: 60_000 })
+          .poll(() => page.locator('.sync-block [role="status"][data-marked]').textContent(), {
+            timeout: scaled(60_000),
+          })
           .toMatch(/skip og .* posisjoner oppdatert\./)
         expect(await focusMatches(page, '.sync-button')).toBe(true)
         expect(await page.locator('.sync-block [role="alert"][data-marked]').count()).toBe(1)
@@ -117,10 +120,13 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
       run: async (page) => {
         const field = activePanel(page).getByRole('combobox', { name: 'Søk etter skip' })
         await expect
-          .poll(() => activePanel(page).locator('.zelmo-ship-marker').count(), { timeout: 30_000 })
+          .poll(() => activePanel(page).locator('.zelmo-ship-marker').count(), { timeout: scaled(30_000) })
           .not.toBe(0)
         await field.fill('a')
-        await activePanel(page).getByRole('option').first().waitFor({ timeout: 10_000 })
+        await activePanel(page)
+          .getByRole('option')
+          .first()
+          .waitFor({ timeout: scaled(10_000) })
         await page.keyboard.press('ArrowDown')
         await page.keyboard.press('ArrowDown')
         const marked = activePanel(page).locator('[role="option"][aria-selected="true"]')
@@ -162,7 +168,9 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
     {
       run: async (page) => {
         for (const link of ['Søk', 'Kart']) await page.locator('.sidebar-link', { hasText: link }).click()
-        await expect.poll(() => tabTitles(page), { timeout: 15_000 }).toEqual(['ZELMO Intern', 'Skipssøk', 'Kart'])
+        await expect
+          .poll(() => tabTitles(page), { timeout: scaled(15_000) })
+          .toEqual(['ZELMO Intern', 'Skipssøk', 'Kart'])
         const kart = page.locator('[role="tab"]', { hasText: 'Kart' })
         await kart.focus()
         await page.keyboard.press('Control+Shift+ArrowLeft')
@@ -184,7 +192,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
       route: '/kart',
       run: async (page) => {
         const arrows = activePanel(page).locator('.zelmo-ship-marker')
-        await expect.poll(() => arrows.count(), { timeout: 30_000 }).toBeGreaterThan(2)
+        await expect.poll(() => arrows.count(), { timeout: scaled(30_000) }).toBeGreaterThan(2)
         const stops = activePanel(page).locator('.zelmo-ship-marker[tabindex="0"]')
         await expect.poll(() => stops.count()).toBe(1)
         await stops.focus()
@@ -208,7 +216,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
       run: async (page) => {
         for (const group of ['Velg produkt', 'Velg prioritet']) {
           const radios = activePanel(page).getByRole('radiogroup', { name: group }).getByRole('radio')
-          await expect.poll(() => radios.count(), { timeout: 15_000 }).toBeGreaterThan(2)
+          await expect.poll(() => radios.count(), { timeout: scaled(15_000) }).toBeGreaterThan(2)
           const stops = activePanel(page).getByRole('radiogroup', { name: group }).locator('[tabindex="0"]')
           expect(await stops.count()).toBe(1)
           await stops.focus()
@@ -236,7 +244,7 @@ const FOCUS_CASES: [name: string, FocusCase][] = [
         await activePanel(page).locator('.ai-composer-input').fill('Styremaskinen går tregt')
         await page.keyboard.press('Enter')
         await expect
-          .poll(() => page.locator(`${region}[data-marked]`).textContent(), { timeout: 30_000 })
+          .poll(() => page.locator(`${region}[data-marked]`).textContent(), { timeout: scaled(30_000) })
           .toMatch(/^ZELMO AI: Her er et forslag til feilsøking .* Sjekk hydraulikktrykket\./)
       },
     },
@@ -251,7 +259,9 @@ describe('the focus by keyboard', () => {
       const page = await context.newPage()
       try {
         await page.goto(suite.program.startUrl)
-        await expect.poll(() => page.locator('input[name="username"]').isEnabled(), { timeout: 15_000 }).toBe(true)
+        await expect
+          .poll(() => page.locator('input[name="username"]').isEnabled(), { timeout: scaled(15_000) })
+          .toBe(true)
         await run(page, user)
       } finally {
         await context.close()

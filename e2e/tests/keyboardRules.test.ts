@@ -6,6 +6,7 @@ import type { FileChooser, Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, answerNextQuestion, signIn } from '../support/session'
 import { createUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -41,10 +42,12 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
   page.on('filechooser', (chooser) => choosers.push(chooser))
   try {
     await page.goto(suite.program.startUrl)
-    await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+    await expect.poll(() => page.locator('#startup-screen').count(), { timeout: scaled(15_000) }).toBe(0)
     await signIn(page, await createUser({ admin: true }))
     await page.evaluate(() => (location.hash = '#/admin/updates'))
-    await expect.poll(() => page.locator('[data-testid="current-version"]').count(), { timeout: 15_000 }).toBe(1)
+    await expect
+      .poll(() => page.locator('[data-testid="current-version"]').count(), { timeout: scaled(15_000) })
+      .toBe(1)
 
     // Typed release notes are unsaved input: Ctrl+W asks, and keeping them keeps the tab and the text.
     const notes = page.locator('.admin-updates textarea')
@@ -54,7 +57,7 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
     const questions = answerNextQuestion(page)
     await page.keyboard.press('Control+w')
     await expect
-      .poll(() => questions, { timeout: 10_000 })
+      .poll(() => questions, { timeout: scaled(10_000) })
       .toEqual(['«App-versjon» har ulagrede endringer. Vil du forkaste dem?'])
     expect(await activeTab(page)).toBe('App-versjon')
     expect(await notes.inputValue()).toMatch(/ Rettet utskrift\.$/)
@@ -71,7 +74,10 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
       const before = choosers.length
       await page.keyboard.press(key)
       await expect
-        .poll(() => choosers.length, { timeout: 15_000, message: `the tile ${index} opened no file chooser on ${key}` })
+        .poll(() => choosers.length, {
+          timeout: scaled(15_000),
+          message: `the tile ${index} opened no file chooser on ${key}`,
+        })
         .toBe(before + 1)
       const chooser = choosers[before]
       if (index === 0) {
@@ -90,7 +96,7 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
     expect(await placeOf(page, '.current-box')).toBe('above')
     await page.keyboard.press('Enter')
     await expect.poll(() => page.locator('.admin-updates [role="alert"]').textContent()).toContain('signaturfilen')
-    await expect.poll(() => placeOf(page, '.admin-updates [role="alert"]'), { timeout: 10_000 }).toBe('in view')
+    await expect.poll(() => placeOf(page, '.admin-updates [role="alert"]'), { timeout: scaled(10_000) }).toBe('in view')
 
     // A full tab strip at 500 px: Ctrl+Tab from the last tab wraps to the first, Ctrl+Shift+Tab back to the last;
     // each time the tab in front is scrolled into view.
@@ -98,7 +104,7 @@ test('the release page by keyboard in a narrow window, and the tab in front kept
     for (const link of ['Søk', 'Kart', 'Dokumenter', 'Verktøy', 'Min profil']) {
       const before = (await tabTitles(page)).length
       await page.locator('.sidebar-link', { hasText: link }).click()
-      await expect.poll(async () => (await tabTitles(page)).length, { timeout: 15_000 }).toBe(before + 1)
+      await expect.poll(async () => (await tabTitles(page)).length, { timeout: scaled(15_000) }).toBe(before + 1)
     }
     expect(await activeTab(page)).toBe('Min profil')
     await expect.poll(() => frontTabShown(page)).toEqual({ full: true, shown: true })

@@ -9,6 +9,7 @@ import { startProgram, type RunningProgram } from '../support/program'
 import { invokeFromPage } from '../support/seam'
 import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 let browser: Browser
 let closeBrowser: (() => Promise<void>) | undefined
@@ -29,7 +30,7 @@ afterAll(async () => {
 })
 
 const startupDone = (page: Page) =>
-  expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+  expect.poll(() => page.locator('#startup-screen').count(), { timeout: scaled(15_000) }).toBe(0)
 
 /** Another server on a loopback port that records every request it gets, its page's own requests included. */
 async function neighbour(): Promise<{ origin: string; seen: string[]; close: () => Promise<void> }> {
@@ -122,7 +123,7 @@ describe('a tab the program cannot trust says what to do', () => {
     await before.stop()
     const after = await program(['--port', port])
     await page.reload()
-    await notice(page).waitFor({ timeout: 15_000 })
+    await notice(page).waitFor({ timeout: scaled(15_000) })
     expect(await notice(page).getByRole('heading').textContent()).toBe('Programmet er startet på nytt')
     expect(await notice(page).textContent()).toContain('Åpne den nye adressen programmet skrev ut')
     expect(await page.getByText('Versjon utvikling').count()).toBe(0)
@@ -146,14 +147,14 @@ describe('a tab the program cannot trust says what to do', () => {
     expect(await notice(page).count()).toBe(0)
 
     await before.stop()
-    await notice(page).waitFor({ timeout: 15_000 })
+    await notice(page).waitFor({ timeout: scaled(15_000) })
     expect(await notice(page).getByRole('heading').textContent()).toBe('Programmet er stoppet')
     expect(await notice(page).textContent()).toContain('Start programmet igjen og åpne den nye adressen')
     expect((await invokeFromPage(page, 'plugin:app|version')).ok).toBe(false)
 
     await program(['--port', port])
     await expect
-      .poll(() => notice(page).getByRole('heading').textContent(), { timeout: 30_000 })
+      .poll(() => notice(page).getByRole('heading').textContent(), { timeout: scaled(30_000) })
       .toBe('Programmet er startet på nytt')
     await context.close()
   })
@@ -163,7 +164,7 @@ describe('a tab the program cannot trust says what to do', () => {
     const context = await browser.newContext()
     const page = await context.newPage()
     await page.goto(started.origin + '/')
-    await notice(page).waitFor({ timeout: 15_000 })
+    await notice(page).waitFor({ timeout: scaled(15_000) })
     expect(await notice(page).getByRole('heading').textContent()).toBe('Åpne programmets startadresse')
     expect((await invokeFromPage(page, 'plugin:app|version')).ok).toBe(false)
     await context.close()

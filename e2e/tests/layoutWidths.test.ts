@@ -9,6 +9,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { overflowing } from '../support/layout'
 import { LAYOUT_ROUTES, LAYOUT_RULES, LAYOUT_STATES, LAYOUT_WIDTHS, exceptionsAt } from '../support/layoutWalk'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const shootAll = process.env.ZELMO_LAYOUT_SHOTS === 'all'
@@ -64,26 +65,30 @@ async function walkWidths(page: Page, name: string, problems: string[], view?: s
   }
 }
 
-it('every page and open state fits 1400, 1000, 760, 640, 500 and 400 px wide windows', async () => {
-  const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
-  try {
-    const problems: string[] = []
-    for (const route of LAYOUT_ROUTES.filter(only)) {
-      await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
-      await open(page, route)
-      await walkWidths(page, route, problems)
+it(
+  'every page and open state fits 1400, 1000, 760, 640, 500 and 400 px wide windows',
+  async () => {
+    const { context, page } = await suite.openSignedIn({ admin: true, width: LAYOUT_WIDTHS[0] })
+    try {
+      const problems: string[] = []
+      for (const route of LAYOUT_ROUTES.filter(only)) {
+        await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
+        await open(page, route)
+        await walkWidths(page, route, problems)
+      }
+      for (const state of LAYOUT_STATES.filter((state) => only(state.name) || only(state.route))) {
+        await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
+        await open(page, state.route)
+        await page.evaluate(`(() => { ${state.open} })()`)
+        // The page's content policy allows no script made from a string, so the condition is read from outside.
+        await expect.poll(() => page.evaluate(`Boolean(${state.ready})`), { timeout: scaled(30_000) }).toBe(true)
+        await walkWidths(page, state.name, problems, state.view)
+        if (state.close) await page.evaluate(`(() => { ${state.close} })()`)
+      }
+      expect(problems).toEqual([])
+    } finally {
+      await context.close()
     }
-    for (const state of LAYOUT_STATES.filter((state) => only(state.name) || only(state.route))) {
-      await page.setViewportSize({ width: LAYOUT_WIDTHS[0], height: 900 })
-      await open(page, state.route)
-      await page.evaluate(`(() => { ${state.open} })()`)
-      // The page's content policy allows no script made from a string, so the condition is read from outside.
-      await expect.poll(() => page.evaluate(`Boolean(${state.ready})`), { timeout: 30_000 }).toBe(true)
-      await walkWidths(page, state.name, problems, state.view)
-      if (state.close) await page.evaluate(`(() => { ${state.close} })()`)
-    }
-    expect(problems).toEqual([])
-  } finally {
-    await context.close()
-  }
-}, 2_400_000)
+  },
+  scaled(2_400_000),
+)

@@ -11,6 +11,7 @@ import { signIn } from '../support/session'
 import { createUser } from '../support/standin'
 import { startPlcResponder, type PlcResponder, type PlcTable } from '../support/plcResponder'
 import { hostsNamespace } from '../support/testNetwork'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const LIVE = '192.168.250.10'
@@ -83,15 +84,15 @@ describe('the network monitor page', () => {
     await page.goto(suite.program.startUrl)
     await signIn(page, await createUser())
     await page.evaluate(() => (location.hash = '#/tools/network-scanner'))
-    await page.locator('.scanner-title').waitFor({ timeout: 15_000 })
+    await page.locator('.scanner-title').waitFor({ timeout: scaled(15_000) })
     // The status filter starts on "Online".
     expect(await page.getByRole('button', { name: 'Online', exact: true }).getAttribute('aria-pressed')).toBe('true')
     await page.getByRole('button', { name: 'Alle', exact: true }).click()
-    await expect.poll(() => text(cell(LIVE, 'status')), { timeout: 20_000 }).toBe('Online')
-    await expect.poll(() => text(cell(ABSENT, 'status')), { timeout: 20_000 }).toBe('Ingen svar')
+    await expect.poll(() => text(cell(LIVE, 'status')), { timeout: scaled(20_000) }).toBe('Online')
+    await expect.poll(() => text(cell(ABSENT, 'status')), { timeout: scaled(20_000) }).toBe('Ingen svar')
     expect(await text(cell(ABSENT, 'devices'))).toBe('Styremaskin CS3')
     expect(await text(cell('192.168.250.150', 'devices'))).toBe('Ikke definert')
-    await expect.poll(() => text(cell(LIVE, 'ports')), { timeout: 20_000 }).toContain('502 Modbus TCP')
+    await expect.poll(() => text(cell(LIVE, 'ports')), { timeout: scaled(20_000) }).toContain('502 Modbus TCP')
     expect(await text(cell(LIVE, 'via'))).toBe('Ping')
 
     await page.getByPlaceholder('Søk etter IP, navn, port eller tjeneste...').fill('502')
@@ -136,7 +137,7 @@ describe('the network monitor page', () => {
     await card.getByLabel('Prefikslengde').fill('24')
     await card.getByRole('button', { name: 'Lagre' }).click()
     await expect
-      .poll(() => text(tool.locator('.tool-success')), { timeout: 20_000 })
+      .poll(() => text(tool.locator('.tool-success')), { timeout: scaled(20_000) })
       .toBe(`IP-innstillingene for ${DUMMY} er oppdatert.`)
     await expect.poll(() => card.locator('.adapter-address').allTextContents()).toEqual(['10.77.0.5/24'])
     const [link] = JSON.parse(execFileSync('ip', ['-j', 'addr', 'show', 'dev', DUMMY], { encoding: 'utf8' }))
@@ -184,29 +185,33 @@ describe('the network monitor page', () => {
     await expect.poll(() => dialog.count()).toBe(0)
   })
 
-  it('stops the monitor when its tab closes', async () => {
-    // Other files' programs may ping the same test hosts meanwhile, so the test watches this program's own probes:
-    // while the monitor runs, a batch of `ping` children is under way almost all the time (the silent hosts take
-    // their full second each, and the next batch follows at once).
-    await expect.poll(pingChildren, { timeout: 20_000, interval: 100 }).toBeGreaterThan(0)
-    await page.getByRole('button', { name: 'Lukk Nettverksskanner' }).first().click()
-    await expect.poll(() => page.getByRole('tab', { name: /Nettverksskanner/ }).count()).toBe(0)
-    // The batch in flight when the stop arrives still ends; then no probe starts again.
-    await expect
-      .poll(
-        async () => {
-          for (let i = 0; i < 10; i++) {
-            if (pingChildren() > 0) return false
-            await page.waitForTimeout(200)
-          }
-          return true
-        },
-        { timeout: 30_000, interval: 0 },
-      )
-      .toBe(true)
-    for (let i = 0; i < 40; i++) {
-      expect(pingChildren()).toBe(0)
-      await page.waitForTimeout(250)
-    }
-  }, 90_000)
+  it(
+    'stops the monitor when its tab closes',
+    async () => {
+      // Other files' programs may ping the same test hosts meanwhile, so the test watches this program's own probes:
+      // while the monitor runs, a batch of `ping` children is under way almost all the time (the silent hosts take
+      // their full second each, and the next batch follows at once).
+      await expect.poll(pingChildren, { timeout: scaled(20_000), interval: 100 }).toBeGreaterThan(0)
+      await page.getByRole('button', { name: 'Lukk Nettverksskanner' }).first().click()
+      await expect.poll(() => page.getByRole('tab', { name: /Nettverksskanner/ }).count()).toBe(0)
+      // The batch in flight when the stop arrives still ends; then no probe starts again.
+      await expect
+        .poll(
+          async () => {
+            for (let i = 0; i < 10; i++) {
+              if (pingChildren() > 0) return false
+              await page.waitForTimeout(200)
+            }
+            return true
+          },
+          { timeout: scaled(30_000), interval: 0 },
+        )
+        .toBe(true)
+      for (let i = 0; i < 40; i++) {
+        expect(pingChildren()).toBe(0)
+        await page.waitForTimeout(250)
+      }
+    },
+    scaled(90_000),
+  )
 })

@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url'
 import { expect, test } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const pdfFile = fileURLToPath(new URL('../../host/tests/window/ability_page/red_square.pdf', import.meta.url))
@@ -30,7 +31,7 @@ test('a PDF from a blob address shows in a frame', async () => {
     if (message.text().includes('Content Security Policy')) refused.push(message.text())
   })
   await page.goto(suite.program.startUrl)
-  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: scaled(15_000) }).toBe(0)
   const bytes = [...(await readFile(pdfFile))]
   await page.evaluate(async (bytes) => {
     const frame = document.createElement('iframe')
@@ -43,7 +44,7 @@ test('a PDF from a blob address shows in a frame', async () => {
   // The viewer draws the page a moment after the frame has loaded.
   await expect
     .poll(async () => redShare(page, await page.screenshot({ clip: { x: 0, y: 0, width: 500, height: 500 } })), {
-      timeout: 15_000,
+      timeout: scaled(15_000),
     })
     .toBeGreaterThan(0.05)
   expect(refused).toEqual([])

@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activeTab, routeOf } from '../support/session'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -17,7 +18,7 @@ const heading = (page: Page) => panel(page).locator('.page-header-title').textCo
 /** Follows a link of the visible page and waits for the page whose header has `title`. */
 async function follow(page: Page, link: string, title: string, within = 'a'): Promise<void> {
   await panel(page).locator(within, { hasText: link }).first().click()
-  await expect.poll(() => heading(page), { timeout: 15_000 }).toBe(title)
+  await expect.poll(() => heading(page), { timeout: scaled(15_000) }).toBe(title)
   expect(await activeTab(page)).toBe(title)
 }
 
@@ -53,143 +54,151 @@ async function shoot(page: Page, name: string, widths: readonly number[]): Promi
 }
 
 describe('product pages', () => {
-  it('lead from the product menu to each page and back, with the tab titles of their headers', async () => {
-    const { context, page, errors } = await suite.openSignedIn()
+  it(
+    'lead from the product menu to each page and back, with the tab titles of their headers',
+    async () => {
+      const { context, page, errors } = await suite.openSignedIn()
 
-    // The documents menu leads to the product menu once it has its card; until then the route is opened directly.
-    await page.evaluate(() => (location.hash = '#/dokumenter'))
-    const menuCard = panel(page).locator(`a[href="#${PRODUCTS}"]`)
-    if (await menuCard.count()) await menuCard.first().click()
-    else await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
-    await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('ZELMOs produkter')
-    expect(await activeTab(page)).toBe('ZELMOs produkter')
-    expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
-      'Thrustere',
-      'Thrustere styresystem',
-      'Styremaskin',
-      'Capstan',
-      'Winch',
-    ])
-    await shoot(page, 'menu', [1400, 500])
+      // The documents menu leads to the product menu once it has its card; until then the route is opened directly.
+      await page.evaluate(() => (location.hash = '#/dokumenter'))
+      const menuCard = panel(page).locator(`a[href="#${PRODUCTS}"]`)
+      if (await menuCard.count()) await menuCard.first().click()
+      else await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
+      await expect.poll(() => heading(page), { timeout: scaled(15_000) }).toBe('ZELMOs produkter')
+      expect(await activeTab(page)).toBe('ZELMOs produkter')
+      expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
+        'Thrustere',
+        'Thrustere styresystem',
+        'Styremaskin',
+        'Capstan',
+        'Winch',
+      ])
+      await shoot(page, 'menu', [1400, 500])
 
-    // Thrusters: series switch and search.
-    await follow(page, 'Thrustere', 'Thrustere')
-    const counter = panel(page).locator('.thruster-counter')
-    expect(await counter.textContent()).toBe('9 av 9 modeller vist')
-    expect(await panel(page).locator('.thruster-data thead th').count()).toBe(18)
-    await shoot(page, 'thruster', [1400, 1000, 700, 500])
-    await panel(page).getByRole('button', { name: 'VJB-serien' }).click()
-    expect(await counter.textContent()).toBe('10 av 10 modeller vist')
-    await panel(page).getByPlaceholder('Søk etter modell, effekt eller data').fill('kw')
-    expect(await counter.textContent()).toBe('5 av 10 modeller vist')
-    expect(await panel(page).locator('.thruster-data tbody td:first-child').allInnerTexts()).toEqual([
-      'VJB45-50-xE',
-      'VJB60-100-xE',
-      'VJB65-180-xE',
-      'VJB80-150-xE',
-      'VJB80-250-xE',
-    ])
-    await panel(page).getByRole('button', { name: 'VJ-serien' }).click()
-    expect(await counter.textContent()).toBe('0 av 9 modeller vist')
-    expect(await panel(page).locator('.product-empty strong').textContent()).toBe('Ingen modeller funnet')
-    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+      // Thrusters: series switch and search.
+      await follow(page, 'Thrustere', 'Thrustere')
+      const counter = panel(page).locator('.thruster-counter')
+      expect(await counter.textContent()).toBe('9 av 9 modeller vist')
+      expect(await panel(page).locator('.thruster-data thead th').count()).toBe(18)
+      await shoot(page, 'thruster', [1400, 1000, 700, 500])
+      await panel(page).getByRole('button', { name: 'VJB-serien' }).click()
+      expect(await counter.textContent()).toBe('10 av 10 modeller vist')
+      await panel(page).getByPlaceholder('Søk etter modell, effekt eller data').fill('kw')
+      expect(await counter.textContent()).toBe('5 av 10 modeller vist')
+      expect(await panel(page).locator('.thruster-data tbody td:first-child').allInnerTexts()).toEqual([
+        'VJB45-50-xE',
+        'VJB60-100-xE',
+        'VJB65-180-xE',
+        'VJB80-150-xE',
+        'VJB80-250-xE',
+      ])
+      await panel(page).getByRole('button', { name: 'VJ-serien' }).click()
+      expect(await counter.textContent()).toBe('0 av 9 modeller vist')
+      expect(await panel(page).locator('.product-empty strong').textContent()).toBe('Ingen modeller funnet')
+      await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
 
-    // The control-system comparison.
-    await follow(page, 'Thrustere styresystem', 'Thruster styresystem')
-    expect(await panel(page).locator('.comparison-badge').count()).toBe(8)
-    await shoot(page, 'control-system', [1400, 900, 500])
-    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+      // The control-system comparison.
+      await follow(page, 'Thrustere styresystem', 'Thruster styresystem')
+      expect(await panel(page).locator('.comparison-badge').count()).toBe(8)
+      await shoot(page, 'control-system', [1400, 900, 500])
+      await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
 
-    // The steering gear.
-    await follow(page, 'Styremaskin', 'Styremaskin')
-    await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill(' jn-1 ')
-    expect(await panel(page).locator('.steering-counter').textContent()).toBe('2 av 3 modeller vist')
-    await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill('')
-    await shoot(page, 'steering-gear', [1400, 1000, 700, 500])
-    await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
+      // The steering gear.
+      await follow(page, 'Styremaskin', 'Styremaskin')
+      await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill(' jn-1 ')
+      expect(await panel(page).locator('.steering-counter').textContent()).toBe('2 av 3 modeller vist')
+      await panel(page).getByPlaceholder('Søk etter modell eller tekniske data').fill('')
+      await shoot(page, 'steering-gear', [1400, 1000, 700, 500])
+      await backByCrumb(page, 'ZELMOs produkter', 'ZELMOs produkter', PRODUCTS)
 
-    // Capstan has no page.
-    await panel(page).locator('a', { hasText: 'Capstan' }).click()
-    await expect.poll(() => panel(page).locator('h1').textContent()).toBe('Siden finnes ikke')
-    await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
-    await expect.poll(() => heading(page)).toBe('ZELMOs produkter')
+      // Capstan has no page.
+      await panel(page).locator('a', { hasText: 'Capstan' }).click()
+      await expect.poll(() => panel(page).locator('h1').textContent()).toBe('Siden finnes ikke')
+      await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}`)
+      await expect.poll(() => heading(page)).toBe('ZELMOs produkter')
 
-    // The winch menu and the valve block.
-    await follow(page, 'Winch', 'Vinsj')
-    expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
-      'HL40 med clutch',
-      'HL60 Ventilblokk',
-    ])
-    await shoot(page, 'winch-menu', [1400, 500])
-    await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
-    expect(errors).toEqual([])
-    await context.close()
-  }, 240_000)
+      // The winch menu and the valve block.
+      await follow(page, 'Winch', 'Vinsj')
+      expect(await panel(page).locator('.menu-card strong').allTextContents()).toEqual([
+        'HL40 med clutch',
+        'HL60 Ventilblokk',
+      ])
+      await shoot(page, 'winch-menu', [1400, 500])
+      await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
+      expect(errors).toEqual([])
+      await context.close()
+    },
+    scaled(240_000),
+  )
 
-  it('valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab', async () => {
-    const { context, page, errors } = await suite.openSignedIn()
-    await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}/winch`)
-    await expect.poll(() => heading(page), { timeout: 15_000 }).toBe('Vinsj')
-    await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
+  it(
+    'valve block: register, lightbox zoom by keyboard, Escape, and Escape in another tab',
+    async () => {
+      const { context, page, errors } = await suite.openSignedIn()
+      await page.evaluate((hash) => (location.hash = hash), `#${PRODUCTS}/winch`)
+      await expect.poll(() => heading(page), { timeout: scaled(15_000) }).toBe('Vinsj')
+      await follow(page, 'HL60 Ventilblokk', 'Hydraulikkblokk')
 
-    const preview = panel(page).locator('.valve-preview img')
-    await expect.poll(() => preview.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1060)
-    expect(await preview.evaluate((img: HTMLImageElement) => img.naturalHeight)).toBe(1088)
+      const preview = panel(page).locator('.valve-preview img')
+      await expect.poll(() => preview.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1060)
+      expect(await preview.evaluate((img: HTMLImageElement) => img.naturalHeight)).toBe(1088)
 
-    // The accordion keeps its row through the filter.
-    const row = (number: string) =>
-      panel(page).locator('.valve-row', { has: page.locator(`.valve-number:text-is("${number}")`) })
-    await row('05').click()
-    expect(await row('05').getAttribute('aria-expanded')).toBe('true')
-    await panel(page).getByLabel('Filtrer komponenter').selectOption('ventil')
-    expect(await row('05').count()).toBe(0)
-    await panel(page).getByLabel('Filtrer komponenter').selectOption('alle')
-    expect(await row('05').getAttribute('aria-expanded')).toBe('true')
-    await shoot(page, 'valve-block', [1400, 1000, 760, 500, 400])
+      // The accordion keeps its row through the filter.
+      const row = (number: string) =>
+        panel(page).locator('.valve-row', { has: page.locator(`.valve-number:text-is("${number}")`) })
+      await row('05').click()
+      expect(await row('05').getAttribute('aria-expanded')).toBe('true')
+      await panel(page).getByLabel('Filtrer komponenter').selectOption('ventil')
+      expect(await row('05').count()).toBe(0)
+      await panel(page).getByLabel('Filtrer komponenter').selectOption('alle')
+      expect(await row('05').getAttribute('aria-expanded')).toBe('true')
+      await shoot(page, 'valve-block', [1400, 1000, 760, 500, 400])
 
-    // The lightbox, by keyboard: Enter on "Forstørr", then the zoom buttons.
-    const lightbox = page.getByRole('dialog', { name: 'Forstørret hydraulikktegning' })
-    const zoomLabel = page.locator('.valve-lightbox-zoom')
-    const drawing = page.locator('.valve-lightbox-image')
-    await panel(page).getByRole('button', { name: 'Forstørr' }).focus()
-    await page.keyboard.press('Enter')
-    await expect.poll(() => lightbox.isVisible()).toBe(true)
-    expect(await zoomLabel.textContent()).toBe('100 %')
-    await lightbox.locator('[title="Zoom inn"]').focus()
-    for (let i = 0; i < 11; i++) await page.keyboard.press('Enter')
-    expect(await zoomLabel.textContent()).toBe('300 %')
-    expect((await drawing.boundingBox())!.width).toBe(3180)
-    // Panning is the scroll area's own scrolling.
-    const scroll = page.locator('.valve-lightbox-scroll')
-    await scroll.evaluate((el) => el.scrollTo(el.scrollWidth, el.scrollHeight))
-    expect(await scroll.evaluate((el) => el.scrollLeft)).toBeGreaterThan(1500)
-    await screenshot(page, 'products-lightbox-300.png')
-    await page.keyboard.press('Escape')
-    await expect.poll(() => lightbox.count()).toBe(0)
+      // The lightbox, by keyboard: Enter on "Forstørr", then the zoom buttons.
+      const lightbox = page.getByRole('dialog', { name: 'Forstørret hydraulikktegning' })
+      const zoomLabel = page.locator('.valve-lightbox-zoom')
+      const drawing = page.locator('.valve-lightbox-image')
+      await panel(page).getByRole('button', { name: 'Forstørr' }).focus()
+      await page.keyboard.press('Enter')
+      await expect.poll(() => lightbox.isVisible()).toBe(true)
+      expect(await zoomLabel.textContent()).toBe('100 %')
+      await lightbox.locator('[title="Zoom inn"]').focus()
+      for (let i = 0; i < 11; i++) await page.keyboard.press('Enter')
+      expect(await zoomLabel.textContent()).toBe('300 %')
+      expect((await drawing.boundingBox())!.width).toBe(3180)
+      // Panning is the scroll area's own scrolling.
+      const scroll = page.locator('.valve-lightbox-scroll')
+      await scroll.evaluate((el) => el.scrollTo(el.scrollWidth, el.scrollHeight))
+      expect(await scroll.evaluate((el) => el.scrollLeft)).toBeGreaterThan(1500)
+      await screenshot(page, 'products-lightbox-300.png')
+      await page.keyboard.press('Escape')
+      await expect.poll(() => lightbox.count()).toBe(0)
 
-    await panel(page).locator('.valve-preview').click()
-    expect(await zoomLabel.textContent()).toBe('100 %')
-    await lightbox.locator('[title="Zoom ut"]').click()
-    expect(await zoomLabel.textContent()).toBe('80 %')
-    await page.setViewportSize({ width: 500, height: 900 })
-    await screenshot(page, 'products-lightbox-500.png')
-    await page.setViewportSize({ width: 1400, height: 900 })
+      await panel(page).locator('.valve-preview').click()
+      expect(await zoomLabel.textContent()).toBe('100 %')
+      await lightbox.locator('[title="Zoom ut"]').click()
+      expect(await zoomLabel.textContent()).toBe('80 %')
+      await page.setViewportSize({ width: 500, height: 900 })
+      await screenshot(page, 'products-lightbox-500.png')
+      await page.setViewportSize({ width: 1400, height: 900 })
 
-    // Another tab in front (the lightbox covers the tab bar: by the keyboard's tab switch): its Escape leaves the
-    // lightbox open, and it is there on return.
-    await page.keyboard.press('Control+Shift+Tab')
-    await expect.poll(() => activeTab(page)).toBe('Vinsj')
-    expect(await lightbox.count()).toBe(0)
-    await page.keyboard.press('Escape')
-    await page.keyboard.press('Control+Tab')
-    await expect.poll(() => activeTab(page)).toBe('Hydraulikkblokk')
-    await expect.poll(() => lightbox.isVisible()).toBe(true)
-    expect(await zoomLabel.textContent()).toBe('80 %')
-    await page.keyboard.press('Escape')
-    await expect.poll(() => lightbox.count()).toBe(0)
+      // Another tab in front (the lightbox covers the tab bar: by the keyboard's tab switch): its Escape leaves the
+      // lightbox open, and it is there on return.
+      await page.keyboard.press('Control+Shift+Tab')
+      await expect.poll(() => activeTab(page)).toBe('Vinsj')
+      expect(await lightbox.count()).toBe(0)
+      await page.keyboard.press('Escape')
+      await page.keyboard.press('Control+Tab')
+      await expect.poll(() => activeTab(page)).toBe('Hydraulikkblokk')
+      await expect.poll(() => lightbox.isVisible()).toBe(true)
+      expect(await zoomLabel.textContent()).toBe('80 %')
+      await page.keyboard.press('Escape')
+      await expect.poll(() => lightbox.count()).toBe(0)
 
-    await backByCrumb(page, 'Vinsj', 'Vinsj', `${PRODUCTS}/winch`)
-    expect(errors).toEqual([])
-    await context.close()
-  }, 240_000)
+      await backByCrumb(page, 'Vinsj', 'Vinsj', `${PRODUCTS}/winch`)
+      expect(errors).toEqual([])
+      await context.close()
+    },
+    scaled(240_000),
+  )
 })

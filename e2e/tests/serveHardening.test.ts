@@ -11,6 +11,7 @@ import { launchBrowser } from '../support/browser'
 import { projectRoot, startProgram, type RunningProgram } from '../support/program'
 import { openRawSeam } from '../support/rawSeam'
 import { openSeamSession, type SeamSession } from '../support/seam'
+import { scaled } from '../support/testTime'
 
 const MB = 1024 * 1024
 const REPLY_CAP = 32 * MB
@@ -74,65 +75,73 @@ describe('the 3D model and readers that never read', () => {
     return performance.now() - start
   }
 
-  test(`${readers} of them leave the entry page answering and the memory bounded, and give it back`, async () => {
-    const port = Number(new URL(program.origin).port)
-    const pid = program.process.pid!
-    const sockets = await Promise.all(Array.from({ length: readers }, () => stalledReader(port, modelPath())))
-    let peak = residentMb(pid)
-    const waits: number[] = []
-    for (let i = 0; i < 10; ++i) {
-      waits.push(await timedEntryPage())
-      peak = Math.max(peak, residentMb(pid))
-      await sleep(300)
-    }
-    console.log(
-      `entry page under ${readers} stalled readers: slowest ${Math.max(...waits).toFixed(0)} ms, ` +
-        `program at most ${peak.toFixed(0)} MB`,
-    )
-    expect(Math.max(...waits)).toBeLessThan(2000)
-    expect(peak).toBeLessThan(600)
-
-    for (const socket of sockets) socket.destroy()
-    await sleep(10_000)
-    const after = residentMb(pid)
-    console.log(`10 s after they closed: ${after.toFixed(0)} MB`)
-    expect(after).toBeLessThan(300)
-    expect(await timedEntryPage()).toBeLessThan(2000)
-  }, 90_000)
-
-  test('70 readers that each take 4 KB every 125 ms leave a fresh reader its turn', async () => {
-    const port = Number(new URL(program.origin).port)
-    const target = modelPath()
-    const size = statSync(path.join(projectRoot, 'web', 'dist', target)).size
-    const slowReader = () =>
-      new Promise<Socket>((resolve, reject) => {
-        const socket = connect(port, '127.0.0.1', () => {
-          socket.pause()
-          socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`)
-          const timer = setInterval(() => socket.read(4096), 125)
-          socket.on('close', () => clearInterval(timer))
-          socket.off('error', reject)
-          socket.on('error', () => undefined) // cut off as too slow
-          resolve(socket)
-        })
-        socket.on('error', reject)
-      })
-    const slow = await Promise.all(Array.from({ length: 70 }, slowReader))
-    await sleep(1000)
-    try {
-      const start = performance.now()
-      const reply = await fetch(`${program.origin}${target}`, { signal: AbortSignal.timeout(80_000) })
-      const body = await reply.arrayBuffer()
-      const took = performance.now() - start
+  test(
+    `${readers} of them leave the entry page answering and the memory bounded, and give it back`,
+    async () => {
+      const port = Number(new URL(program.origin).port)
+      const pid = program.process.pid!
+      const sockets = await Promise.all(Array.from({ length: readers }, () => stalledReader(port, modelPath())))
+      let peak = residentMb(pid)
+      const waits: number[] = []
+      for (let i = 0; i < 10; ++i) {
+        waits.push(await timedEntryPage())
+        peak = Math.max(peak, residentMb(pid))
+        await sleep(300)
+      }
       console.log(
-        `a fresh reader behind 70 slow ones had the model (${body.byteLength} bytes) in ${took.toFixed(0)} ms`,
+        `entry page under ${readers} stalled readers: slowest ${Math.max(...waits).toFixed(0)} ms, ` +
+          `program at most ${peak.toFixed(0)} MB`,
       )
-      expect(reply.status).toBe(200)
-      expect(body.byteLength).toBe(size)
-    } finally {
-      for (const socket of slow) socket.destroy()
-    }
-  }, 120_000)
+      expect(Math.max(...waits)).toBeLessThan(scaled(2000))
+      expect(peak).toBeLessThan(600)
+
+      for (const socket of sockets) socket.destroy()
+      await sleep(10_000)
+      const after = residentMb(pid)
+      console.log(`10 s after they closed: ${after.toFixed(0)} MB`)
+      expect(after).toBeLessThan(300)
+      expect(await timedEntryPage()).toBeLessThan(scaled(2000))
+    },
+    scaled(90_000),
+  )
+
+  test(
+    '70 readers that each take 4 KB every 125 ms leave a fresh reader its turn',
+    async () => {
+      const port = Number(new URL(program.origin).port)
+      const target = modelPath()
+      const size = statSync(path.join(projectRoot, 'web', 'dist', target)).size
+      const slowReader = () =>
+        new Promise<Socket>((resolve, reject) => {
+          const socket = connect(port, '127.0.0.1', () => {
+            socket.pause()
+            socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`)
+            const timer = setInterval(() => socket.read(4096), 125)
+            socket.on('close', () => clearInterval(timer))
+            socket.off('error', reject)
+            socket.on('error', () => undefined) // cut off as too slow
+            resolve(socket)
+          })
+          socket.on('error', reject)
+        })
+      const slow = await Promise.all(Array.from({ length: 70 }, slowReader))
+      await sleep(1000)
+      try {
+        const start = performance.now()
+        const reply = await fetch(`${program.origin}${target}`, { signal: AbortSignal.timeout(scaled(80_000)) })
+        const body = await reply.arrayBuffer()
+        const took = performance.now() - start
+        console.log(
+          `a fresh reader behind 70 slow ones had the model (${body.byteLength} bytes) in ${took.toFixed(0)} ms`,
+        )
+        expect(reply.status).toBe(200)
+        expect(body.byteLength).toBe(size)
+      } finally {
+        for (const socket of slow) socket.destroy()
+      }
+    },
+    scaled(120_000),
+  )
 })
 
 describe('the seam', () => {
@@ -192,30 +201,34 @@ describe('the seam', () => {
     await page.close()
   })
 
-  test('a page that asks for 40 replies of 25 MB and reads none is cut off, the memory bounded', async () => {
-    const pid = program.process.pid!
-    const port = Number(new URL(program.origin).port)
-    const db = 'sqlite:ulest.db'
-    const before = residentMb(pid)
-    const seam = await openRawSeam(port, program.key)
-    seam.send(JSON.stringify({ id: 1, cmd: 'plugin:sql|load', args: { db } }))
-    await seam.readUntilThenStop('"id":1,')
-    const query = "SELECT printf('%.*c', 25000000, 'x') AS t"
-    for (let id = 2; id <= 41; ++id) seam.send(JSON.stringify({ id, cmd: 'plugin:sql|select', args: { db, query } }))
-    let peak = before
-    const until = performance.now() + 90_000
-    while (!seam.closed() && performance.now() < until) {
-      seam.ping()
-      peak = Math.max(peak, residentMb(pid))
-      await sleep(100)
-    }
-    console.log(`a page that reads nothing: program ${before.toFixed(0)} MB before, at most ${peak.toFixed(0)} MB`)
-    expect(seam.closed()).toBe(true)
-    expect(peak - before).toBeLessThan(400)
-    const { page, seam: other } = await tab()
-    expect(await other.call('plugin:app|version')).toEqual({ ok: true, value: '1.8.0' })
-    await page.close()
-  }, 120_000)
+  test(
+    'a page that asks for 40 replies of 25 MB and reads none is cut off, the memory bounded',
+    async () => {
+      const pid = program.process.pid!
+      const port = Number(new URL(program.origin).port)
+      const db = 'sqlite:ulest.db'
+      const before = residentMb(pid)
+      const seam = await openRawSeam(port, program.key)
+      seam.send(JSON.stringify({ id: 1, cmd: 'plugin:sql|load', args: { db } }))
+      await seam.readUntilThenStop('"id":1,')
+      const query = "SELECT printf('%.*c', 25000000, 'x') AS t"
+      for (let id = 2; id <= 41; ++id) seam.send(JSON.stringify({ id, cmd: 'plugin:sql|select', args: { db, query } }))
+      let peak = before
+      const until = performance.now() + 90_000
+      while (!seam.closed() && performance.now() < until) {
+        seam.ping()
+        peak = Math.max(peak, residentMb(pid))
+        await sleep(100)
+      }
+      console.log(`a page that reads nothing: program ${before.toFixed(0)} MB before, at most ${peak.toFixed(0)} MB`)
+      expect(seam.closed()).toBe(true)
+      expect(peak - before).toBeLessThan(400)
+      const { page, seam: other } = await tab()
+      expect(await other.call('plugin:app|version')).toEqual({ ok: true, value: '1.8.0' })
+      await page.close()
+    },
+    scaled(120_000),
+  )
 
   test('a call with half a surrogate pair, and one too large to read, get their answers', async () => {
     const { page, seam } = await tab()
@@ -257,7 +270,7 @@ test('SIGTERM during a long SQL step ends the program at once', async () => {
     await own.stop()
     const took = performance.now() - start
     console.log(`ended ${took.toFixed(0)} ms after SIGTERM`)
-    expect(took).toBeLessThan(1000)
+    expect(took).toBeLessThan(scaled(1000))
     await page.close()
     await step
   } finally {

@@ -8,12 +8,13 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, activeTab } from '../support/session'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
 async function open(page: Page, route: string, tab: string): Promise<void> {
   await page.evaluate((hash) => (location.hash = hash), `#${route}`)
-  await expect.poll(() => activeTab(page), { timeout: 15_000 }).toBe(tab)
+  await expect.poll(() => activeTab(page), { timeout: scaled(15_000) }).toBe(tab)
 }
 
 interface Answer {
@@ -244,7 +245,7 @@ describe('the service guides', () => {
     await context.close()
   })
 
-  it('fit a wide and a narrow window (screenshots)', { timeout: 240_000 }, async () => {
+  it('fit a wide and a narrow window (screenshots)', { timeout: scaled(240_000) }, async () => {
     const { context, page } = await suite.openSignedIn()
     const problems: string[] = []
     for (const [route, tab, name, content] of PAGES) {

@@ -7,6 +7,7 @@ import { overflowing } from '../support/layout'
 import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, activeTab, routeOf, tabTitles } from '../support/session'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -142,7 +143,7 @@ describe('the service area', () => {
         '100\t84411,00\tBeregnet',
       ].join('\n'),
     )
-    await expect.poll(() => copy.textContent(), { timeout: 5_000 }).toContain('Kopier til Excel')
+    await expect.poll(() => copy.textContent(), { timeout: scaled(5_000) }).toContain('Kopier til Excel')
     expect(await activeTab(page)).toBe('Vinsjberegning')
     await screenshot(page, 'winch-calculator-1400.png', { fullPage: true })
     // Both methods fit a narrow window without clipped or overflowing text.

@@ -6,6 +6,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { createUser, revokeSessions, visitsOf, type TestUser } from '../support/standin'
 import { fillSignIn, routeOf, signIn, watchTokens, type TokenWatch } from '../support/session'
 import { credentialStore, installDesktopShell, type FakeCredentialStore } from '../support/desktopShell'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -25,7 +26,7 @@ async function openProgram(
   if (store) await installDesktopShell(page, store)
   const watch = watchTokens(page)
   await page.goto(suite.program.startUrl)
-  await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe('/login?redirect=/')
+  await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toBe('/login?redirect=/')
   return { context, page, watch }
 }
 
@@ -36,7 +37,7 @@ async function reopen(context: BrowserContext, old: Page, store?: FakeCredential
   const page = await context.newPage()
   if (store) await installDesktopShell(page, store)
   await page.goto(`${origin}/#/login`)
-  await expect.poll(() => emailField(page).isEnabled(), { timeout: 15_000 }).toBe(true)
+  await expect.poll(() => emailField(page).isEnabled(), { timeout: scaled(15_000) }).toBe(true)
   return page
 }
 
@@ -134,7 +135,12 @@ describe('remembered sign-in in the desktop shell', () => {
 describe('a session the service no longer accepts', () => {
   it.each([
     ['revoked', {}, async (user: TestUser) => revokeSessions(user.email)],
-    ['expired', { tokenLifetimeSeconds: 2 }, () => new Promise<void>((r) => setTimeout(r, 2500))],
+    // The token outlives the sign-in and the first visit's record, which take longer on a busy machine.
+    [
+      'expired',
+      { tokenLifetimeSeconds: Math.ceil(scaled(2000) / 1000) },
+      () => new Promise<void>((r) => setTimeout(r, scaled(2500))),
+    ],
   ])('a %s token signs out and the page comes back after signing in again', async (_label, options, endSession) => {
     const user = await createUser(options)
     const { context, page, watch } = await openProgram()
@@ -143,7 +149,7 @@ describe('a session the service no longer accepts', () => {
     await endSession(user)
     // Leaving the page ends its visit: the service refuses that call.
     await page.evaluate(() => (location.hash = '#/profil'))
-    await expect.poll(() => routeOf(page), { timeout: 10_000 }).toBe('/login?redirect=/profil')
+    await expect.poll(() => routeOf(page), { timeout: scaled(10_000) }).toBe('/login?redirect=/profil')
     expect(await storedToken(page)).toBeNull()
     await signIn(page, user)
     expect(routeOf(page)).toBe('/profil')
@@ -174,7 +180,7 @@ describe('page-visit log', () => {
 
     // Page hide ends the open visit with a keep-alive request; the reloaded page starts one in the same session.
     await page.reload()
-    await expect.poll(async () => (await visitsOf(user.email)).length, { timeout: 15_000 }).toBe(3)
+    await expect.poll(async () => (await visitsOf(user.email)).length, { timeout: scaled(15_000) }).toBe(3)
     const visits = await visitsOf(user.email)
     await expect.poll(async () => (await visitsOf(user.email))[1].endedAt).not.toBeNull()
     expect(new Set(visits.map((v) => v.sessionId)).size).toBe(1)

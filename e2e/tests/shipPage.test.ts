@@ -11,6 +11,7 @@ import { control, createTicket, createUser, setShipSettings } from '../support/s
 import { screenshot } from '../support/screenshot'
 import { shipsOf } from '../standin/areas/ships'
 import { samplePhoto } from '../standin/areas/shipMedia'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -55,7 +56,7 @@ describe('the ship page', () => {
     await goTo(page, '/sok/')
     await page.locator('.search-field input').fill(ship.name)
     await page.locator('.ship-card', { hasText: ship.name }).first().click()
-    await expect.poll(() => routeOf(page), { timeout: 15_000 }).toBe(`/sok/skip/${id}`)
+    await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toBe(`/sok/skip/${id}`)
     await expect.poll(() => page.locator('.ship-title').textContent()).toBe(ship.name)
 
     const records = await recordsOf(id)
@@ -65,7 +66,7 @@ describe('the ship page', () => {
     await expect.poll(() => texts(page, '.ticket-row .ticket-title')).toContain('Thruster gir alarm')
     expect(await texts(page, '.ticket-row .ticket-status')).toContain('Venter på deler')
 
-    await page.locator('.leaflet-marker-icon.ship-marker').waitFor({ timeout: 15_000 })
+    await page.locator('.leaflet-marker-icon.ship-marker').waitFor({ timeout: scaled(15_000) })
     await expect.poll(() => tiles.length).toBeGreaterThan(0)
     expect(tiles.every((t) => t.startsWith('http://127.0.0.1:18500/tiles/street/7/'))).toBe(true)
     await page.locator('.ship-marker').click()
@@ -130,7 +131,7 @@ describe('the ship page', () => {
     })
     const liveUrls = () => page.evaluate(() => (window as unknown as { liveUrls: Set<string> }).liveUrls.size)
     await goTo(page, `/sok/skip/${id}`)
-    await page.locator('.ship-title').waitFor({ timeout: 15_000 })
+    await page.locator('.ship-title').waitFor({ timeout: scaled(15_000) })
     await expect.poll(() => page.locator('.gallery-empty').isVisible()).toBe(true)
 
     const files = ['en.png', 'to.png', 'tre.png'].map((name, i) => ({
@@ -140,7 +141,7 @@ describe('the ship page', () => {
     }))
     await page.locator('.gallery-chooser').setInputFiles(files)
     await expect
-      .poll(() => page.locator('.upload-summary').textContent(), { timeout: 15_000 })
+      .poll(() => page.locator('.upload-summary').textContent(), { timeout: scaled(15_000) })
       .toBe('2 bilder lastet opp. 1 feilet.')
     expect(await texts(page, '.upload-message')).toEqual(['Ferdig', 'Bildet er for stort for tjenesten.', 'Ferdig'])
     await expect.poll(() => page.locator('.gallery-tile img').count()).toBe(2)
@@ -198,7 +199,7 @@ describe('the row editor', () => {
     const admin = await createUser({ admin: true })
     const { page, context } = await suite.openSignedIn({ user: admin })
     await goTo(page, `/sok/skip/${id}/superredigering`)
-    await page.getByRole('tab', { name: 'Generelt' }).waitFor({ timeout: 15_000 })
+    await page.getByRole('tab', { name: 'Generelt' }).waitFor({ timeout: scaled(15_000) })
 
     const design = page.locator('#general-design')
     await design.fill('ZC 99 Ny')
@@ -239,7 +240,7 @@ describe('the row editor', () => {
     const before = await recordsOf(id)
     const { page, context } = await suite.openSignedIn({ user: user })
     await goTo(page, `/sok/skip/${id}/superredigering`)
-    await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(/^\/login\?redirect=/)
+    await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toMatch(/^\/login\?redirect=/)
     expect(await recordsOf(id)).toEqual(before)
     await context.close()
   })

@@ -12,6 +12,8 @@ import { goTo, routeOf } from '../support/session'
 import { scriptTicketFault, setShipSettings } from '../support/standin'
 import { screenshot } from '../support/screenshot'
 import { shipName } from '../standin/areas/ships'
+import { beyond, scaled } from '../support/testTime'
+import { SERVICE_REPLY_TIMEOUT_MS } from '../../web/src/shell/service/replyTimeout'
 
 const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-pages-'))
 const suite = useProgramAndBrowser([], { XDG_DATA_HOME: dataHome })
@@ -44,7 +46,7 @@ const text = (page: Page, selector: string) =>
   page
     .locator(selector)
     .first()
-    .textContent({ timeout: 500 })
+    .textContent({ timeout: scaled(500) })
     .then((t) => (t ?? '').trim())
     .catch(() => '')
 
@@ -56,7 +58,7 @@ describe('the ship search', () => {
   it('finds folded names, shows the cached "all" list before the service answers, and pages', async () => {
     const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 600 } })
     await goTo(page, '/sok/')
-    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(600))
+    await expect.poll(() => count(page), { timeout: scaled(20_000) }).toBe(zelmoCount(600))
     expect((await cardNames(page)).length).toBe(200)
     await shoot(page, 'ship-search-1400.png')
 
@@ -81,21 +83,22 @@ describe('the ship search', () => {
     await expect.poll(() => count(page)).toBe(600)
     await toggle.uncheck()
     await expect.poll(() => count(page)).toBe(zelmoCount(600))
-    await setShipSettings(user.email, { ships: 600, delayMs: { 'ship-list': 4_000 } })
+    // The service's delay is the test's yardstick: longer than the page may take to show the stored list.
+    await setShipSettings(user.email, { ships: 600, delayMs: { 'ship-list': scaled(4_000) } })
     const started = Date.now()
     await toggle.check()
-    await expect.poll(() => count(page), { timeout: 3_000 }).toBe(600)
-    expect(Date.now() - started).toBeLessThan(3_000)
+    await expect.poll(() => count(page), { timeout: scaled(3_000) }).toBe(600)
+    expect(Date.now() - started).toBeLessThan(scaled(3_000))
     await context.close()
   })
 
   it('reloads its list when a sync has finished', async () => {
     const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 30 } })
     await goTo(page, '/sok/')
-    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
+    await expect.poll(() => count(page), { timeout: scaled(20_000) }).toBe(zelmoCount(30))
     await setShipSettings(user.email, { ships: 90 })
     await page.locator('.sync-button').click()
-    await expect.poll(() => text(page, '.sync-success'), { timeout: 30_000 }).toContain('90 skip')
+    await expect.poll(() => text(page, '.sync-success'), { timeout: scaled(30_000) }).toContain('90 skip')
     await expect.poll(() => count(page)).toBe(zelmoCount(90))
     await context.close()
   })
@@ -105,7 +108,9 @@ describe('the ship search', () => {
       shipSettings: { ships: 30, fail: { 'ship-list': 'Skipslisten er utilgjengelig.' } },
     })
     await goTo(page, '/sok/')
-    await expect.poll(() => text(page, '.search-empty'), { timeout: 20_000 }).toContain('Skipslisten er utilgjengelig.')
+    await expect
+      .poll(() => text(page, '.search-empty'), { timeout: scaled(20_000) })
+      .toContain('Skipslisten er utilgjengelig.')
     await setShipSettings(user.email, { ships: 30 })
     await page.getByRole('tab', { name: 'Verft', exact: true }).click()
     await expect.poll(() => routeOf(page)).toBe('/sok/?type=verft')
@@ -130,7 +135,7 @@ describe('the ship search', () => {
   it("is usable at 500 px and by keyboard: a focused card's link opens the ship page with Enter", async () => {
     const { page, context } = await suite.openSignedIn({ shipSettings: { ships: 30 }, width: 500 })
     await goTo(page, '/sok/')
-    await expect.poll(() => count(page), { timeout: 20_000 }).toBe(zelmoCount(30))
+    await expect.poll(() => count(page), { timeout: scaled(20_000) }).toBe(zelmoCount(30))
     await shoot(page, 'ship-search-500.png')
     await searchBox(page).fill('østbris')
     await expect.poll(() => cardNames(page)).toEqual(['Østbris'])
@@ -155,9 +160,12 @@ describe('the dashboard', () => {
     await page.reload()
     await goTo(page, '/hjem')
     // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures. The
-    // service is busy with the other files' walks meanwhile; should the area fail instead, its message shows here.
+    // service is busy with the other files' walks meanwhile; should the area fail instead, its message shows here,
+    // at the latest when the page's own wait for the service has run out.
     await expect
-      .poll(() => text(page, '[data-testid="new-count"], .support-card .dash-error'), { timeout: 30_000 })
+      .poll(() => text(page, '[data-testid="new-count"], .support-card .dash-error'), {
+        timeout: beyond(SERVICE_REPLY_TIMEOUT_MS, 15_000),
+      })
       .toMatch(/^[1-9]\d*$/)
     expect(await text(page, '[data-testid="active-count"]')).toMatch(/^[1-9]\d*$/)
     expect(await page.locator('.ticket-row').count()).toBe(6)
@@ -188,7 +196,7 @@ describe('the dashboard', () => {
           })
         : await suite.openSignedIn({ shipSettings: { fail: { [endpoint]: message } } })
     await goTo(page, '/hjem')
-    await expect.poll(() => text(page, errorBox), { timeout: 20_000 }).toBe(message)
+    await expect.poll(() => text(page, errorBox), { timeout: scaled(20_000) }).toBe(message)
     await expect.poll(() => page.locator(other).count()).toBeGreaterThan(0)
     await context.close()
   })

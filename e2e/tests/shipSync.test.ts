@@ -10,6 +10,7 @@ import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { setShipSettings } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const dataHome = mkdtempSync(path.join(tmpdir(), 'zelmo-e2e-ships-'))
 const suite = useProgramAndBrowser([], { XDG_DATA_HOME: dataHome })
@@ -41,7 +42,7 @@ const endText = (page: Page) => page.locator('.sync-messages')
 
 async function syncAndWait(page: Page): Promise<string> {
   await button(page).click()
-  await expect.poll(() => button(page).isEnabled(), { timeout: 60_000 }).toBe(true)
+  await expect.poll(() => button(page).isEnabled(), { timeout: scaled(60_000) }).toBe(true)
   return ((await endText(page).textContent()) ?? '').trim()
 }
 
@@ -59,7 +60,7 @@ describe('the sidebar sync', () => {
       .poll(() => page.locator('.sync-progress').textContent())
       .toContain('Henter skipsposisjoner fra serveren')
     await expect
-      .poll(() => endText(page).textContent(), { timeout: 30_000 })
+      .poll(() => endText(page).textContent(), { timeout: scaled(30_000) })
       .toBe('1\u00a0234 skip og 567 posisjoner oppdatert.')
     expect(await page.locator('.sync-progress').count()).toBe(0)
     expect(cacheState().counts).toBe('1234|567')
@@ -68,25 +69,29 @@ describe('the sidebar sync', () => {
     await context.close()
   })
 
-  it('leaves both tables and their sync times exactly as before when a ship row or a position row fails, then syncs again', async () => {
-    const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 5200, positions: 5200 } })
-    expect(await syncAndWait(page)).toBe('5\u00a0200 skip og 5\u00a0200 posisjoner oppdatert.')
-    const before = cacheState()
-    expect(before.counts).toBe('5200|5200')
+  it(
+    'leaves both tables and their sync times exactly as before when a ship row or a position row fails, then syncs again',
+    async () => {
+      const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 5200, positions: 5200 } })
+      expect(await syncAndWait(page)).toBe('5\u00a0200 skip og 5\u00a0200 posisjoner oppdatert.')
+      const before = cacheState()
+      expect(before.counts).toBe('5200|5200')
 
-    for (const endpoint of ['sync-general', 'sync-positions'] as const) {
-      await setShipSettings(user.email, { ships: 5500, positions: 5500, badRow: { endpoint, index: 5000 } })
-      expect(await syncAndWait(page), endpoint).toBe('Kunne ikke synkronisere data.')
-      expect(cacheState(), endpoint).toEqual(before)
-    }
+      for (const endpoint of ['sync-general', 'sync-positions'] as const) {
+        await setShipSettings(user.email, { ships: 5500, positions: 5500, badRow: { endpoint, index: 5000 } })
+        expect(await syncAndWait(page), endpoint).toBe('Kunne ikke synkronisere data.')
+        expect(cacheState(), endpoint).toEqual(before)
+      }
 
-    await setShipSettings(user.email, { ships: 5500, positions: 5300 })
-    expect(await syncAndWait(page)).toBe('5\u00a0500 skip og 5\u00a0300 posisjoner oppdatert.')
-    const after = cacheState()
-    expect(after.counts).toBe('5500|5300')
-    expect(after.metadata).not.toBe(before.metadata)
-    await context.close()
-  }, 240_000)
+      await setShipSettings(user.email, { ships: 5500, positions: 5300 })
+      expect(await syncAndWait(page)).toBe('5\u00a0500 skip og 5\u00a0300 posisjoner oppdatert.')
+      const after = cacheState()
+      expect(after.counts).toBe('5500|5300')
+      expect(after.metadata).not.toBe(before.metadata)
+      await context.close()
+    },
+    scaled(240_000),
+  )
 
   it('shows the service failure of a download and writes nothing', async () => {
     const { user, page, context } = await suite.openSignedIn({ shipSettings: { ships: 10 } })

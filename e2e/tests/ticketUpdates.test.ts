@@ -11,12 +11,13 @@ import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf }
 import { solidPng } from '../support/pngFile'
 import { takePolicyBreaches } from '../support/policyGuard'
 import { screenshot } from '../support/screenshot'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
 async function openTicket(page: Page, id: number): Promise<void> {
   await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
-  await expect.poll(() => activePanel(page).locator('.updates-card').count(), { timeout: 15_000 }).toBe(1)
+  await expect.poll(() => activePanel(page).locator('.updates-card').count(), { timeout: scaled(15_000) }).toBe(1)
 }
 
 const picture = (name: string, colour: [number, number, number]) => ({
@@ -80,7 +81,7 @@ describe('the updates thread', () => {
     expect(await composer.inputValue()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
 
     await panel.getByRole('button', { name: 'Publiser' }).click()
-    await expect.poll(() => panel.locator('.update').count(), { timeout: 15_000 }).toBe(1)
+    await expect.poll(() => panel.locator('.update').count(), { timeout: scaled(15_000) }).toBe(1)
     const top = panel.locator('.update').first()
     expect(await top.locator('.update-text').textContent()).toBe('Sjekket kjølevannet, @per.olsen kan du se på det?')
     await expect.poll(() => top.locator('.thumb img').count()).toBe(2)
@@ -205,7 +206,7 @@ describe('the updates thread', () => {
     await panel.getByRole('button', { name: 'Publiser' }).click()
 
     await expect
-      .poll(() => panel.locator('.ticket-error').textContent(), { timeout: 15_000 })
+      .poll(() => panel.locator('.ticket-error').textContent(), { timeout: scaled(15_000) })
       .toContain(
         'Oppdateringen ble publisert, men bildene «to.png», «tre.png» ble ikke lastet opp: Bildet er for stort.',
       )
@@ -221,7 +222,7 @@ describe('the updates thread', () => {
     expect(await page.locator('[role="tab"][aria-selected="true"] .workspace-tab-dirty').count()).toBe(1)
 
     await panel.getByRole('button', { name: 'Publiser' }).click()
-    await expect.poll(() => panel.locator('.update .thumb').count(), { timeout: 15_000 }).toBe(3)
+    await expect.poll(() => panel.locator('.update .thumb').count(), { timeout: scaled(15_000) }).toBe(3)
     expect(await panel.locator('.ticket-error').count()).toBe(0)
     const stored = await storedTicket(id)
     expect([stored.comments.length, stored.pictures]).toEqual([1, 3])
@@ -237,7 +238,7 @@ describe('the creation form', () => {
     const { page } = await suite.openSignedIn({ user })
     await page.evaluate(() => (location.hash = '#/support/new/12'))
     const panel = activePanel(page)
-    await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
+    await expect.poll(() => panel.locator('.create-form').count(), { timeout: scaled(15_000) }).toBe(1)
     expect(await tabTitles(page)).toContain('Ny ticket')
     expect(await panel.getByLabel('Fartøynavn').inputValue()).toBe('Havørn')
     expect(await panel.locator('.ship-summary dd').allTextContents()).toEqual([
@@ -287,10 +288,10 @@ describe('the creation form', () => {
     await screenshot(page, 'ticket-create-1400.png', { fullPage: true })
     await submit.click()
 
-    await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toMatch(/^#\/support\/\d+$/)
+    await expect.poll(() => new URL(page.url()).hash, { timeout: scaled(15_000) }).toMatch(/^#\/support\/\d+$/)
     const newId = Number(new URL(page.url()).hash.split('/').pop())
     await expect.poll(() => tabTitles(page)).not.toContain('Ny ticket')
-    await expect.poll(() => activePanel(page).locator('.headline-facts').count(), { timeout: 15_000 }).toBe(1)
+    await expect.poll(() => activePanel(page).locator('.headline-facts').count(), { timeout: scaled(15_000) }).toBe(1)
     const sent = (await ticketChangesOf(user.email)).filter((c) => c.method === 'POST')
     expect(sent.map((c) => c.body)).toEqual([
       {
@@ -314,7 +315,7 @@ describe('the creation form', () => {
     const { page } = await suite.openSignedIn({ user, width: 500 })
     await page.evaluate(() => (location.hash = '#/support/new'))
     const panel = activePanel(page)
-    await expect.poll(() => panel.locator('.create-form').count(), { timeout: 15_000 }).toBe(1)
+    await expect.poll(() => panel.locator('.create-form').count(), { timeout: scaled(15_000) }).toBe(1)
 
     // An uncertain ship with a name of its own, chosen from the keyboard.
     await panel.getByRole('checkbox').check()

@@ -9,6 +9,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { activePanel, tabTitles } from '../support/session'
 import { screenshot } from '../support/screenshot'
 import { control, createTicket, createUser, scriptTicketFault, ticketChangesOf } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -19,7 +20,7 @@ const activityLines = (page: Page) => activePanel(page).locator('.activity li p'
 
 async function openBoard(page: Page): Promise<void> {
   await page.evaluate(() => (location.hash = '#/support'))
-  await expect.poll(() => activePanel(page).locator('.board-results').count(), { timeout: 15_000 }).toBe(1)
+  await expect.poll(() => activePanel(page).locator('.board-results').count(), { timeout: scaled(15_000) }).toBe(1)
 }
 
 async function search(page: Page, text: string): Promise<void> {
@@ -57,7 +58,7 @@ describe('the ticket board', () => {
     await expect.poll(() => resultsLine(page)).toMatch(/^1 av/)
 
     await page.reload()
-    await expect.poll(() => resultsLine(page), { timeout: 15_000 }).toMatch(/^1 av/)
+    await expect.poll(() => resultsLine(page), { timeout: scaled(15_000) }).toMatch(/^1 av/)
     expect(await activePanel(page).getByLabel('Søk i saker og fartøy').inputValue()).toBe(marker)
     expect(await activePanel(page).getByLabel('Grupper etter').inputValue()).toBe('ship')
     expect(
@@ -87,7 +88,7 @@ describe('the ticket page', () => {
     const { page } = await suite.openSignedIn({ user })
     await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
     const panel = activePanel(page)
-    await expect.poll(() => panel.locator('.status-pill').textContent(), { timeout: 15_000 }).toContain('Åpen')
+    await expect.poll(() => panel.locator('.status-pill').textContent(), { timeout: scaled(15_000) }).toContain('Åpen')
     expect(await panel.locator('.systems .tag').allTextContents()).toEqual(['Thruster', 'Styremaskin'])
 
     await panel.locator('.status-button', { hasText: 'Venter på deler' }).click()
@@ -130,7 +131,7 @@ describe('the ticket page', () => {
     await expect.poll(() => resultsLine(page)).toMatch(/^1 av/)
     await activePanel(page).locator('.ticket-subject', { hasText: marker }).click()
     const panel = activePanel(page)
-    await expect.poll(() => panel.locator('.status-pill').textContent(), { timeout: 15_000 }).toContain('Åpen')
+    await expect.poll(() => panel.locator('.status-pill').textContent(), { timeout: scaled(15_000) }).toContain('Åpen')
     // Not the creator: no description editor.
     expect(await panel.getByRole('button', { name: 'Rediger' }).count()).toBe(0)
 
@@ -166,7 +167,7 @@ describe('the ticket page', () => {
     const { page } = await suite.openSignedIn({ user })
     await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
     const panel = activePanel(page)
-    await expect.poll(() => panel.locator('.status-pill').count(), { timeout: 15_000 }).toBe(1)
+    await expect.poll(() => panel.locator('.status-pill').count(), { timeout: scaled(15_000) }).toBe(1)
     await panel.locator('.headline-actions').getByRole('button', { name: 'Rediger' }).click()
     const title = panel.getByLabel('Problemstilling')
     await expect.poll(() => title.evaluate((el) => el === document.activeElement)).toBe(true)
@@ -208,7 +209,7 @@ describe('how the pages look', () => {
       await expect.poll(() => activePanel(page).locator('.board-row').count()).toBeGreaterThan(0)
       await screenshot(page, `tickets-board-${width}.png`)
       await page.evaluate((ticket) => (location.hash = `#/support/${ticket}`), id)
-      await expect.poll(() => activePanel(page).locator('.status-pill').count(), { timeout: 15_000 }).toBe(1)
+      await expect.poll(() => activePanel(page).locator('.status-pill').count(), { timeout: scaled(15_000) }).toBe(1)
       await screenshot(page, `tickets-page-${width}.png`, { fullPage: true })
       expect(errors).toEqual([])
       await page.context().close()

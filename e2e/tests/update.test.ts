@@ -13,6 +13,7 @@ import { seamCall } from '../support/seam'
 import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_API_PORT, serviceToken, type TestUser } from '../support/standin'
 import { otherKey, sign, updateBuild, updateBuildProblem, writeNewVersion } from '../support/updateBuild'
+import { scaled } from '../support/testTime'
 
 const buildProblem = updateBuildProblem()
 
@@ -58,7 +59,7 @@ class UpdateScene {
   async expectInstalled(): Promise<void> {
     expect(await this.exitCode()).toBe(0)
     expect(readFileSync(this.programFile, 'utf8')).toBe(readFileSync(this.installer, 'utf8'))
-    await expect.poll(() => existsSync(this.marker), { timeout: 10_000 }).toBe(true)
+    await expect.poll(() => existsSync(this.marker), { timeout: scaled(10_000) }).toBe(true)
     expect(readFileSync(this.marker, 'utf8').split('\n').filter(Boolean)).toEqual(['--serve', '--port', '0'])
   }
 
@@ -173,29 +174,29 @@ describe('update through the page', () => {
 
   async function publishOnReleasePage(signature: string): Promise<void> {
     if (!signedIn) {
-      await expect.poll(() => routeOf(page), { timeout: 15_000 }).toMatch(/^\/login/)
+      await expect.poll(() => routeOf(page), { timeout: scaled(15_000) }).toMatch(/^\/login/)
       await signIn(page, admin)
       signedIn = true
     }
     await page.evaluate(() => (location.hash = '#/admin/updates'))
     const version = page.getByLabel('Nyeste versjon')
-    await version.waitFor({ timeout: 15_000 })
+    await version.waitFor({ timeout: scaled(15_000) })
     await version.fill('1.9.0')
     await page.getByTestId('installer-input').setInputFiles(scene.installer)
     await page.getByTestId('signature-input').setInputFiles(signature)
     await page.getByRole('button', { name: 'Publiser ny revisjon' }).click()
-    await page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.').waitFor({ timeout: 15_000 })
+    await page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.').waitFor({ timeout: scaled(15_000) })
   }
 
   async function offerOnMainPage(): Promise<void> {
     await page.evaluate(() => (location.hash = '#/'))
     const refresh = page.getByTitle('Kontroller versjon på nytt').first()
-    await expect.poll(() => refresh.isEnabled(), { timeout: 15_000 }).toBe(true)
+    await expect.poll(() => refresh.isEnabled(), { timeout: scaled(15_000) }).toBe(true)
     // The badge may still offer what an earlier check found; only a check answered after this refresh counts.
     const before = checksAnswered
     await refresh.click()
-    await expect.poll(() => checksAnswered, { timeout: 15_000 }).toBeGreaterThan(before)
-    await expect.poll(status, { timeout: 15_000 }).toBe('Versjon 1.9.0 tilgjengelig')
+    await expect.poll(() => checksAnswered, { timeout: scaled(15_000) }).toBeGreaterThan(before)
+    await expect.poll(status, { timeout: scaled(15_000) }).toBe('Versjon 1.9.0 tilgjengelig')
     await page.getByTitle('Vis versjonsinformasjon').first().click()
     await page.getByRole('button', { name: 'Oppdater til 1.9.0' }).click()
   }
@@ -212,7 +213,9 @@ describe('update through the page', () => {
   it('offers a release signed by another key, refuses to install it and keeps the program', async () => {
     await publishOnReleasePage(scene.signature('other'))
     await offerOnMainPage()
-    await dialog().getByText(REFUSED).waitFor({ timeout: 15_000 })
+    await dialog()
+      .getByText(REFUSED)
+      .waitFor({ timeout: scaled(15_000) })
     expect(await status()).toBe('Oppdateringen feilet')
     scene.expectUnchanged()
     await dialog().getByRole('button', { name: 'Lukk', exact: true }).click()

@@ -6,6 +6,7 @@ import path from 'node:path'
 import { afterAll, expect, test } from 'vitest'
 import { useProgramAndBrowser } from '../support/suite'
 import { createUser, slowUploadAddress, slowUploads, testSecretHeader } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const INSTALLER_BYTES = 200_000_000
@@ -14,7 +15,7 @@ const READ_BYTES_PER_SECOND = 6_000_000
 const folder = mkdtempSync(path.join(tmpdir(), 'zelmo-upload-'))
 afterAll(() => rmSync(folder, { recursive: true, force: true }))
 
-test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120_000 }, async () => {
+test('a 200 MB release upload read over more than 30 s succeeds', { timeout: scaled(120_000) }, async () => {
   const installer = path.join(folder, 'ZELMO Intern_1.9.0_x64-setup.exe')
   writeFileSync(installer, '')
   truncateSync(installer, INSTALLER_BYTES)
@@ -39,7 +40,7 @@ test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120
     route: '/admin/updates',
   })
   const version = page.getByLabel('Nyeste versjon')
-  await version.waitFor({ timeout: 15_000 })
+  await version.waitFor({ timeout: scaled(15_000) })
   await version.fill('1.9.0')
   await page.getByTestId('installer-input').setInputFiles(installer)
   await page.getByTestId('signature-input').setInputFiles(signature)
@@ -47,7 +48,7 @@ test('a 200 MB release upload read over more than 30 s succeeds', { timeout: 120
 
   const published = page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.')
   const failed = page.getByRole('alert')
-  await published.or(failed).waitFor({ timeout: 90_000 })
+  await published.or(failed).waitFor({ timeout: scaled(90_000) })
   expect(await failed.allTextContents()).toEqual([])
   expect(await published.count()).toBe(1)
   const upload = (await slowUploads()).find((u) => u.bytes > INSTALLER_BYTES)

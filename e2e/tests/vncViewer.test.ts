@@ -9,6 +9,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { desktopColour, startVncServer, type VncServer } from '../support/vnc/fixtures'
 import { screenshot } from '../support/screenshot'
 import { hostsNamespace } from '../support/testNetwork'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 const HMI = '192.168.250.11'
@@ -47,13 +48,13 @@ async function openViewer(): Promise<Page> {
   const opened = await suite.openSignedIn({ user, route: '/tools/vnc' })
   context = opened.context
   const page = opened.page
-  await page.locator('.vnc-title').waitFor({ timeout: 15_000 })
+  await page.locator('.vnc-title').waitFor({ timeout: scaled(15_000) })
   return page
 }
 
 async function logIn(page: Page, password: string): Promise<void> {
   await page.getByRole('button', { name: /HMI CS1/ }).click()
-  await page.locator('.vnc-login').waitFor({ timeout: 20_000 })
+  await page.locator('.vnc-login').waitFor({ timeout: scaled(20_000) })
   expect(await page.locator('.vnc-login .vnc-label').allInnerTexts()).toEqual(['VNC-passord'])
   await page.getByLabel('VNC-passord').fill(password)
   await page.getByRole('button', { name: 'Logg inn' }).click()
@@ -84,12 +85,12 @@ describe('the VNC viewer page', () => {
     expect(await status(page)).toBe('Ikke tilkoblet')
 
     await logIn(page, 'feil-passord')
-    await expect.poll(() => status(page), { timeout: 20_000 }).toBe('Tilkobling feilet')
+    await expect.poll(() => status(page), { timeout: scaled(20_000) }).toBe('Tilkobling feilet')
     expect(await errorLine(page)).toMatch(/^VNC-innlogging feilet/)
 
     await logIn(page, PASSWORD)
-    await expect.poll(() => status(page), { timeout: 20_000 }).toBe('Tilkoblet')
-    await expect.poll(() => canvasPixel(page), { timeout: 15_000 }).toEqual(desktopColour)
+    await expect.poll(() => status(page), { timeout: scaled(20_000) }).toBe('Tilkoblet')
+    await expect.poll(() => canvasPixel(page), { timeout: scaled(15_000) }).toEqual(desktopColour)
     expect(await page.locator('.vnc-connection-target').innerText()).toBe(`${HMI}:5900`)
     expect(await page.locator('.vnc-error').count()).toBe(0)
     expect(serverConnections()).toBe(1)
@@ -102,7 +103,7 @@ describe('the VNC viewer page', () => {
 
     await page.getByRole('button', { name: 'Koble fra' }).click()
     expect(await status(page)).toBe('Ikke tilkoblet')
-    await expect.poll(serverConnections, { timeout: 10_000 }).toBe(0)
+    await expect.poll(serverConnections, { timeout: scaled(10_000) }).toBe(0)
     expect(errors).toEqual([])
     await page.close()
   })
@@ -116,14 +117,14 @@ describe('the VNC viewer page', () => {
     await page.keyboard.press('ControlOrMeta+a')
     await page.keyboard.type('5900')
     await page.keyboard.press('Enter')
-    await expect.poll(() => status(page), { timeout: 20_000 }).toBe('Tilkobling feilet')
+    await expect.poll(() => status(page), { timeout: scaled(20_000) }).toBe('Tilkobling feilet')
     // The bridge's report or the client's broken connection, whichever came first.
     expect(await errorLine(page)).toMatch(/192\.168\.250\.10|VNC-forbindelsen ble brutt/)
 
     await logIn(page, PASSWORD)
-    await expect.poll(() => status(page), { timeout: 20_000 }).toBe('Tilkoblet')
+    await expect.poll(() => status(page), { timeout: scaled(20_000) }).toBe('Tilkoblet')
     expect(serverConnections()).toBe(1)
     await page.close()
-    await expect.poll(serverConnections, { timeout: 10_000 }).toBe(0)
+    await expect.poll(serverConnections, { timeout: scaled(10_000) }).toBe(0)
   })
 })

@@ -12,6 +12,7 @@ import {
   type PageServer,
   type VncServer,
 } from '../support/vnc/fixtures'
+import { scaled } from '../support/testTime'
 
 /** What support/vnc/viewer.js puts on the page's window. */
 type ViewerWindow = Window & { vncState: string; vncDisconnect: () => void }
@@ -42,7 +43,7 @@ test('noVNC shows the remote desktop through the bridge, and a viewer that leave
     page.on('pageerror', (e) => errors.push(String(e)))
     await page.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
     await expect
-      .poll(() => page.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .poll(() => page.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: scaled(20_000) })
       .toBe('connected')
 
     // The desktop's background colour arrives in noVNC's canvas.
@@ -51,7 +52,7 @@ test('noVNC shows the remote desktop through the bridge, and a viewer that leave
         const canvas = document.querySelector('#screen canvas') as HTMLCanvasElement
         return Array.from(canvas.getContext('2d')!.getImageData(10, 10, 1, 1).data.slice(0, 3))
       })
-    await expect.poll(pixel, { timeout: 15_000 }).toEqual(desktopColour)
+    await expect.poll(pixel, { timeout: scaled(15_000) }).toEqual(desktopColour)
     await page.waitForTimeout(1500) // let the clock window draw
     const shot = path.join(os.tmpdir(), 'zelmo-vnc-bridge.png')
     await page.screenshot({ path: shot })
@@ -74,12 +75,12 @@ test('the URL admits one viewer only: a second page finds the port closed', asyn
     const first = await browser.newPage()
     await first.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
     await expect
-      .poll(() => first.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .poll(() => first.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: scaled(20_000) })
       .toBe('connected')
     const second = await browser.newPage()
     await second.goto(`${pages.origin}/?url=${encodeURIComponent(bridge.url)}`)
     await expect
-      .poll(() => second.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: 20_000 })
+      .poll(() => second.evaluate(() => (window as unknown as ViewerWindow).vncState), { timeout: scaled(20_000) })
       .toBe('failed')
     expect(await first.evaluate(() => (window as unknown as ViewerWindow).vncState)).toBe('connected')
     await first.close()

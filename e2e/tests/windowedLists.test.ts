@@ -9,10 +9,11 @@ import { useProgramAndBrowser } from '../support/suite'
 import { activePanel } from '../support/session'
 import { createTicket, createUser, setFilesBehaviour, type TestUser } from '../support/standin'
 import { atEnd, tabThrough, throttledAsAsked } from '../support/windowed'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 // Long walks through long lists, on a machine that may be busy (or throttled, below): room for both.
-vi.setConfig({ testTimeout: 240_000, expect: { poll: { timeout: 30_000 } } })
+vi.setConfig({ testTimeout: scaled(240_000), expect: { poll: { timeout: scaled(30_000) } } })
 
 async function openAs(user: TestUser, hash: string): Promise<Page> {
   const { page } = await suite.openSignedIn({ user, beforeLoad: throttledAsAsked })
@@ -44,7 +45,7 @@ describe('the ticket board with many tickets', () => {
       })
     const page = await openAs(user, '#/support')
     const panel = activePanel(page)
-    await panel.getByRole('button', { name: /^Arkiv / }).click({ timeout: 15_000 })
+    await panel.getByRole('button', { name: /^Arkiv / }).click({ timeout: scaled(15_000) })
     await panel.getByLabel('Søk i saker og fartøy').fill(marker)
     await expect.poll(() => panel.locator('.board-results [aria-live]').textContent()).toMatch(`${count} av `)
 

@@ -3,6 +3,7 @@ import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { answerNextQuestion, signIn, tabTitles } from '../support/session'
 import { createUser } from '../support/standin'
+import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
 
@@ -38,7 +39,7 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
   const errors: string[] = []
   page.on('pageerror', (e) => errors.push(String(e)))
   await page.goto(suite.program.startUrl)
-  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: 15_000 }).toBe(0)
+  await expect.poll(() => page.locator('#startup-screen').count(), { timeout: scaled(15_000) }).toBe(0)
   await signIn(page, await createUser())
 
   // The start page's header names its tab.
@@ -69,13 +70,13 @@ test('tabs open, switch, ask before a dirty tab closes, and come back after a re
   expect(await activeTitle(page)).toBe('Skipssøk')
 
   await page.reload()
-  await expect.poll(() => tabTitles(page), { timeout: 15_000 }).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
+  await expect.poll(() => tabTitles(page), { timeout: scaled(15_000) }).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   expect(await activeTitle(page)).toBe('Skipssøk')
 
   // A start on the dashboard reopens the tab the user last worked in.
   await page.goto('about:blank')
   await page.goto(suite.program.origin + '/#/hjem')
-  await expect.poll(() => new URL(page.url()).hash, { timeout: 15_000 }).toBe('#/sok')
+  await expect.poll(() => new URL(page.url()).hash, { timeout: scaled(15_000) }).toBe('#/sok')
   expect(await tabTitles(page)).toEqual(['ZELMO Intern', 'Skipssøk', 'Verktøy'])
   expect(errors).toEqual([])
   await browserContext.close()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs one fuzzer for ZELMO_FUZZ_SECONDS (default 5) on a copy of its seeds. Exits 77 (skipped) when the fuzzers
-# could not be built here (no clang with libFuzzer).
+# Runs one fuzzer, built by the host's build, for ZELMO_FUZZ_SECONDS (default 5) on a copy of its seeds. Exits 77
+# (skipped) when the fuzzers could not be built here (no clang with libFuzzer).
 # Usage: run_fuzzer.sh <fuzz build dir> <target> <seed dir>
 set -euo pipefail
 build="$1" target="$2" seeds="$3"

@@ -16,6 +16,7 @@
 #include "shell/seam.h"
 #include "support/memory_credential_store.h"
 #include "support/recording_sink.h"
+#include "support/test_time.h"
 
 namespace zelmo {
 namespace {
@@ -116,7 +117,7 @@ protected:
         shell::invoke_request request{name, std::move(args), "main", "http://127.0.0.1",
                                       [promise](result<json> r) { promise->set_value(std::move(r)); }};
         if (!commands.dispatch(request)) return std::nullopt;
-        if (reply.wait_for(10s) != std::future_status::ready) {
+        if (reply.wait_for(test::scaled(10s)) != std::future_status::ready) {
             ADD_FAILURE() << name << " was never answered";
             return std::nullopt;
         }
@@ -311,7 +312,7 @@ TEST_F(dispatcher_test, async_replies_come_in_the_order_the_calls_finish) {
     shell::invoke_request fast{"check_network_port", {{"ip", "10.0.0.1"}, {"port", 0}}, "main", "", reply_for(2)};
     ASSERT_TRUE(commands.dispatch(slow));
     ASSERT_TRUE(commands.dispatch(fast));
-    ASSERT_EQ(both.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(both.get_future().wait_for(test::scaled(10s)), std::future_status::ready);
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
 
@@ -364,7 +365,7 @@ TEST(dispatcher_events, a_body_emits_through_the_relay_in_order_from_a_runtime_t
                                     done.set_value();
                                 }};
         ASSERT_TRUE(commands.dispatch(r));
-        ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+        ASSERT_EQ(done.get_future().wait_for(test::scaled(10s)), std::future_status::ready);
     };
     emit_once();  // nothing connected yet: dropped
     relay.connect(page);

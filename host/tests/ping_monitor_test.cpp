@@ -10,6 +10,7 @@
 #include "network/network_commands.h"
 #include "support/probe_context.h"
 #include "support/recording_sink.h"
+#include "support/test_time.h"
 
 namespace zelmo::network {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(MonitorLoop, FirstBatchTakesPrioritiesThenAddressesUpToFortyEight) {
     EXPECT_EQ(first[47], host(250, 48));
     EXPECT_EQ(ips_of(events[1].payload), std::vector<std::string>{host(250, 49)});
     // Everyone answered once; with a one-minute interval nobody is due again.
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(test::scaled(200ms));
     EXPECT_EQ(sink.events().size(), 2u);
     EXPECT_EQ(prober.asked.size(), 49u);
 }
@@ -167,7 +168,7 @@ TEST_F(MonitorLoop, StopDuringABatchSendsNothingOfIt) {
     start(config({host(250, 1)}));
     {
         std::unique_lock lock(prober.mutex);
-        ASSERT_TRUE(prober.changed.wait_for(lock, 5s, [&] { return !prober.asked.empty(); }));
+        ASSERT_TRUE(prober.changed.wait_for(lock, test::scaled(5s), [&] { return !prober.asked.empty(); }));
     }
     stop_network_monitor().value();
     {
@@ -215,9 +216,9 @@ TEST(MonitorCommands, RefusedStartChangesNothingAndLeavesTheMonitorStreaming) {
     ASSERT_TRUE(stopped.ok());
     EXPECT_TRUE(stopped->is_null());
     EXPECT_EQ(monitor_generation.load(), running + 1);
-    std::this_thread::sleep_for(300ms);  // the last batch may still go out
+    std::this_thread::sleep_for(test::scaled(300ms));  // the last batch may still go out
     sink->clear();
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(test::scaled(400ms));
     EXPECT_TRUE(sink->events().empty());
 }
 

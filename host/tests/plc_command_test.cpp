@@ -10,6 +10,7 @@
 #include "plc/plc_commands.h"
 #include "plc/read_lock.h"
 #include "support/enip_responder.h"
+#include "support/test_time.h"
 
 namespace zelmo::plc {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(PlcCommand, SecondReadIsRefusedWhileOneRuns) {
 
     auto first = start(ip, {"Slow"});
     // Wait until the first read has its request out, so it certainly holds the lock.
-    for (int i = 0; i < 200 && plc.frames().size() < 2; ++i) std::this_thread::sleep_for(10ms);
+    test::poll_until([&] { return plc.frames().size() >= 2; }, 2s);
     ASSERT_EQ(plc.frames().size(), 2u);
 
     auto second = call(ip, {"Slow"});

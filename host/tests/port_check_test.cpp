@@ -3,6 +3,7 @@
 #include "network/network_commands.h"
 #include "support/probe_context.h"
 #include "support/tcp_listeners.h"
+#include "support/test_time.h"
 
 namespace zelmo::network {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(PortCheck, OpenClosedAndTimeoutOnLoopback) {
     EXPECT_EQ((*timeout)["status"], "timeout");
     auto waited = (*timeout)["durationMs"].get<std::uint64_t>();
     EXPECT_GE(waited, 2990u);
-    EXPECT_LT(waited, 3500u);
+    EXPECT_LT(waited, 3000u + test::scaled(std::chrono::milliseconds(500)).count());
 
     // The open check connected and closed without sending a byte.
     EXPECT_EQ(open.accepted(), 1);

@@ -10,6 +10,7 @@
 #include "support/probe_context.h"
 #include "support/tcp_listeners.h"
 #include "support/test_network.h"
+#include "support/test_time.h"
 
 namespace zelmo::network {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(ProbesNetns, SecondStartEndsTheFirstMonitor) {
     ASSERT_TRUE(sink().wait_until([](const auto& ev) { return !latest(ev, live_host_a).is_null(); }, 5s));
     ASSERT_TRUE(start_network_monitor(monitor_ctx(), {{live_host_b}, {}, 200, 100, 100}).ok());
     ASSERT_TRUE(sink().wait_until([](const auto& ev) { return !latest(ev, live_host_b).is_null(); }, 5s));
-    std::this_thread::sleep_for(300ms);  // an emission already past its last look may still go out
+    std::this_thread::sleep_for(test::scaled(300ms));  // an emission already past its last look may still go out
     sink().clear();
     ASSERT_TRUE(sink().wait_until([](const auto& ev) { return ev.size() >= 3; }, 5s));
     for (const auto& e : sink().events())
@@ -100,7 +101,7 @@ TEST_F(ProbesNetns, StopBeforeTheFirstLookSendsNoPing) {
     stop_network_monitor().value();
     std::thread monitor(run_network_monitor, std::move(*plan));
     monitor.join();
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(test::scaled(200ms));
     EXPECT_EQ(test::test_hosts_echo_requests(), after_one);
     EXPECT_TRUE(local.events().empty());
 }

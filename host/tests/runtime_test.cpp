@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/result.h"
+#include "support/test_time.h"
 
 namespace zelmo {
 namespace {
@@ -37,7 +38,7 @@ TEST(Runtime, RunBlockingCarriesResultsAndExceptionsBack) {
         },
         asio::detached);
     auto f = done.get_future();
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(test::scaled(std::chrono::seconds(10))), std::future_status::ready);
     EXPECT_EQ(f.get(), "pool|1000|nei|kastet");
 }
 

@@ -25,6 +25,7 @@
 #include "shell/seam_wire.h"
 #include "support/fixture_table.h"
 #include "support/loopback_client.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell {
 namespace {
@@ -56,17 +57,6 @@ double memory_mb(std::string_view field) {
     return 0;
 }
 void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Waits, with a generous limit, until `done` holds; true when it does.
-template <class F>
-bool wait_until(F done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The status code of the reply to one hand-written request.
 int raw_status(std::uint16_t port, const std::string& request) {
@@ -223,25 +213,19 @@ TEST_F(ServeTransport, StalledReadersOfALargeFileShareOneCopyWaitTheirTurnAndLet
         return std::ranges::count_if(readers,
                                      [](const auto& reader) { return reader->is_open() && reader->available() > 0; });
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    test::poll_until([&] { return served() >= long(large_file_sends::max_in_progress); }, std::chrono::seconds(10));
+    std::this_thread::sleep_for(test::scaled(std::chrono::milliseconds(200)));
     EXPECT_EQ(served(), long(large_file_sends::max_in_progress)) << "the ones past the bound have their turn later";
     EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 1u) << "one decoded copy for all";
     EXPECT_EQ(test::http_get(port_, "/").body, "<!doctype html>");
 
     readers.front()->close();  // one leaves: a waiting one has its turn
-    const auto turn_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (served() < long(large_file_sends::max_in_progress) && std::chrono::steady_clock::now() < turn_until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::poll_until([&] { return served() >= long(large_file_sends::max_in_progress); }, std::chrono::seconds(10));
     EXPECT_EQ(served(), long(large_file_sends::max_in_progress));
 
     readers.clear();
-    const auto gone_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (on_server([this] { return transport_->large_files().held(); }) != 0 &&
-           std::chrono::steady_clock::now() < gone_until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::poll_until([&] { return on_server([this] { return transport_->large_files().held(); }) == 0; },
+                     std::chrono::seconds(10));
     EXPECT_EQ(on_server([this] { return transport_->large_files().held(); }), 0u) << "the copy went with its readers";
     EXPECT_TRUE(test::http_get(port_, "/assets/stalled.bin").body == stalled_file())
         << "and a reader that reads gets it all";
@@ -280,10 +264,11 @@ TEST_F(ServeTransport, ReadersTooSlowToFinishGiveTheirTurnToAFreshOne) {
             std::this_thread::sleep_for(std::chrono::milliseconds(125));
         }
     });
-    ASSERT_TRUE(wait_until([&] { return reading >= large_file_sends::max_in_progress; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test::poll_until([&] { return reading >= large_file_sends::max_in_progress; }, std::chrono::seconds(30)));
 
     auto fresh = std::async(std::launch::async, [this] { return test::http_get(port_, "/assets/stalled.bin"); });
-    const bool served = fresh.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool served = fresh.wait_for(test::scaled(std::chrono::seconds(60))) == std::future_status::ready;
     stop = true;
     slow.join();
     readers.clear();  // before the fresh reader's result is awaited: it gets its turn now if it had none
@@ -470,7 +455,7 @@ TEST_F(ServeTransport, RepliesWaitingForAPageAreBoundedInBytes) {
         }
         reading.close();
     }
-    ASSERT_TRUE(wait_until([&] { return left_ == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::poll_until([&] { return left_ == 1; }, std::chrono::seconds(30)));
 
     reset_peak_memory();
     const double before = memory_mb("VmRSS");
@@ -478,7 +463,7 @@ TEST_F(ServeTransport, RepliesWaitingForAPageAreBoundedInBytes) {
     ASSERT_TRUE(stalled.send(key_message()));
     for (std::size_t id = 1; id <= calls; ++id)
         if (!stalled.send(large_call(id, 25 * 1024 * 1024))) break;  // cut off already
-    const bool cut_off = wait_until([&] { return left_ == 2; }, std::chrono::seconds(60));
+    const bool cut_off = test::poll_until([&] { return left_ == 2; }, std::chrono::seconds(60));
     const double grew = memory_mb("VmHWM") - before;
     EXPECT_LT(grew, 300.0) << "MB held for a page that does not read (bound " << max_queued_bytes / (1024 * 1024)
                            << " MB)";

@@ -15,6 +15,7 @@
 #include "shell/services/link_opener.h"
 #include "shell/services/preview_files.h"
 #include "shell/services/process_restart.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell {
 namespace {
@@ -240,7 +241,7 @@ TEST(ProcessRestart, TheNewProgramStartsWithDefaultSignalHandling) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     std::signal(SIGPIPE, previous);
     ASSERT_TRUE(started.ok()) << started.error_message();
-    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::poll_until([&] { return fs::exists(out); }, std::chrono::seconds(5));
     std::ifstream in(out);
     std::map<std::string, unsigned long long> masks;
     for (std::string name, hex; in >> name >> hex;) masks[name] = std::stoull(hex, nullptr, 16);

@@ -20,6 +20,7 @@
 #include "shell/seam_wire.h"
 #include "shell/sql/sql_service.h"
 #include "support/open_entries.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell::sql {
 namespace {
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::string_view url = "sqlite:zelmo-intern.db";
+// The limit of a step that builds tens of megabytes before the reply cap stops it (about 4 s on a quiet machine).
+constexpr std::chrono::milliseconds heavy_step = 40s;
 
 // The migration text as it is described line by line: 18 lines, 653 bytes, no line end after the last.
 std::string described_migration_text() {
@@ -149,9 +152,11 @@ protected:
         return reply;
     }
 
-    result<json> call(const std::string& operation, json args, std::uint64_t client = 0) {
+    // `limit` is a quiet machine's (scaled): 20 s, and more for the steps that build tens of megabytes (heavy_step).
+    result<json> call(const std::string& operation, json args, std::uint64_t client = 0,
+                      std::chrono::milliseconds limit = 20s) {
         auto reply = send(operation, std::move(args), client);
-        if (reply.wait_for(20s) != std::future_status::ready) return fail("no reply");
+        if (reply.wait_for(test::scaled(limit)) != std::future_status::ready) return fail("no reply");
         return reply.get();
     }
 
@@ -413,7 +418,7 @@ TEST_F(sql_service_test, statements_sent_without_waiting_run_in_order_and_only_i
     replies.push_back(in_transaction(3));
     std::vector<std::string> outcomes;
     for (auto& reply : replies) {
-        ASSERT_EQ(reply.wait_for(20s), std::future_status::ready);
+        ASSERT_EQ(reply.wait_for(test::scaled(20s)), std::future_status::ready);
         auto got = reply.get();
         outcomes.push_back(got.ok() ? "ok" : got.error_message());
     }
@@ -497,7 +502,7 @@ TEST_F(sql_service_test, a_reply_past_the_size_cap_fails_with_a_text_and_without
                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 3000000) "
                               "SELECT x, x AS y, x AS z FROM c"}) {
         SCOPED_TRACE(query);
-        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}).error_message(), too_large);
+        EXPECT_EQ(call("select", {{"db", db}, {"query", query}}, 0, heavy_step).error_message(), too_large);
     }
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
@@ -619,8 +624,8 @@ TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
     std::this_thread::sleep_for(300ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(call("close", json::object()).value(), json(true));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-    ASSERT_EQ(running.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test::scaled(200ms));
+    ASSERT_EQ(running.wait_for(test::scaled(5s)), std::future_status::ready);
     auto stopped = running.get();
     ASSERT_FALSE(stopped.ok()) << stopped.value();
     EXPECT_EQ(stopped.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");
@@ -631,7 +636,7 @@ TEST_F(sql_service_test, close_stops_a_running_query_and_never_waits_for_it) {
     std::this_thread::sleep_for(300ms);
     const auto end_start = std::chrono::steady_clock::now();
     service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - end_start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - end_start, test::scaled(2s));
     auto ended = at_exit.get();
     ASSERT_FALSE(ended.ok()) << ended.value();
     EXPECT_EQ(ended.error_message(), "Spørringen ble avbrutt fordi databasen ble lukket.");

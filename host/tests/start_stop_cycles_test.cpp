@@ -31,6 +31,7 @@
 
 #include "support/loopback_client.h"
 #include "support/temp_dir.h"
+#include "support/test_time.h"
 
 extern char** environ;
 
@@ -105,7 +106,7 @@ std::optional<std::pair<std::uint16_t, std::string>> start_address(const fs::pat
 
 // The exit status, or nothing when the program has not ended within `wait`.
 std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds wait) {
-    const auto until = std::chrono::steady_clock::now() + wait;
+    const auto until = std::chrono::steady_clock::now() + test::scaled(wait);
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) return status;

@@ -12,6 +12,7 @@
 #include "shell/updater/updater_service.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "support/test_time.h"
 
 namespace zelmo::shell::updater {
 namespace {
@@ -180,10 +181,12 @@ protected:
                    "-cert", "cert.pem", "-key", "key.pem", "-WWW", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && run_command("bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) +
-                                               "' 2>/dev/null") != 0;
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        test::poll_until(
+            [&] {
+                return run_command("bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) + "' 2>/dev/null") ==
+                       0;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(50));
 
         program.write("zelmo-intern", "#!/bin/sh\necho old\n");
         std::filesystem::permissions(program / "zelmo-intern", std::filesystem::perms::owner_all);
@@ -238,8 +241,7 @@ TEST_F(UpdateInstall, VerifiedInstallerReplacesTheProgramAndStartsIt) {
     ASSERT_TRUE(installed.ok()) << installed.error_message();
     EXPECT_TRUE(exited);
     EXPECT_EQ(program.read("zelmo-intern"), new_program());
-    for (int i = 0; i < 100 && !std::filesystem::exists(program / "started"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test::poll_until([&] { return std::filesystem::exists(program / "started"); }, std::chrono::seconds(2));
     EXPECT_EQ(program.read("started"), "--serve|a b|");
     auto events = sink.events();
     ASSERT_GE(events.size(), 3u);

@@ -15,6 +15,7 @@
 
 #include "base/runtime.h"
 #include "support/loopback_client.h"
+#include "support/test_time.h"
 #include "support/vnc_peers.h"
 #include "vnc/bridge_token.h"
 
@@ -60,8 +61,7 @@ protected:
 
     // The session's single event, once the task has finished.
     std::optional<std::string> outcome(std::chrono::milliseconds limit = 30s) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!task_.finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        test::poll_until([&] { return task_.finished(); }, limit, 5ms);
         EXPECT_TRUE(task_.finished());
         auto events = events_.events();
         EXPECT_LE(events.size(), 1u);

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "support/test_time.h"
 #include "support/vnc_peers.h"
 
 namespace zelmo::vnc {
@@ -119,7 +120,7 @@ TEST_F(VncCommands, CloseStopsOnlyTheOwnersSessionAndNeverFails) {
     EXPECT_TRUE(viewer.read().error) << "the viewer's WebSocket drops";
     EXPECT_TRUE(hmi->peer_closed());
     EXPECT_TRUE(close_vnc_bridge(main_, bridges_, id).ok()) << "closing twice is no failure";
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(test::scaled(100ms));
     EXPECT_TRUE(events_.events().empty()) << "a closed session sends no event";
 }
 
@@ -128,7 +129,7 @@ TEST_F(VncCommands, ClosingAWaitingSessionGivesItsPortBack) {
     ASSERT_TRUE(info.ok());
     ASSERT_TRUE(close_vnc_bridge(main_, bridges_, (*info)["id"].get<std::string>()).ok());
     auto port = port_of(*info);
-    for (int i = 0; i < 100 && !test::port_refuses(port); ++i) std::this_thread::sleep_for(10ms);
+    test::poll_until([&] { return test::port_refuses(port); }, 1s);
     EXPECT_TRUE(test::port_refuses(port));
     EXPECT_TRUE(events_.events().empty());
 }

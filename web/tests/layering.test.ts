@@ -2,6 +2,7 @@
 // The lint rule that keeps the shell, lib/ and host/ below the features: planted imports must fail it.
 import { describe, expect, it } from 'vitest'
 import { ESLint } from 'eslint'
+import { scaled } from './support/testTime'
 
 const eslint = new ESLint({ cwd: new URL('..', import.meta.url).pathname })
 
@@ -12,7 +13,7 @@ async function layeringErrors(filePath: string, code: string): Promise<number> {
 }
 
 // Loading the configuration and the parsers takes a while on a busy machine.
-describe('nothing below the features imports from them', { timeout: 60_000 }, () => {
+describe('nothing below the features imports from them', { timeout: scaled(60_000) }, () => {
   it.each([
     ['src/shell/x.ts', "import { shipRoutes } from '@/features/ships/routes'\nexport const a = shipRoutes", 1],
     ['src/lib/x.ts', "import { vncRoutes } from '../features/vnc/routes'\nexport const a = vncRoutes", 1],

@@ -9,6 +9,7 @@ import os from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { projectRoot } from '../program'
+import { scaled } from '../testTime'
 
 const here = path.dirname(fileURLToPath(import.meta.url))
 export const driverPath = process.env.ZELMO_VNC_DRIVER ?? path.join(projectRoot, 'host', 'build', 'vnc_bridge_driver')
@@ -101,7 +102,7 @@ export async function startVncServer(options: VncServerOptions = {}): Promise<Vn
   let log = ''
   child.stderr!.on('data', (d) => (log += d.toString()))
   const display = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('Xvnc did not start:\n' + log)), 15_000)
+    const timer = setTimeout(() => reject(new Error('Xvnc did not start:\n' + log)), scaled(15_000))
     child.stdio[3]!.on('data', (d: Buffer) => {
       clearTimeout(timer)
       resolve(':' + d.toString().trim())
@@ -137,7 +138,7 @@ export async function openBridge(port: number): Promise<BridgeDriver> {
   child.stdout!.on('data', (d) => (output += d.toString()))
   child.stderr!.on('data', (d) => (output += d.toString()))
   const answer = await new Promise<{ id: string; url: string }>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('the driver printed no answer:\n' + output)), 15_000)
+    const timer = setTimeout(() => reject(new Error('the driver printed no answer:\n' + output)), scaled(15_000))
     child.stdout!.on('data', () => {
       const line = output.split('\n')[0]
       if (!output.includes('\n')) return

@@ -23,6 +23,7 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/no.zelmo.intern.net-helper.policy"
 
 # Changes on real links, as root, inside a namespace that the wrapper creates and always removes.
 add_executable(zelmo_adapter_netns_tests tests/netns/adapter_netns_test.cpp)
+target_include_directories(zelmo_adapter_netns_tests PRIVATE tests)
 target_link_libraries(zelmo_adapter_netns_tests PRIVATE zelmo_core GTest::gtest GTest::gtest_main)
 add_dependencies(zelmo_adapter_netns_tests zelmo-net-helper)
 add_test(NAME adapters_netns

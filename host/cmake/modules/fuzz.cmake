@@ -17,9 +17,10 @@ if(ZELMO_CLANGXX)
             "${CMAKE_CURRENT_SOURCE_DIR}/src/app/login/login_json.h"
     COMMENT "Building the argument reader fuzzer with clang")
   add_custom_target(build_fuzz_command_args ALL DEPENDS "${ZELMO_FUZZER}")
-  # New inputs go to a scratch folder; the checked-in seeds are only read.
+  # New inputs go to a scratch folder; the checked-in seeds are only read. One input may take 5 s (scaled).
+  zelmo_scaled_seconds(ZELMO_FUZZ_INPUT_TIMEOUT 5)
   add_test(NAME fuzz_command_args
-    COMMAND sh -c "rm -rf fuzz_corpus && mkdir fuzz_corpus && exec \"$0\" -max_total_time=5 -seed=1 -timeout=5 -rss_limit_mb=1024 -print_final_stats=1 fuzz_corpus \"$1\""
+    COMMAND sh -c "rm -rf fuzz_corpus && mkdir fuzz_corpus && exec \"$0\" -max_total_time=5 -seed=1 -timeout=${ZELMO_FUZZ_INPUT_TIMEOUT} -rss_limit_mb=1024 -print_final_stats=1 fuzz_corpus \"$1\""
             "${ZELMO_FUZZER}" "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/command_args"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(fuzz_command_args PROPERTIES LABELS "fuzz" TIMEOUT 120)
@@ -27,26 +28,25 @@ else()
   message(STATUS "clang++ not found: the argument reader fuzzer is not built")
 endif()
 
-# A suite of libFuzzer targets of the clang project in fuzz/: one test that builds `targets` in a build folder of
-# the suite's own (so suites build side by side), then one test per target that runs it for ZELMO_FUZZ_SECONDS
-# (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R host_fuzz_seam for a longer run) on its seeds in
-# fuzz/seeds/<target>. Skipped without clang's libFuzzer.
-function(zelmo_fuzz_suite suite build_timeout labels)
+# A suite of libFuzzer targets of the clang project in fuzz/: built with the rest (target <suite>_fuzzers, in a build
+# folder of the suite's own, so suites build side by side), then one test per target that runs it for
+# ZELMO_FUZZ_SECONDS (default 5; e.g. ZELMO_FUZZ_SECONDS=600 ctest -R host_fuzz_seam for a longer run) on its seeds
+# in fuzz/seeds/<target>. Without clang's libFuzzer nothing is built and the tests skip.
+function(zelmo_fuzz_suite suite labels)
   set(build ${CMAKE_CURRENT_BINARY_DIR}/${suite})
   set(programs ${ARGN})
   list(TRANSFORM programs PREPEND fuzz_)
-  add_test(NAME ${suite}_build
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${build} ${programs})
-  set_tests_properties(${suite}_build PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT ${build_timeout} LABELS "${labels}" FIXTURES_SETUP ${suite}_fuzzers)
+  # Always run: the fuzz project's own ninja knows what is out of date.
+  add_custom_target(${suite}_fuzzers ALL
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/build_fuzzers.sh ${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${build} ${programs}
+    COMMENT "Building the fuzzers of ${suite} with clang" USES_TERMINAL)
   foreach(target ${ARGN})
     add_test(NAME ${suite}_${target}
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzzer.sh ${build} ${target}
               ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${target})
-    set_tests_properties(${suite}_${target} PROPERTIES
-      SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS "${labels}" FIXTURES_REQUIRED ${suite}_fuzzers)
+    set_tests_properties(${suite}_${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 3600 LABELS "${labels}")
   endforeach()
 endfunction()
 
 # The seam's messages through the dispatcher, and the SQL service's arguments (these build most of the host).
-zelmo_fuzz_suite(host_fuzz 1800 "fuzz" seam_message sql_args)
+zelmo_fuzz_suite(host_fuzz "fuzz" seam_message sql_args)

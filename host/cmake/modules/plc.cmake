@@ -16,6 +16,6 @@ add_test(NAME plc_tshark_dissects_read
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/plc_capture/tshark_check.sh $<TARGET_FILE:plc_capture_read>)
 set_tests_properties(plc_tshark_dissects_read PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS plc)
 
-# Fuzzers of the two parsers (zelmo_fuzz_suite in fuzz.cmake): tests plc_fuzz_build, plc_fuzz_variable_name and
-# plc_fuzz_read_reply.
-zelmo_fuzz_suite(plc_fuzz 600 "plc;fuzz" variable_name read_reply)
+# Fuzzers of the two parsers (zelmo_fuzz_suite in fuzz.cmake): built as plc_fuzz_fuzzers, run by the tests
+# plc_fuzz_variable_name and plc_fuzz_read_reply.
+zelmo_fuzz_suite(plc_fuzz "plc;fuzz" variable_name read_reply)

@@ -16,6 +16,7 @@
 #include "network/adapter_listing.h"
 #include "network/network_commands.h"
 #include "network/process_runner.h"
+#include "support/test_time.h"
 
 namespace zelmo::network {
 namespace {
@@ -245,8 +246,8 @@ TEST_F(AdapterNamespace, DhcpTakesALeaseAndStaticStopsTheClient) {
     // The client's script adds the lease's address first and its default route a moment later.
     auto leased = [](const json& item) { return item["dhcp"].get<bool>() && item["gateway"] != ""; };
     json item;
-    for (int i = 0; i < 150 && !leased(item = item_of()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test::poll_until([&] { return leased(item = item_of()); }, std::chrono::seconds(15),
+                     std::chrono::milliseconds(100));
     EXPECT_EQ(item["dhcp"], true);
     ASSERT_EQ(item["addresses"].size(), 1u);  // the static 10.3.3.3/8 is gone
     EXPECT_EQ(item["addresses"][0].get<std::string>().rfind("192.168.251.", 0), 0u) << item.dump();

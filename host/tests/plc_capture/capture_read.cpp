@@ -10,6 +10,7 @@
 #include "plc/request_path.h"
 #include "plc/session.h"
 #include "support/enip_responder.h"
+#include "support/test_time.h"
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     plc.set_variable("Values[3]", zelmo::test::cip_value(0xC4, {0x2A, 0x00, 0x00, 0x00}));
     std::ofstream(argv[1]) << plc.port() << "\n";
 
-    for (int i = 0; i < 300 && !std::filesystem::exists(argv[2]); ++i) std::this_thread::sleep_for(100ms);
+    zelmo::test::poll_until([&] { return std::filesystem::exists(argv[2]); }, 30s, 100ms);
     if (!std::filesystem::exists(argv[2])) return 3;
 
     const std::vector<std::string> names = {"Motor.Speed", "Values[3]"};

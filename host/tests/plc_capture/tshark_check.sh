@@ -3,6 +3,7 @@
 # the commands, the session handle, the sender contexts, the Read Tag service and the symbols we meant.
 # Usage: tshark_check.sh <plc_capture_read program>. Exits 77 (skipped) when tshark is not installed.
 set -euo pipefail
+. "$(dirname "$0")/../support/test_time.sh"
 reader="$1"
 if ! command -v tshark >/dev/null; then
   echo "tshark is not installed; skipping"
@@ -20,22 +21,22 @@ trap cleanup EXIT
 
 "$reader" "$work/port" "$work/go" >"$work/read.out" &
 reader_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+wait_until 10 test -s "$work/port" || true
 port="$(cat "$work/port")"
 
 tshark -q -i lo -f "tcp port $port" -w "$work/read.pcapng" 2>"$work/capture.err" &
 capture_pid=$!
-for _ in $(seq 100); do grep -q "Capturing on" "$work/capture.err" && break; sleep 0.1; done
+wait_until 10 grep -q "Capturing on" "$work/capture.err" || true
 if ! grep -q "Capturing on" "$work/capture.err"; then
   echo "tshark cannot capture on the loopback interface here (no capture permission?); skipping"
   cat "$work/capture.err"
   exit 77
 fi
-sleep 0.3
+pause 0.3
 touch "$work/go"
 wait "$reader_pid"
 reader_pid=""
-sleep 0.5
+pause 0.5
 kill -INT "$capture_pid"
 wait "$capture_pid" || true
 capture_pid=""

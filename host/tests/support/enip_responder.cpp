@@ -1,5 +1,7 @@
 #include "support/enip_responder.h"
 
+#include "support/test_time.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -166,7 +168,7 @@ void enip_responder::set_frame_record(bool on) {
 
 bool enip_responder::wait_for_disconnect(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return disconnects_ > 0; });
+    return changed_.wait_for(lock, scaled(timeout), [&] { return disconnects_ > 0; });
 }
 
 enip_reply_plan enip_responder::plan_for(const enip_frame& frame, std::size_t read_index) {

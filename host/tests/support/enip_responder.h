@@ -65,7 +65,7 @@ public:
     std::vector<enip_frame> frames() const;
     // Whether frames() keeps what arrives (the default); a long-running responder turns it off.
     void set_frame_record(bool on);
-    // Waits until the client has closed its connection (after at least one connection).
+    // Waits until the client has closed its connection (after at least one connection); `timeout` is scaled.
     bool wait_for_disconnect(std::chrono::milliseconds timeout);
 
 private:

@@ -1,5 +1,7 @@
 #include "support/loopback_client.h"
 
+#include "support/test_time.h"
+
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -47,7 +49,7 @@ ws_session::ws_session(std::uint16_t port, const std::string& target, const std:
     socket.open(tcp::v4());
     if (receive_buffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(ws_).expires_after(scaled(std::chrono::seconds(10)));
     ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
         for (auto& [k, v] : headers)
             if (k != "Host") req.set(k, v);
@@ -65,7 +67,7 @@ ws_session::ws_session(std::uint16_t port, const std::string& target, const std:
 
 bool ws_session::send(const std::string& text) {
     beast::error_code ec;
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
+    beast::get_lowest_layer(ws_).expires_after(scaled(std::chrono::seconds(30)));
     ws_.write(asio::buffer(text), ec);
     return !ec;
 }
@@ -73,7 +75,7 @@ bool ws_session::send(const std::string& text) {
 std::optional<std::string> ws_session::receive() {
     beast::error_code ec;
     beast::flat_buffer buffer;
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(30));
+    beast::get_lowest_layer(ws_).expires_after(scaled(std::chrono::seconds(30)));
     ws_.read(buffer, ec);
     if (ec == websocket::error::closed) close_code_ = ws_.reason().code;
     if (ec) return std::nullopt;
@@ -82,7 +84,7 @@ std::optional<std::string> ws_session::receive() {
 
 void ws_session::close() {
     beast::error_code ec;
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
+    beast::get_lowest_layer(ws_).expires_after(scaled(std::chrono::seconds(5)));
     ws_.close(websocket::close_code::normal, ec);
 }
 

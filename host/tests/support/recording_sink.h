@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/events.h"
+#include "support/test_time.h"
 
 namespace zelmo::test {
 
@@ -37,18 +38,20 @@ public:
         events_.clear();
     }
 
-    // Waits until at least `count` events arrived or the time is up; returns what arrived by then.
+    // Waits until at least `count` events arrived or the time is up (`limit` scaled, see test_time.h); returns what
+    // arrived by then.
     std::vector<recorded_event> wait_for(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, limit, [&] { return events_.size() >= count; });
+        changed_.wait_for(lock, scaled(limit), [&] { return events_.size() >= count; });
         return events_;
     }
 
-    // Waits until `done` holds for the recorded events or the time is up; gives the final answer of `done`.
+    // Waits until `done` holds for the recorded events or the time is up (`limit` scaled); gives the final answer
+    // of `done`.
     bool wait_until(const std::function<bool(const std::vector<recorded_event>&)>& done,
                     std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return done(events_); });
+        return changed_.wait_for(lock, scaled(limit), [&] { return done(events_); });
     }
 
 private:

@@ -45,7 +45,7 @@ std::optional<std::string> timed_socket::read_some(milliseconds limit) {
     std::string data(64 * 1024, '\0');
     std::size_t n = 0;
     auto ec = run_limited(
-        io_, limit, [&] { socket_.cancel(); },
+        io_, scaled(limit), [&] { socket_.cancel(); },
         [&](auto done) {
             socket_.async_read_some(asio::buffer(data), [&, done](error_code e, std::size_t got) {
                 n = got;
@@ -61,7 +61,7 @@ std::optional<std::string> timed_socket::read_some(milliseconds limit) {
 std::optional<std::string> timed_socket::read_exactly(std::size_t n, milliseconds limit) {
     std::string data(n, '\0');
     auto ec = run_limited(
-        io_, limit, [&] { socket_.cancel(); },
+        io_, scaled(limit), [&] { socket_.cancel(); },
         [&](auto done) {
             asio::async_read(socket_, asio::buffer(data), [done](error_code e, std::size_t) { done(e); });
         });
@@ -71,7 +71,7 @@ std::optional<std::string> timed_socket::read_exactly(std::size_t n, millisecond
 
 bool timed_socket::write(const std::string& bytes, milliseconds limit) {
     auto ec = run_limited(
-        io_, limit, [&] { socket_.cancel(); },
+        io_, scaled(limit), [&] { socket_.cancel(); },
         [&](auto done) {
             asio::async_write(socket_, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
         });
@@ -79,7 +79,7 @@ bool timed_socket::write(const std::string& bytes, milliseconds limit) {
 }
 
 bool timed_socket::peer_closed(milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto deadline = std::chrono::steady_clock::now() + scaled(limit);
     while (std::chrono::steady_clock::now() < deadline) {
         char byte;
         auto ec = run_limited(
@@ -108,7 +108,7 @@ tcp::endpoint scripted_hmi::endpoint() const { return {asio::ip::address_v4::loo
 std::unique_ptr<timed_socket> scripted_hmi::accept(milliseconds limit, int receive_buffer) {
     tcp::socket socket(io_);
     auto ec = run_limited(
-        io_, limit, [&] { acceptor_.cancel(); },
+        io_, scaled(limit), [&] { acceptor_.cancel(); },
         [&](auto done) { acceptor_.async_accept(socket, [done](error_code e) { done(e); }); });
     if (ec) return nullptr;
     if (receive_buffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
@@ -127,7 +127,7 @@ ws_viewer::ws_viewer(std::uint16_t port, const std::string& target, const std::m
     ws_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
         for (auto& [name, value] : headers) request.set(name, value);
     }));
-    beast::get_lowest_layer(ws_).expires_after(5s);
+    beast::get_lowest_layer(ws_).expires_after(scaled(5s));
     ws_.async_handshake(response_, "127.0.0.1:" + std::to_string(port), target,
                         [this](error_code e) { handshake_error_ = e; });
     io_.run();
@@ -144,7 +144,7 @@ std::optional<std::string> ws_viewer::header(const std::string& name) const {
 bool ws_viewer::send(const std::string& bytes, bool binary, milliseconds limit) {
     ws_.binary(binary);
     error_code ec;
-    beast::get_lowest_layer(ws_).expires_after(limit);
+    beast::get_lowest_layer(ws_).expires_after(scaled(limit));
     ws_.async_write(asio::buffer(bytes), [&](error_code e, std::size_t) { ec = e; });
     io_.restart();
     io_.run();
@@ -155,7 +155,7 @@ bool ws_viewer::send(const std::string& bytes, bool binary, milliseconds limit) 
 ws_viewer::message ws_viewer::read(milliseconds limit) {
     message out;
     buffer_.consume(buffer_.size());
-    beast::get_lowest_layer(ws_).expires_after(limit);
+    beast::get_lowest_layer(ws_).expires_after(scaled(limit));
     ws_.async_read(buffer_, [&](error_code e, std::size_t) { out.error = e; });
     io_.restart();
     io_.run();
@@ -169,7 +169,7 @@ ws_viewer::message ws_viewer::read(milliseconds limit) {
 
 bool ws_viewer::ping(const std::string& payload, milliseconds limit) {
     error_code ec;
-    beast::get_lowest_layer(ws_).expires_after(limit);
+    beast::get_lowest_layer(ws_).expires_after(scaled(limit));
     ws_.async_ping(websocket::ping_data(payload.c_str()), [&](error_code e) { ec = e; });
     io_.restart();
     io_.run();
@@ -178,7 +178,7 @@ bool ws_viewer::ping(const std::string& payload, milliseconds limit) {
 }
 
 void ws_viewer::close() {
-    beast::get_lowest_layer(ws_).expires_after(5s);
+    beast::get_lowest_layer(ws_).expires_after(scaled(5s));
     ws_.async_close(websocket::close_code::normal, [](error_code) {});
     io_.restart();
     io_.run();
@@ -188,7 +188,7 @@ bool ws_viewer::write_raw(const std::string& bytes, milliseconds limit) {
     error_code ec;
     auto& socket = beast::get_lowest_layer(ws_).socket();
     ec = run_limited(
-        io_, limit, [&] { socket.cancel(); },
+        io_, scaled(limit), [&] { socket.cancel(); },
         [&](auto done) {
             asio::async_write(socket, asio::buffer(bytes), [done](error_code e, std::size_t) { done(e); });
         });

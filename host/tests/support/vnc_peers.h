@@ -1,7 +1,8 @@
 #pragma once
 // Peers for bridge tests on 127.0.0.1: a scripted TCP server standing in for an HMI's VNC server, a WebSocket
 // client standing in for the viewer, and an event sink that records what a bridge reports. Every blocking call
-// takes a time limit so a broken bridge fails a test instead of hanging it.
+// takes a time limit (a quiet machine's, scaled: support/test_time.h) so a broken bridge fails a test instead of
+// hanging it.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>

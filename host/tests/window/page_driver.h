@@ -18,14 +18,15 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/window/window_transport.h"
+#include "support/test_time.h"
 
 namespace zelmo::window::testing {
 
 using namespace std::chrono_literals;
 
-// Runs the main loop until `done` holds or `limit` passes.
-inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+// Runs the main loop until `done` holds or `span` passes (as it is: a pause, not a limit).
+inline bool pump_within(const std::function<bool()>& done, std::chrono::milliseconds span) {
+    auto deadline = std::chrono::steady_clock::now() + span;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         g_main_context_iteration(nullptr, FALSE);
@@ -34,8 +35,14 @@ inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseco
     return true;
 }
 
+// Runs the main loop until `done` holds or `limit`, a quiet machine's, has passed scaled (support/test_time.h). Every
+// wait of the window tests (wait_for, evaluate_json) ends here.
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    return pump_within(done, zelmo::test::scaled(limit));
+}
+
 inline void pump_for(std::chrono::milliseconds span) {
-    pump_until([] { return false; }, span);
+    pump_within([] { return false; }, span);
 }
 
 // Runs the shell command (xdotool's real X events, for one) on a thread of its own while the window's main loop goes

@@ -31,14 +31,29 @@ using test::window_under_test;
 using testing::pump_for;
 using testing::run_beside_main_loop;
 
-// Real key presses through the display, one xdotool step at a time (a longer burst loses keys on a busy machine).
-void press(const std::string& keys) {
-    run_beside_main_loop("xdotool key --delay 80 " + keys);
-    pump_for(150ms);
+// How many keys the page has let go of so far (counted at the window, before any page handler).
+int keys_released(window_under_test& window) {
+    return window
+        .eval(
+            "if (window.__keysReleased === undefined) { window.__keysReleased = 0; "
+            "addEventListener('keyup', () => { window.__keysReleased += 1; }, true); } "
+            "return window.__keysReleased;")
+        .get<int>();
 }
-void type(const std::string& text) {
-    run_beside_main_loop("xdotool type --delay 60 '" + text + "'");
-    pump_for(300ms);
+
+// Sends real key presses through the display, one xdotool step at a time (a longer burst loses keys on a busy
+// machine), and waits until the page has had the last of the `count` keys.
+void send_keys(window_under_test& window, const std::string& command, std::size_t count) {
+    const int before = keys_released(window);
+    run_beside_main_loop(command);
+    window.wait_for("window.__keysReleased >= " + std::to_string(before + static_cast<int>(count)), true, 5s);
+}
+void press(window_under_test& window, const std::string& keys) {
+    const auto count = 1 + static_cast<std::size_t>(std::count(keys.begin(), keys.end(), ' '));
+    send_keys(window, "xdotool key --delay 80 " + keys, count);
+}
+void type(window_under_test& window, const std::string& text) {
+    send_keys(window, "xdotool type --delay 60 '" + text + "'", text.size());
 }
 
 // The id, tag, name and focus ring of the element in focus ("none" when it shows none).
@@ -58,7 +73,7 @@ bool tab_to(window_under_test& window, const std::string& selector, int limit = 
     const std::string check = "document.activeElement?.matches(" + json(selector).dump() + ") === true";
     for (int i = 0; i < limit; ++i) {
         if (window.eval("return " + check + ";") == true) return true;
-        press("Tab");
+        press(window, "Tab");
     }
     return window.eval("return " + check + ";") == true;
 }
@@ -95,10 +110,10 @@ protected:
     // Signs in by the keyboard alone: Tab to each field, type, Enter.
     void sign_in_by_keyboard() {
         ASSERT_TRUE(tab_to(*window, "#login-email")) << focused(*window).dump();
-        type("ola.nordmann@zelmo.no");
+        type(*window, "ola.nordmann@zelmo.no");
         ASSERT_TRUE(tab_to(*window, "#login-password")) << focused(*window).dump();
-        type("zelmo-demo");
-        press("Return");
+        type(*window, "zelmo-demo");
+        press(*window, "Return");
         ASSERT_TRUE(window->wait_for("!location.hash.startsWith('#/login')", true, 30s))
             << window
                    ->eval(
@@ -120,7 +135,7 @@ TEST_F(KeyboardWindow, SignsInByKeyboardAndTabReachesLinksAndButtonsWithAVisible
         "return null;");
     std::vector<json> stops;
     for (int i = 0; i < 12; ++i) {
-        press("Tab");
+        press(*window, "Tab");
         stops.push_back(focused(*window));
     }
     const auto reached = [&](const std::string& tag) {
@@ -211,15 +226,15 @@ TEST_F(KeyboardWindow, OverlaysOpenOnEnterCloseOnEscapeAndGiveTheFocusBack) {
         ASSERT_TRUE(window->wait_for(opener + " !== null", true, 30s));
         pump_for(800ms);
         window->eval(opener + ".focus(); return null;");
-        press("Return");
+        press(*window, "Return");
         ASSERT_TRUE(window->wait_for(overlay + " !== null", true, 15s));
         ASSERT_TRUE(window->wait_for(overlay + ".contains(document.activeElement)", true, 5s))
             << focused(*window).dump();
-        press("Tab");
-        press("Tab");
+        press(*window, "Tab");
+        press(*window, "Tab");
         EXPECT_EQ(window->eval("return " + overlay + ".contains(document.activeElement);"), true)
             << focused(*window).dump();
-        press("Escape");
+        press(*window, "Escape");
         ASSERT_TRUE(window->wait_for(overlay + " === null", true, 5s));
         EXPECT_TRUE(window->wait_for("document.activeElement === " + opener, true, 5s)) << focused(*window).dump();
     }

@@ -264,7 +264,7 @@ TEST_F(WindowTransport, TheMainFrameNeverLeavesTheOrigin) {
         });
     };
     accept_next();
-    std::thread server([&] { io.run_for(3s); });
+    std::thread server([&] { io.run_for(zelmo::test::scaled(3s)); });
 
     const std::string outside = "http://127.0.0.1:" + std::to_string(port) + "/ute";
     const json before = window->eval("return location.href;");
@@ -276,6 +276,7 @@ TEST_F(WindowTransport, TheMainFrameNeverLeavesTheOrigin) {
     // A plain click on an outside link (no new window, no modifier): the link opens in the system's browser.
     window->eval("const a = document.createElement('a'); a.href = " + json(outside + "?lenke").dump() +
                  "; document.body.appendChild(a); a.click(); return null;");
+    pump_until([&] { return !window->links.opened.empty(); }, 5s);
     pump_for(1500ms);
     EXPECT_EQ(window->eval("return location.href;"), before);
     EXPECT_EQ(requests.load(), 0);

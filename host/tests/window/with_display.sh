@@ -2,6 +2,7 @@
 # Runs a command on a private virtual display (Xvfb) with a light window manager (openbox), then tears both down.
 # Usage: with_display.sh COMMAND [ARGS...]
 set -euo pipefail
+. "$(dirname "$0")/../support/test_time.sh"
 
 workdir="$(mktemp -d)"
 cleanup() {
@@ -16,10 +17,7 @@ trap cleanup EXIT
 exec 3>"$workdir/display"
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -auth /dev/null >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
-  sleep 0.1
-done
+wait_until 10 test -s "$workdir/display" || true
 exec 3>&-
 display_number="$(tr -dc '0-9' <"$workdir/display")"
 if [ -z "$display_number" ]; then
@@ -34,9 +32,7 @@ export XDG_DATA_HOME="$workdir/data" XDG_CACHE_HOME="$workdir/cache"
 
 openbox >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 5 wm_ready || true
 
 "$@"

@@ -4,14 +4,13 @@
 # Usage: with_standin.sh COMMAND [ARGS...]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../../.." && pwd)"
+. "$ROOT/host/tests/support/test_time.sh"
 if [ -x "$ROOT/e2e/node_modules/.bin/tsx" ]; then
   (cd "$ROOT/e2e" && exec node_modules/.bin/tsx standin/main.ts --sample) >/dev/null 2>&1 &
   standin=$!
   trap 'kill "$standin" 2>/dev/null || true' EXIT
-  for _ in $(seq 300); do
-    (exec 3<>/dev/tcp/127.0.0.1/18502) 2>/dev/null && break
-    sleep 0.1
-  done
+  standin_listens() { (exec 3<>/dev/tcp/127.0.0.1/18502) 2>/dev/null; }
+  wait_until 30 standin_listens || true
 else
   echo "with_standin.sh: no e2e/node_modules/.bin/tsx (run npm ci in e2e): running without the stand-in" >&2
 fi

@@ -26,6 +26,7 @@ import {
   type AnalyticsFilter,
 } from '@/features/admin/analytics'
 import { fakeService, json, later } from '../support/fakeService'
+import { waitFor } from '../support/testTime'
 
 afterEach(() => vi.unstubAllGlobals())
 
@@ -201,7 +202,7 @@ describe('loading', () => {
     }))
     const a = loader.loadAnalytics(0)
     // The first request is on its way (its reply already underway) when the second one starts.
-    await vi.waitFor(() => expect(calls).toHaveLength(1))
+    await waitFor(() => expect(calls).toHaveLength(1))
     const b = loader.loadAnalytics(25)
     first.resolve(reply('first'))
     await a

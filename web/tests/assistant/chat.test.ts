@@ -8,6 +8,7 @@ import {
 import { ANSWER_STALL_MESSAGE } from '@/features/assistant/aiClient'
 import { fedStream, line, streamOf, type FedStream } from './streams'
 import { json, signInWithFetch } from '../support/fakeService'
+import { waitFor } from '../support/testTime'
 
 type Call = { url: string; init?: RequestInit }
 const calls: Call[] = []
@@ -164,7 +165,7 @@ describe('refusals', () => {
     chatReply = async () => new Response(feed.stream)
     chat.composerText.value = 'Første'
     const first = chat.sendChatMessage()
-    await vi.waitFor(() => expect(chatCalls()).toHaveLength(1))
+    await waitFor(() => expect(chatCalls()).toHaveLength(1))
     chat.composerText.value = 'Andre'
     expect(chat.canSend.value).toBe(false)
     await chat.sendChatMessage()
@@ -182,7 +183,7 @@ describe('refusals', () => {
     conversationReply = () => new Promise((resolve) => (open = resolve))
     const opening = chat.openConversation({ id: '7' })
     expect(chat.openingConversationId.value).toBe(7)
-    await vi.waitFor(() => expect(open).toBeDefined())
+    await waitFor(() => expect(open).toBeDefined())
     chat.composerText.value = 'Hei'
     await chat.sendChatMessage()
     expect(chatCalls()).toHaveLength(0)
@@ -214,7 +215,7 @@ describe('"Ny samtale" during an answer', () => {
     chat.composerText.value = 'Første'
     const first = chat.sendChatMessage()
     feed.push(line({ type: 'start', conversation_id: 77 }) + line({ type: 'delta', delta: 'Halv' }))
-    await vi.waitFor(() => expect(chat.answerStarted.value).toBe(true))
+    await waitFor(() => expect(chat.answerStarted.value).toBe(true))
     expect(chat.activeConversationId.value).toBe(77)
 
     chat.composerText.value = 'utkast'

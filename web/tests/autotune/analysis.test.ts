@@ -21,6 +21,7 @@ import {
 } from '@/features/autotune/analysis'
 import { createDemoRecording } from '@/features/autotune/demo'
 import type { AutotuneRecording } from '@/features/autotune/model'
+import { scaled } from '../support/testTime'
 
 const NOW = 1_750_000_000_000
 const PNG = 'data:image/png;base64,iVBORw0KGgo='
@@ -197,32 +198,36 @@ describe('requestAnalysis', () => {
 })
 
 describe('buildAnalysisSvg', () => {
-  it('is well-formed, holds the three charts, 18 value lines and the demo notes', () => {
-    const demo = createDemoRecording(NOW)
-    demo.samples.at(-1)!.values['PD.Z.I'] = { value: null, raw: null, dataType: null, readAtMs: null, error: 'x' }
-    const svg = buildAnalysisSvg(demo, 300, NOW)
-    execFileSync('xmllint', ['--noout', '-'], { input: svg })
-    const root = new DOMParser().parseFromString(svg, 'image/svg+xml').documentElement
-    expect(root.getAttribute('viewBox')).toBe('0 0 1000 1220')
-    const group = root.children[1]
-    const moves = Array.from(group.children)
-      .filter((e) => e.tagName === 'g')
-      .map((g) => g.getAttribute('transform'))
-    expect(moves).toEqual(['translate(0,70)', 'translate(0,305)', 'translate(0,540)'])
-    const texts = Array.from(group.children)
-      .filter((e) => e.tagName === 'text')
-      .map((t) => t.textContent)
-    expect(texts[0]).toBe('FQ Autotune · Omron NX')
-    expect(texts[1]).toBe(`${new Date(NOW - 300_000).toISOString()} – ${new Date(NOW).toISOString()}`)
-    expect(texts[2]).toBe('Regulatorverdier ved slutten av tidsvinduet')
-    expect(texts.slice(3, 21)).toHaveLength(18)
-    expect(texts[3]).toBe('PD.X.P: −0,2')
-    expect(texts).toContain('PD.Z.I: Lesefeil')
-    expect(texts[12]).toBe('PI.X.P: 13')
-    expect(texts.slice(21)).toEqual([
-      'Posisjonsholding for liten båt. SP=0. Kurver bruker HMI-råskala -100 til 100.',
-      'Eksakt regulatorform og skalering er ikke dokumentert.',
-    ])
-    expect(buildAnalysisSvg({ ...demo, source: 'plc' }, 60, NOW)).not.toContain('Posisjonsholding')
-  }, 30_000)
+  it(
+    'is well-formed, holds the three charts, 18 value lines and the demo notes',
+    () => {
+      const demo = createDemoRecording(NOW)
+      demo.samples.at(-1)!.values['PD.Z.I'] = { value: null, raw: null, dataType: null, readAtMs: null, error: 'x' }
+      const svg = buildAnalysisSvg(demo, 300, NOW)
+      execFileSync('xmllint', ['--noout', '-'], { input: svg })
+      const root = new DOMParser().parseFromString(svg, 'image/svg+xml').documentElement
+      expect(root.getAttribute('viewBox')).toBe('0 0 1000 1220')
+      const group = root.children[1]
+      const moves = Array.from(group.children)
+        .filter((e) => e.tagName === 'g')
+        .map((g) => g.getAttribute('transform'))
+      expect(moves).toEqual(['translate(0,70)', 'translate(0,305)', 'translate(0,540)'])
+      const texts = Array.from(group.children)
+        .filter((e) => e.tagName === 'text')
+        .map((t) => t.textContent)
+      expect(texts[0]).toBe('FQ Autotune · Omron NX')
+      expect(texts[1]).toBe(`${new Date(NOW - 300_000).toISOString()} – ${new Date(NOW).toISOString()}`)
+      expect(texts[2]).toBe('Regulatorverdier ved slutten av tidsvinduet')
+      expect(texts.slice(3, 21)).toHaveLength(18)
+      expect(texts[3]).toBe('PD.X.P: −0,2')
+      expect(texts).toContain('PD.Z.I: Lesefeil')
+      expect(texts[12]).toBe('PI.X.P: 13')
+      expect(texts.slice(21)).toEqual([
+        'Posisjonsholding for liten båt. SP=0. Kurver bruker HMI-råskala -100 til 100.',
+        'Eksakt regulatorform og skalering er ikke dokumentert.',
+      ])
+      expect(buildAnalysisSvg({ ...demo, source: 'plc' }, 60, NOW)).not.toContain('Posisjonsholding')
+    },
+    scaled(30_000),
+  )
 })

@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs'
 import path from 'node:path'
 import { describe, expect, it } from 'vitest'
 import { createDemoRecording } from '@/features/autotune/demo'
+import { scaled } from '../support/testTime'
 
 const golden = JSON.parse(readFileSync(path.join(process.cwd(), 'tests/autotune/demo_golden.json'), 'utf8')) as Record<
   string,
@@ -40,12 +41,16 @@ describe('createDemoRecording', () => {
     }
   })
 
-  it('holds every value within −100 … 100 with six decimals at most', () => {
-    for (const sample of demo.samples) {
-      for (const reading of Object.values(sample.values)) {
-        expect(Math.abs(reading.value!)).toBeLessThanOrEqual(100)
-        expect(Math.abs(reading.value! * 1e6 - Math.round(reading.value! * 1e6))).toBeLessThan(1e-6)
+  it(
+    'holds every value within −100 … 100 with six decimals at most',
+    () => {
+      for (const sample of demo.samples) {
+        for (const reading of Object.values(sample.values)) {
+          expect(Math.abs(reading.value!)).toBeLessThanOrEqual(100)
+          expect(Math.abs(reading.value! * 1e6 - Math.round(reading.value! * 1e6))).toBeLessThan(1e-6)
+        }
       }
-    }
-  }, 20_000)
+    },
+    scaled(20_000),
+  )
 })

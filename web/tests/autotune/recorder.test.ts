@@ -12,6 +12,7 @@ import {
   type RecorderDeps,
 } from '@/features/autotune/recorder'
 import { defaultSignalBindings, MAX_SAMPLES, STORAGE_KEYS } from '@/features/autotune/model'
+import { scaled } from '../support/testTime'
 
 type Reader = RecorderDeps['read']
 
@@ -153,18 +154,22 @@ describe('recordTick', () => {
     expect(rec.skippedTicks).toBe(20)
   })
 
-  it('keeps one hour: the 3601st sample drops the oldest', async () => {
-    const { recorder } = recorderWith(plcAnswering(() => ({}), 10))
-    await recorder.start()
-    await vi.advanceTimersByTimeAsync(MAX_SAMPLES * 1000 - 500)
-    const full = recorder.recording.value!.samples
-    expect(full).toHaveLength(MAX_SAMPLES)
-    const oldest = full[0].timestamp
-    await vi.advanceTimersByTimeAsync(1000)
-    const after = recorder.recording.value!.samples
-    expect(after).toHaveLength(MAX_SAMPLES)
-    expect(after[0].timestamp).toBe(oldest + 1000)
-  }, 60_000)
+  it(
+    'keeps one hour: the 3601st sample drops the oldest',
+    async () => {
+      const { recorder } = recorderWith(plcAnswering(() => ({}), 10))
+      await recorder.start()
+      await vi.advanceTimersByTimeAsync(MAX_SAMPLES * 1000 - 500)
+      const full = recorder.recording.value!.samples
+      expect(full).toHaveLength(MAX_SAMPLES)
+      const oldest = full[0].timestamp
+      await vi.advanceTimersByTimeAsync(1000)
+      const after = recorder.recording.value!.samples
+      expect(after).toHaveLength(MAX_SAMPLES)
+      expect(after[0].timestamp).toBe(oldest + 1000)
+    },
+    scaled(60_000),
+  )
 
   it('still appends the read that ran at a stop, continues the same recording, and drops an answer after the page closed', async () => {
     const { recorder } = recorderWith(plcAnswering(() => ({}), 500))

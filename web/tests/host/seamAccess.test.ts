@@ -1,6 +1,7 @@
 // Serve mode's launch key: taken from the start address, proven as the socket's first message, and a refusal that
 // the tab can show instead of failing silently.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { waitFor } from '../support/testTime'
 
 const KEY = 'ab'.repeat(32)
 
@@ -52,7 +53,7 @@ describe('launch key', () => {
     const socket = FakeSocket.made[0]!
     expect(socket.url.pathname).toBe(seam.SEAM_PATH)
     socket.onopen!()
-    await vi.waitFor(() => expect(socket.sent).toHaveLength(2))
+    await waitFor(() => expect(socket.sent).toHaveLength(2))
     expect(socket.sent).toEqual([{ key: KEY }, { id: 1, cmd: 'plugin:app|version', args: {} }])
     socket.onmessage!({ data: JSON.stringify({ id: 1, ok: true, value: '1.8.0' }) })
     await expect(reply).resolves.toBe('1.8.0')

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { askQuestion } from '@/host/dialog'
 import { closeWindow, isWindowMaximized, minimizeWindow, onCloseRequested, toggleMaximizeWindow } from '@/host/window'
+import { waitFor } from '../support/testTime'
 
 // The names and argument shapes below are the contract with the desktop shell's window and dialog services.
 const seam = vi.hoisted(() => ({
@@ -58,7 +59,7 @@ describe('window and dialog services', () => {
     seam.answer = (cmd: string) => (cmd === 'plugin:event|listen' ? 7 : null)
     const stop = await onCloseRequested(() => pass)
     seam.handlers.get('vendra://close-requested')!({})
-    await vi.waitFor(() => expect(seam.calls.map(([cmd]) => cmd)).toEqual(sent))
+    await waitFor(() => expect(seam.calls.map(([cmd]) => cmd)).toEqual(sent))
     expect(seam.calls[0]![1]).toEqual({ event: 'vendra://close-requested', target: { label: 'main' } })
     stop()
     expect(seam.handlers.has('vendra://close-requested')).toBe(false)

@@ -14,6 +14,7 @@ import IoOverviewView from '@/features/service/IoOverviewView.vue'
 import DataTypesView from '@/features/service/DataTypesView.vue'
 import { WORKSPACE_TAB_KEY } from '@/shell/workspace/context'
 import { SEARCH_SETTLE_MS } from '@/lib/settledText'
+import { scaled } from '../support/testTime'
 
 type IoKey = Exclude<keyof IoModule, 'id'>
 const ioRows = (sortKey: IoKey, ascending: boolean, search = '') =>
@@ -287,7 +288,7 @@ describe('the PLC data type table', () => {
 })
 
 // Mounting the 35-row table and clicking through it takes a while on a busy machine.
-describe('the reference pages', { timeout: 20_000 }, () => {
+describe('the reference pages', { timeout: scaled(20_000) }, () => {
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [{ path: '/:any(.*)*', component: { render: () => h('div') } }],

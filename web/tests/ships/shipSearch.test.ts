@@ -16,6 +16,7 @@ import {
   type ShipListFilter,
 } from '@/features/ships/shipListLoader'
 import { FakeSql } from './fakeSql'
+import { waitFor } from '../support/testTime'
 
 const FLEET: ShipListItem[] = [
   {
@@ -216,11 +217,11 @@ describe('loadShipList', () => {
         : Promise.resolve([{ ship_id: 2, name: 'Alle' }]),
     )
     const slow = l.loadShipList()
-    await vi.waitFor(() => expect(finishSlow).toBeTypeOf('function'))
+    await waitFor(() => expect(finishSlow).toBeTypeOf('function'))
     l.showAll.value = true
     let fastDone = false
     const fast = l.loadShipList(true).then(() => (fastDone = true))
-    await vi.waitFor(() => expect(fastDone).toBe(true))
+    await waitFor(() => expect(fastDone).toBe(true))
     expect(l.state.ships[0].name).toBe('Alle')
     finishSlow()
     await Promise.all([slow, fast])

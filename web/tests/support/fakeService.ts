@@ -53,3 +53,12 @@ export const cutOff = (start: string) =>
       },
     }),
   )
+
+/** A reply that sends `start` of its body and then nothing more, as a service that stops halfway does. */
+export const stalls = (start: string) =>
+  new Response(
+    new ReadableStream({
+      start: (controller) => controller.enqueue(new TextEncoder().encode(start)),
+    }),
+    { headers: { 'Content-Type': 'application/json' } },
+  )

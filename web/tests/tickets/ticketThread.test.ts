@@ -16,6 +16,7 @@ import { useTicketThread } from '@/features/tickets/useTicketThread'
 import { addTicketComment, TICKET_BASE, ticketPageJson, uploadTicketImage } from '@/features/tickets/ticketClient'
 import type { Ticket, TicketComment, TicketImage } from '@/features/tickets/ticketTypes'
 import { signInWithFetch } from '../support/fakeService'
+import { waitFor } from '../support/testTime'
 
 const png = (name = 'a.png', type = 'image/png') => new File([new Uint8Array([0x89, 0x50])], name, { type })
 const item = (file: File | null, type = file?.type ?? '') => ({ kind: 'file', type, getAsFile: () => file })
@@ -429,7 +430,7 @@ describe('publishing with pictures', () => {
       return new Response(new Blob(['x']))
     })
     const first = thread.loadTicketImages(4)
-    await vi.waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(2))
+    await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(2))
     const second = thread.loadTicketImages(4)
     release()
     await Promise.all([first, second])
@@ -531,7 +532,7 @@ describe('publishing with pictures', () => {
     await thread.loadTicketImages(4)
     service.listed = [1, 2, 5]
     const stale = thread.loadTicketImages(4)
-    await vi.waitFor(() => expect(service.fetches.get(2)).toBe(1))
+    await waitFor(() => expect(service.fetches.get(2)).toBe(1))
     service.listed = [1, 3]
     await thread.loadTicketImages(4)
     release()

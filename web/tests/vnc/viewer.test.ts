@@ -3,6 +3,7 @@ import { createHash } from 'node:crypto'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import type { VncBridgeError, VncBridgeInfo } from '@/host/vnc'
+import { waitFor } from '../support/testTime'
 
 const host = vi.hoisted(() => ({
   openVncBridge: vi.fn(),
@@ -294,7 +295,7 @@ describe('login and identity', () => {
     const client = await connectedClient()
     const key = new Uint8Array([1, 2, 3, 250])
     emit(client, 'serververification', { type: 'RSA', publickey: key })
-    await vi.waitFor(() => expect(wrapper.find('.vnc-identity').attributes('open')).toBeDefined())
+    await waitFor(() => expect(wrapper.find('.vnc-identity').attributes('open')).toBeDefined())
     const expected = createHash('sha256').update(key).digest('hex').match(/../g)!.join(':')
     expect(wrapper.find('.vnc-fingerprint').text()).toBe(expected)
     expect(expected).toMatch(/^([0-9a-f]{2}:){31}[0-9a-f]{2}$/)
@@ -327,7 +328,7 @@ describe('login and identity', () => {
       'after approving the identity',
       async (client: FakeClientLike) => {
         emit(client, 'serververification', { publickey: new Uint8Array([7]) })
-        await vi.waitFor(() => expect(wrapper.find('.vnc-identity').attributes('open')).toBeDefined())
+        await waitFor(() => expect(wrapper.find('.vnc-identity').attributes('open')).toBeDefined())
         await vi.advanceTimersByTimeAsync(60_000)
         await clickButton('Bekreft identitet')
         expect(client.approveServer).toHaveBeenCalled()

@@ -3,6 +3,7 @@
 import { authFetch } from '@/shell/service/authFetch'
 import { API_BASE_V3 } from '@/shell/service/baseUrls'
 import { unwrapEnvelope } from '@/shell/service/envelope'
+import { readJsonBody, ServiceTimeoutError } from '@/shell/service/replyTimeout'
 import { serviceJson } from '@/shell/service/serviceJson'
 import type {
   Ticket,
@@ -46,8 +47,9 @@ export async function ticketApiJson<T>(
   const reply = await authFetch(address, { ...request, headers })
   let body: unknown
   try {
-    body = await reply.json()
-  } catch {
+    body = await readJsonBody(reply)
+  } catch (error) {
+    if (error instanceof ServiceTimeoutError) throw error
     throw invalidReply(reply.status)
   }
   const data = unwrapEnvelope<T>(body, `API-kallet feilet med status ${reply.status}.`, { requireData: false })

@@ -1,6 +1,7 @@
 // A service call that gets no reply must not leave the page waiting for ever. The limit covers the wait for the
-// reply to begin; reading its body (downloads, streams) is not limited. A caller that passes its own abort
-// signal chooses its own limit.
+// reply to begin; reading its body (downloads, streams) is not limited, but for a JSON reply (readJsonBody), whose
+// page waits for the whole of it, a body that stops coming fails after the same limit. A caller that passes its own
+// abort signal chooses its own limit.
 //
 // A request with a body must not fail while that body is still being sent: fetch cannot tell when it has gone,
 // so the limit grows with the body's size at the slowest upload rate we expect (a ship's link, 64 KiB/s). A
@@ -67,4 +68,36 @@ export async function fetchWithReplyTimeout(input: string | URL, init: RequestIn
   } finally {
     clearTimeout(timer)
   }
+}
+
+/** The failure of a reply that did not come in time: callers that turn other read failures into texts of their own
+ * let this one through. */
+export class ServiceTimeoutError extends Error {}
+
+/**
+ * A reply's body read as JSON, within the plain limit counted from now: a service that sends the head of its reply
+ * and then stops must not leave the page waiting for ever. Fails as reply.json() does on a body that is not JSON,
+ * and with a ServiceTimeoutError (the read cancelled) when the body has not all come within the limit.
+ */
+export async function readJsonBody(reply: Response, limitMs = SERVICE_REPLY_TIMEOUT_MS): Promise<unknown> {
+  if (!reply.body) return reply.json()
+  const reader = reply.body.getReader()
+  const decoder = new TextDecoder()
+  let text = ''
+  let timer: ReturnType<typeof setTimeout> | undefined
+  const expired = new Promise<'expired'>((resolve) => (timer = setTimeout(() => resolve('expired'), limitMs)))
+  try {
+    for (;;) {
+      const step = await Promise.race([reader.read(), expired])
+      if (step === 'expired') {
+        reader.cancel().catch(() => undefined)
+        throw new ServiceTimeoutError(SERVICE_TIMEOUT_MESSAGE)
+      }
+      if (step.done) break
+      text += decoder.decode(step.value, { stream: true })
+    }
+  } finally {
+    clearTimeout(timer)
+  }
+  return JSON.parse(text + decoder.decode())
 }

@@ -3,6 +3,7 @@
 // reads the service's replies through here.
 import { authFetch } from './authFetch'
 import { unwrapEnvelope, usableMessage, type ServiceEnvelope } from './envelope'
+import { readJsonBody, ServiceTimeoutError } from './replyTimeout'
 
 export interface ServiceBodyOptions extends RequestInit {
   /** The failure text for a body that is not JSON; without it such a body reads as null. */
@@ -20,9 +21,10 @@ export async function serviceBody(address: string | URL, options: ServiceBodyOpt
   const reply = await authFetch(address, init)
   let body: unknown = null
   try {
-    body = await reply.json()
-  } catch {
-    if (notJsonText !== undefined) throw new Error(notJsonText)
+    body = await readJsonBody(reply)
+  } catch (error) {
+    if (error instanceof ServiceTimeoutError) throw error
+    if (notJsonText !== undefined) throw new Error(notJsonText, { cause: error })
   }
   if (refusedText !== undefined && isRefusal(body)) throw new Error(usableMessage(body) ?? refusedText)
   return body

@@ -8,6 +8,7 @@ import { Box3, Raycaster, Vector3, type Mesh } from 'three'
 import { ANNOTATION_POINTS, FULL_TRIANGLES, FULL_VERTICES, hl40Model } from '../../../generators/hl40-model.gen.mjs'
 import { parseObjText, prepareModel } from '@/features/products/viewer/objModel'
 import { readColorFile } from '@/features/products/viewer/colorFile'
+import { scaled } from '../../support/testTime'
 
 const colorFile = readColorFile(
   JSON.parse(
@@ -63,12 +64,16 @@ describe('the HL40 stand-in model', () => {
     expect(colorFile.annotations.map((a) => a.point)).toEqual(ANNOTATION_POINTS.map((a) => a.point))
   })
 
-  it('is the same text on every run, and the full model has the real file’s counts', () => {
-    expect(hl40Model({ detail: 0.15 })).toBe(text)
-    const full = hl40Model()
-    expect(full.match(/^v /gm)).toHaveLength(FULL_VERTICES)
-    expect(full.match(/^f /gm)).toHaveLength(FULL_TRIANGLES)
-    expect(full.match(/^vn /gm)!.length).toBe(full.match(/^vt /gm)!.length)
-    expect(full.length / 1e6).toBeGreaterThan(45)
-  }, 30_000)
+  it(
+    'is the same text on every run, and the full model has the real file’s counts',
+    () => {
+      expect(hl40Model({ detail: 0.15 })).toBe(text)
+      const full = hl40Model()
+      expect(full.match(/^v /gm)).toHaveLength(FULL_VERTICES)
+      expect(full.match(/^f /gm)).toHaveLength(FULL_TRIANGLES)
+      expect(full.match(/^vn /gm)!.length).toBe(full.match(/^vt /gm)!.length)
+      expect(full.length / 1e6).toBeGreaterThan(45)
+    },
+    scaled(30_000),
+  )
 })

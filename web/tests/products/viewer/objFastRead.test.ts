@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { hl40Model } from '../../../generators/hl40-model.gen.mjs'
 import { parseObjData, parseObjText, treeToData, type ParsedObject } from '@/features/products/viewer/objModel'
 import { readObjQuickly } from '@/features/products/viewer/objFastRead'
+import { scaled } from '../../support/testTime'
 
 const VERTICES = 'v 0 0 0\nv 4 0 0\nv 0 2 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 1 0 0\n'
 
@@ -77,9 +78,13 @@ describe('the quick OBJ reader', () => {
     expect(contents(parseObjData(bytesOf(text).buffer as ArrayBuffer).objects)).toEqual(loaderData(text))
   })
 
-  it('reads the HL40 model as the loader does', () => {
-    const text = hl40Model({ detail: 0.15 })
-    expect(quickData(text)).toHaveLength(146)
-    expect(contents(parseObjData(bytesOf(text).buffer as ArrayBuffer).objects)).toEqual(loaderData(text))
-  }, 30_000)
+  it(
+    'reads the HL40 model as the loader does',
+    () => {
+      const text = hl40Model({ detail: 0.15 })
+      expect(quickData(text)).toHaveLength(146)
+      expect(contents(parseObjData(bytesOf(text).buffer as ArrayBuffer).objects)).toEqual(loaderData(text))
+    },
+    scaled(30_000),
+  )
 })

@@ -3,6 +3,7 @@ import { createMemoryHistory, createRouter, type Router } from 'vue-router'
 import { appRoutes } from '../appRoutes'
 import { createWorkspaceStore, isTabRoute, type KeyValueStorage, type WorkspaceStore } from '@/shell/workspace/store'
 import { workspaceStorageKey } from '@/shell/workspace/storageKey'
+import { scaled } from '../../support/testTime'
 
 const claims = vi.hoisted(() => ({ byToken: {} as Record<string, Record<string, unknown> | null> }))
 vi.mock('@/shell/session/jwt', () => ({
@@ -66,7 +67,7 @@ describe('tab identity and titles', () => {
       expect(store.tabs[0]).toMatchObject({ id, title })
     },
     // The router fetches each route's page for real: a feature page's first import takes seconds on a busy machine.
-    20_000,
+    scaled(20_000),
   )
 
   it('one page with two queries is one tab that follows the latest path and keeps its title', async () => {

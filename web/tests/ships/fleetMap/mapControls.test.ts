@@ -7,6 +7,7 @@ import { clampMenuPosition, useShipContextMenu } from '@/features/ships/fleetMap
 import { handleMapEscape } from '@/features/ships/fleetMap/mapEscape'
 import type { ShipInfo } from '@/features/ships/shipInfo'
 import { fakeState } from './fakeMap'
+import { waitFor } from '../../support/testTime'
 
 const names = (rows: { name?: unknown }[]) => rows.map((row) => row.name)
 
@@ -167,7 +168,7 @@ describe('context menu', () => {
     writeText.mockImplementation(() => Promise.reject(new Error('NotAllowedError')))
     menu.openContextMenu({ name: 'Østbris', mmsi: 257000001 }, 10, 10)
     menu.copyMmsi()
-    await vi.waitFor(() => expect(prompt).toHaveBeenCalledWith('Kopier MMSI:', '257000001'))
+    await waitFor(() => expect(prompt).toHaveBeenCalledWith('Kopier MMSI:', '257000001'))
 
     const noClipboard = useShipContextMenu(() => null, prompt)
     noClipboard.openContextMenu({ mmsi: '257000002' }, 0, 0)

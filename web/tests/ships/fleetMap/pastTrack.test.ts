@@ -12,6 +12,7 @@ import {
 import { usePastTrack } from '@/features/ships/fleetMap/usePastTrack'
 import { useShipPanel } from '@/features/ships/fleetMap/useShipPanel'
 import { fakeState } from './fakeMap'
+import { waitFor } from '../../support/testTime'
 
 vi.mock('@/shell/service/authFetch', () => ({ authFetch: vi.fn() }))
 const fetchMock = vi.mocked(authFetch)
@@ -222,7 +223,7 @@ describe('late replies', () => {
       expect(panel.track.loading.value).toBe(true)
       await interrupt()
       held.release(THREE_POINTS)
-      await vi.waitFor(() => expect(fetchMock).toHaveBeenCalled())
+      await waitFor(() => expect(fetchMock).toHaveBeenCalled())
       await new Promise((resolve) => setTimeout(resolve, 0))
       expect(panel.track.points.value).toEqual([])
       expect(panel.track.loading.value).toBe(false)
@@ -251,7 +252,7 @@ describe('late replies', () => {
     await panel.openShipPanel(ship)
     fetchMock.mockResolvedValueOnce(reply(THREE_POINTS))
     panel.toggleTrackMode()
-    await vi.waitFor(() => expect(panel.track.points.value).toHaveLength(3))
+    await waitFor(() => expect(panel.track.points.value).toHaveLength(3))
     ship.name = 'Nytt navn'
     state.rowsVersion.value++
     await nextTick()
