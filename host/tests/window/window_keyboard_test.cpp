@@ -164,10 +164,10 @@ TEST_F(KeyboardWindow, FocusStaysOnThePageAndCompositeControlsTakeTheirKeys) {
     window->eval(
         "document.body.tabIndex = -1; document.body.focus(); document.body.removeAttribute('tabindex'); "
         "return null;");
-    press("Tab");
+    press(*window, "Tab");
     EXPECT_EQ(window->eval("return document.activeElement?.classList.contains('skip-link') === true;"), true)
         << focused(*window).dump();
-    press("Return");
+    press(*window, "Return");
     EXPECT_EQ(window->eval("return document.activeElement?.matches('[role=\"tabpanel\"]:not([hidden])') === true;"),
               true)
         << focused(*window).dump();
@@ -180,7 +180,7 @@ TEST_F(KeyboardWindow, FocusStaysOnThePageAndCompositeControlsTakeTheirKeys) {
     window->eval("location.hash = '#/kart'; return null;");
     ASSERT_TRUE(window->wait_for("document.querySelectorAll('[role=\"tab\"]').length === 2", true, 15s));
     window->eval("document.querySelector('[role=\"tab\"][aria-selected=\"true\"]').focus(); return null;");
-    press("ctrl+shift+Left");
+    press(*window, "ctrl+shift+Left");
     EXPECT_TRUE(window->wait_for(
         "document.querySelector('[role=\"tab\"] .workspace-tab-title')?.textContent === 'Kart'", true, 5s))
         << titles().dump();
@@ -190,14 +190,14 @@ TEST_F(KeyboardWindow, FocusStaysOnThePageAndCompositeControlsTakeTheirKeys) {
     ASSERT_TRUE(window->wait_for(
         "document.querySelectorAll('[role=\"tabpanel\"]:not([hidden]) .zelmo-ship-marker').length > 0", true, 30s));
     window->eval("document.querySelector('.map-search-input').focus(); return null;");
-    type("a");
+    type(*window, "a");
     ASSERT_TRUE(window->wait_for("document.querySelector('.map-search-list [role=\"option\"]') !== null", true, 10s));
-    press("Down");
+    press(*window, "Down");
     EXPECT_TRUE(
         window->wait_for("document.querySelector('.map-search-input').getAttribute('aria-activedescendant') === "
                          "document.querySelector('.map-search-list [aria-selected=\"true\"]')?.id",
                          true, 5s));
-    press("Return");
+    press(*window, "Return");
     EXPECT_TRUE(window->wait_for("document.querySelector('.map-search-input').value === ''", true, 5s));
     EXPECT_EQ(window->eval("return document.activeElement?.classList.contains('map-search-input') === true;"), true)
         << focused(*window).dump();

@@ -76,20 +76,6 @@ private:
     guint timer_ = 0;
 };
 
-// The page listens for close requests as the workspace does, and counts them without answering.
-void count_close_requests(test::window_under_test& window) {
-    ASSERT_EQ(window.page_call("plugin:event|listen", {{"event", "vendra://close-requested"}})["ok"], true);
-    window.eval(R"JS(
-        window.__closeRequests = 0;
-        const previous = window.__zelmoSeamDeliver;
-        window.__zelmoSeamDeliver = (text) => {
-          const message = JSON.parse(text);
-          if (message.event === 'vendra://close-requested') window.__closeRequests += 1;
-          else if (previous) previous(text);
-        };
-        return null;)JS");
-}
-
 // Alt+F4 pressed on the display: the window manager asks the window to close.
 void press_alt_f4(test::window_under_test& window) {
     GtkWidget* top = GTK_WIDGET(window.transport->gtk_window());

@@ -285,17 +285,7 @@ TEST_F(WindowTransport, TheMainFrameNeverLeavesTheOrigin) {
 }
 
 TEST_F(WindowTransport, ACloseRequestAsksThePageWhileItListensAndDestroyCloses) {
-    auto listened = window->page_call("plugin:event|listen", {{"event", "vendra://close-requested"}});
-    ASSERT_EQ(listened["ok"], true);
-    window->eval(R"JS(
-        window.__closeRequests = 0;
-        const previous = window.__zelmoSeamDeliver;
-        window.__zelmoSeamDeliver = (text) => {
-          const message = JSON.parse(text);
-          if (message.event === 'vendra://close-requested') window.__closeRequests += 1;
-          else if (previous) previous(text);
-        };
-        return null;)JS");
+    count_close_requests(*window);
     window->transport->request_close();
     ASSERT_TRUE(window->wait_for("window.__closeRequests", 1));
     EXPECT_NE(window->transport->gtk_window(), nullptr);

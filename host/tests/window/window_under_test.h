@@ -133,6 +133,20 @@ private:
     shell::seam seam_;
 };
 
+// The page listens for close requests as the workspace does, and counts them without answering.
+inline void count_close_requests(window_under_test& window) {
+    ASSERT_EQ(window.page_call("plugin:event|listen", {{"event", "vendra://close-requested"}})["ok"], true);
+    window.eval(R"JS(
+        window.__closeRequests = 0;
+        const previous = window.__zelmoSeamDeliver;
+        window.__zelmoSeamDeliver = (text) => {
+          const message = JSON.parse(text);
+          if (message.event === 'vendra://close-requested') window.__closeRequests += 1;
+          else if (previous) previous(text);
+        };
+        return null;)JS");
+}
+
 class WindowTransport : public ::testing::Test {
 protected:
     void SetUp() override {
