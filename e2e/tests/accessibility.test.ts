@@ -69,6 +69,8 @@ const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = 
  * the checker, which names a missing heading).
  */
 async function settled(page: Page): Promise<void> {
+  // The pointer off the page: a row it rests on shows its hover tint, which is not the page's own colours.
+  await page.mouse.move(0, 0)
   const panel = page.locator('main')
   await panel
     .locator('h1')

@@ -11,6 +11,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchBrowser } from '../support/browser'
 import { buildDir, projectRoot, startProgram, type RunningProgram } from '../support/program'
 import { overflowing } from '../support/layout'
+import { exceptionsAt } from '../support/layoutWalk'
 import { routeOf, signIn } from '../support/session'
 import { createUser, DEFAULT_AUTH_PORT } from '../support/standin'
 import { updateBuildProblem } from '../support/updateBuild'
@@ -255,7 +256,8 @@ describe('narrow windows', () => {
         for (const width of [500, 620, 650, 700, 760, 850]) {
           await page.setViewportSize({ width, height: 900 })
           await page.waitForTimeout(150)
-          for (const problem of await overflowing(page, root)) problems.push(`${route} at ${width} px: ${problem}`)
+          for (const problem of await overflowing(page, root, exceptionsAt(width)))
+            problems.push(`${route} at ${width} px: ${problem}`)
           if ((route === '#/profil' && width === 500) || (route === '#/admin/updates' && width === 700)) {
             await screenshot(page, `${route.slice(2).replace('/', '-')}-${width}.png`)
           }

@@ -47,7 +47,8 @@ test('a 200 MB release upload read over more than 30 s succeeds', { timeout: sca
   await page.getByRole('button', { name: 'Publiser ny revisjon' }).click()
 
   const published = page.getByText('Versjonsinformasjonen og release-filene ble oppdatert.')
-  const failed = page.getByRole('alert')
+  // The sync block's alert region stays in the page, empty while there is nothing to say.
+  const failed = page.getByRole('alert').filter({ hasText: /\S/ })
   await published.or(failed).waitFor({ timeout: scaled(90_000) })
   expect(await failed.allTextContents()).toEqual([])
   expect(await published.count()).toBe(1)
