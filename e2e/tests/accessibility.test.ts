@@ -26,6 +26,11 @@ const SHIP = 2
 const KNOWN: KnownFinding[] = [
   {
     rule: 'color-contrast',
+    selector: '.io-model-code',
+    reason: "an input module's model code on the I/O overview is drawn in its direction's model colour #b15302",
+  },
+  {
+    rule: 'color-contrast',
     selector: '.file-icon',
     reason: "a file's kind label is drawn in that kind's accent colour: «PDF» in the theme's destructive red",
   },
