@@ -109,14 +109,18 @@ test('two programs serve side by side in one browser', async () => {
 
 describe('a tab the program cannot trust says what to do', () => {
   const notice = (page: Page) => page.getByRole('alertdialog')
-
-  test('program restarted: the old tab’s message', async () => {
+  /** A program started for the test, and its page open in a new browser context. */
+  const openOnANewProgram = async () => {
     const before = await program()
-    const port = new URL(before.origin).port
     const context = await browser.newContext()
     const page = await context.newPage()
     await page.goto(before.startUrl)
     await startupDone(page)
+    return { before, port: new URL(before.origin).port, context, page }
+  }
+
+  test('program restarted: the old tab’s message', async () => {
+    const { before, port, context, page } = await openOnANewProgram()
     await signIn(page, await createUser())
     await expect.poll(() => page.locator('.version-line').first().textContent()).toBe('Versjon 1.8.0')
 
@@ -138,12 +142,7 @@ describe('a tab the program cannot trust says what to do', () => {
   })
 
   test('program stopped: the open tab says so, and turns to the restart message when a new start answers', async () => {
-    const before = await program()
-    const port = new URL(before.origin).port
-    const context = await browser.newContext()
-    const page = await context.newPage()
-    await page.goto(before.startUrl)
-    await startupDone(page)
+    const { before, port, context, page } = await openOnANewProgram()
     expect(await notice(page).count()).toBe(0)
 
     await before.stop()
