@@ -143,6 +143,8 @@ describe('the updates thread', () => {
     const panel = activePanel(page)
     await panel.getByLabel('Skriv en oppdatering').fill('Byttet sikring.')
     await panel.getByRole('button', { name: 'Publiser' }).click()
+    // Publishing reloads the ticket and draws the page anew: wait for the update before taking a button of it.
+    await expect.poll(() => panel.locator('.update').count(), { timeout: scaled(15_000) }).toBe(1)
     const button = panel.locator(opener)
     const focusOn = (selector: string) => page.evaluate((inside) => !!document.activeElement?.closest(inside), selector)
 

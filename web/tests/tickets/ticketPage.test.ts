@@ -96,6 +96,34 @@ describe('loading', () => {
     expect(page.loading.value).toBe(false)
   })
 
+  it('shows the loading screen for another ticket only; a reload of the one shown keeps the page', async () => {
+    const client = fakeClient()
+    let id = 4
+    const page = useTicketPage(() => id, client)
+    const waitingFor = () => {
+      const answer = deferred<Ticket>()
+      client.getTicket.mockImplementationOnce(() => answer.promise)
+      return answer
+    }
+    let answer = waitingFor()
+    let load = page.loadTicketPage()
+    expect(page.loadingAnother.value).toBe(true)
+    answer.resolve(base)
+    await load
+    answer = waitingFor()
+    load = page.loadTicketPage()
+    expect([page.loading.value, page.loadingAnother.value]).toEqual([true, false])
+    answer.resolve(base)
+    await load
+    id = 5
+    answer = waitingFor()
+    load = page.loadTicketPage()
+    expect(page.loadingAnother.value).toBe(true)
+    answer.resolve({ ...base, id: 5 })
+    await load
+    expect([page.loading.value, page.loadingAnother.value]).toEqual([false, false])
+  })
+
   it('a failed first stage keeps the ticket shown before and shows the message', async () => {
     const client = fakeClient()
     const page = useTicketPage(() => 4, client)

@@ -196,6 +196,8 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
 
   const reloadAll = () => Promise.all([loadTicketActivity(), loadTicketPage()])
   const ticketIdNow = () => routeTicketId(ticket.value?.id)
+  /** Loading a ticket other than the one shown; a reload after a change keeps the page, its focus and its scroll. */
+  const loadingAnother = computed(() => loading.value && ticketIdNow() !== routeTicketId(ticketIdOf()))
 
   async function changeStatus(status: string): Promise<void> {
     const id = ticketIdNow()
@@ -336,6 +338,7 @@ export function useTicketPage(ticketIdOf: () => unknown, client: TicketPageClien
     documents,
     activity,
     loading,
+    loadingAnother,
     error,
     noTicketChosen,
     form,
