@@ -1,13 +1,14 @@
-// Typing at 40 characters a second into the sign-in form, the ticket composer and the ship search: in the program's
-// window (WebKitGTK: window_typing_bench.cpp) and in Chromium in a window of its own on the same display (serve
-// mode), in alternating rounds of the same run. Both sides get the same X events from the same xdotool command: a
-// click into the field, TEXT, a click into the other field, REST (the ship search has one text field; its other
-// field is the "Vis alle skip" switch, where REST goes nowhere). Measured: the characters in place (every one in the
+// Typing at 40 characters a second into the sign-in form, the ticket composer, the ship search, a ticket's update
+// and the assistant's question: in the program's window (WebKitGTK: window_typing_bench.cpp) and in Chromium in a
+// window of its own on the same display (serve mode), in alternating rounds of the same run. Both sides get the same
+// X events from the same xdotool command: a click into the field, TEXT, a click into the other field, REST (the ship
+// search has one text field; its other field is the "Vis alle skip" switch, where REST goes nowhere; the last two
+// click their page's heading). Measured: the characters in place (every one in the
 // field it was typed into, in order), keys arrived per second against keys sent per second, the time from each
 // character's sending to its painting (probe.js), how long after the burst's end the last character was painted,
 // and the CPU time of each side's whole process tree per character typed. The load (uptime) is printed with every
 // round. With --busy, 8 busy loops (one per core, normal priority) run beside the whole benchmark.
-// Run by bench/window_typing/run [ROUNDS] [--busy], inside the test network and on a private display.
+// Run by bench/window_typing/run [ROUNDS] [--busy] [--only=FIELD], inside the test network and on a private display.
 import { spawn, type ChildProcess } from 'node:child_process'
 import { randomBytes } from 'node:crypto'
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
@@ -28,8 +29,9 @@ const rounds = Number(args.find((a) => /^\d+$/.test(a)) ?? 3)
 const secret = randomBytes(8).toString('hex')
 const user = { email: 'bench@zelmo.no', password: `pw-${secret}` }
 const CHARACTERS = 200
-/** xdotool's delay between two keys: 40 a second. */
-const KEY_DELAY_MS = 25
+/** xdotool's --delay for 40 characters a second: it spends about half its delay on a character (25 gives 74 a
+ * second, 50 gives 38; the rate each burst reached is reported as "sent"). */
+const KEY_DELAY_MS = 48
 /** A burst is taken as over once nothing came for this long, also when characters are missing: long enough that
  * keys still on their way to a busy page do not turn up in the next page's field. */
 const QUIET_MS = 20_000
@@ -70,7 +72,7 @@ function field(f: Omit<Field, 'burstBefore' | 'burstAfter'>): Field {
   }
 }
 
-const FIELDS: Field[] = [
+const ALL_FIELDS: Field[] = [
   field({
     name: 'sign-in',
     route: '/login',
@@ -104,7 +106,33 @@ const FIELDS: Field[] = [
     text: typedText(CHARACTERS, 5),
     rest: typedText(CHARACTERS, 6),
   }),
+  field({
+    name: 'ticket update',
+    route: '/support/1',
+    signedIn: true,
+    ready: 'textarea.mention-area',
+    field: 'textarea.mention-area',
+    other: 'h1',
+    otherTakesText: false,
+    text: typedText(CHARACTERS, 7),
+    rest: typedText(CHARACTERS, 8),
+  }),
+  field({
+    name: 'assistant',
+    route: '/tools/zelmo-ai',
+    signedIn: true,
+    ready: '.ai-composer-input',
+    field: '.ai-composer-input',
+    other: 'h1',
+    otherTakesText: false,
+    text: typedText(CHARACTERS, 7),
+    rest: typedText(CHARACTERS, 8),
+  }),
 ]
+
+/** --only=NAME keeps the fields whose name starts with NAME. */
+const only = args.find((a) => a.startsWith('--only='))?.slice('--only='.length)
+const FIELDS = only ? ALL_FIELDS.filter((f) => f.name.startsWith(only)) : ALL_FIELDS
 
 interface Burst {
   error?: string

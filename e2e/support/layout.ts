@@ -57,6 +57,7 @@ export interface LayoutCheck extends LayoutRules {
  *   of the box that clips it;
  * - a long word broken with a single letter on a line (words of letters only: an address, a path or a number may
  *   break anywhere); a one-line field's placeholder cut off without an ellipsis;
+ * - a field typed into inside a large grid item (the window repaints the whole item for each key);
  * - what the rules between named elements (LayoutRules) forbid.
  * Elements that are not shown, text for assistive technology only, and fixed or absolutely placed layers (menus,
  * tooltips, badges) are left out.
@@ -94,6 +95,8 @@ export function layoutFaults({
   const longWord = 14
   const longestChecked = 60
   const shortestPiece = 2
+  /** px²: a grid item larger than this (and than four times its field) holding a field typed into is a fault. */
+  const largeGridItem = 50_000
   const doc = document.scrollingElement ?? document.documentElement
   if (doc.scrollWidth > doc.clientWidth + slack)
     found.push(`the page scrolls sideways by ${doc.scrollWidth - doc.clientWidth} px`)
@@ -148,6 +151,27 @@ export function layoutFaults({
     const wide = pen.measureText(field.placeholder).width
     if (wide > room + slack && own.textOverflow !== 'ellipsis')
       found.push(`input «${field.placeholder.slice(0, 40)}»: placeholder cut by ${Math.round(wide - room)} px`)
+  }
+
+  // A field typed into that lies in a large grid item: the window lays out and repaints the whole item again for each
+  // key typed into the field (a flex box repaints only what changed), which costs a full repaint of a page part a key.
+  const typedInto =
+    'input:is(:not([type]), [type="text"], [type="search"], [type="email"], [type="url"], [type="tel"], ' +
+    '[type="number"], [type="password"]), textarea, [contenteditable="true"], [contenteditable=""]'
+  for (const field of Array.from(box.querySelectorAll<HTMLElement>(typedInto))) {
+    if (!shown(field)) continue
+    const own = field.getBoundingClientRect()
+    for (let item: HTMLElement = field; item.parentElement && item !== box; item = item.parentElement) {
+      const display = getComputedStyle(item.parentElement).display
+      if (display !== 'grid' && display !== 'inline-grid') continue
+      const r = item.getBoundingClientRect()
+      const area = r.width * r.height
+      if (area > largeGridItem && area > 4 * own.width * own.height)
+        report(
+          field,
+          `typed into inside a grid item of ${Math.round(r.width)} × ${Math.round(r.height)} px of ${name(item.parentElement)}`,
+        )
+    }
   }
 
   for (const el of [box, ...Array.from(box.querySelectorAll<HTMLElement>('*'))] as HTMLElement[]) {
