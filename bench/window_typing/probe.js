@@ -36,9 +36,11 @@
   const expected = (plan) =>
     Math.min(plan.text.length, limit(plan.field)) +
     (plan.otherTakesText ? Math.min(plan.rest.length, limit(plan.other)) : 0)
-  // Every character typed is in, or nothing came for `quietMs`.
+  // Every key typed has reached the page and every character is in, or nothing came for `quietMs`. (Where the other
+  // field takes no text its keys still come: the next page must not be opened under them.)
   log.settled = (plan, quietMs) =>
-    (valueOf(plan.field)?.length ?? 0) + (valueOf(plan.other)?.length ?? 0) >= expected(plan) ||
+    (log.keys.length >= plan.text.length + plan.rest.length &&
+      (valueOf(plan.field)?.length ?? 0) + (valueOf(plan.other)?.length ?? 0) >= expected(plan)) ||
     now() - log.lastEvent > quietMs
   log.report = (plan, sentStart, sentEnd) => {
     const field = valueOf(plan.field)
