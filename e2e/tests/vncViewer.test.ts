@@ -9,6 +9,7 @@ import { useProgramAndBrowser } from '../support/suite'
 import { desktopColour, startVncServer, type VncServer } from '../support/vnc/fixtures'
 import { screenshot } from '../support/screenshot'
 import { hostsNamespace } from '../support/testNetwork'
+import { LAYOUT_WIDTHS } from '../support/layoutWalk'
 import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
@@ -105,6 +106,21 @@ describe('the VNC viewer page', () => {
     expect(await status(page)).toBe('Ikke tilkoblet')
     await expect.poll(serverConnections, { timeout: scaled(10_000) }).toBe(0)
     expect(errors).toEqual([])
+    await page.close()
+  })
+
+  it('keeps the HMI display whole inside its card at every width the pages are laid out for', async () => {
+    const page = await openViewer()
+    /** How far the display runs below the bottom of its card, which clips it. */
+    const cutOff = () =>
+      page.evaluate(() => {
+        const bottom = (sel: string) => document.querySelector(sel)!.getBoundingClientRect().bottom
+        return Math.round(bottom('.vnc-display') - bottom('.vnc-viewer'))
+      })
+    for (const width of LAYOUT_WIDTHS) {
+      await page.setViewportSize({ width, height: 900 })
+      await expect.poll(cutOff, { message: `${width} px wide`, timeout: scaled(5_000) }).toBeLessThanOrEqual(1)
+    }
     await page.close()
   })
 
