@@ -130,9 +130,14 @@ const ALL_FIELDS: Field[] = [
   }),
 ]
 
-/** --only=NAME keeps the fields whose name starts with NAME. */
-const only = args.find((a) => a.startsWith('--only='))?.slice('--only='.length)
-const FIELDS = only ? ALL_FIELDS.filter((f) => f.name.startsWith(only)) : ALL_FIELDS
+/** --only=NAME[,NAME…] keeps the fields whose name, with dashes for blanks, starts with one of the NAMEs. */
+const only = args
+  .find((a) => a.startsWith('--only='))
+  ?.slice('--only='.length)
+  .split(',')
+const FIELDS = only
+  ? ALL_FIELDS.filter((f) => only.some((name) => f.name.replace(/ /g, '-').startsWith(name)))
+  : ALL_FIELDS
 
 interface Burst {
   error?: string
