@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { goTo, routeOf } from '../support/session'
+import { goTo, routeOf, tabTitles } from '../support/session'
 import { scriptTicketFault, setShipSettings } from '../support/standin'
 import { screenshot } from '../support/screenshot'
 import { shipName } from '../standin/areas/ships'
@@ -158,7 +158,10 @@ describe('the dashboard', () => {
     await goTo(page, '/sok/skip/7')
     await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
     await page.reload()
+    // The shell restores the last tab once it has mounted; a route set before that would be overtaken.
+    await expect.poll(() => tabTitles(page), { timeout: scaled(15_000) }).not.toEqual([])
     await goTo(page, '/hjem')
+    await expect.poll(() => routeOf(page)).toBe('/hjem')
     // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures. The
     // service is busy with the other files' walks meanwhile; should the area fail instead, its message shows here,
     // at the latest when the page's own wait for the service has run out.
