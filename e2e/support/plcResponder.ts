@@ -28,7 +28,8 @@ export interface PlcResponder {
 
 /**
  * Starts a responder on `address`:44818 in the test network's host namespace (one of its live test hosts, so
- * 192.168.250.10, 192.168.250.11 or 192.168.251.10).
+ * 192.168.250.10, 192.168.250.11 or 192.168.251.10). Test files run side by side in one network, so two files
+ * never take the same address.
  */
 export async function startPlcResponder(table: PlcTable, address = '192.168.250.10'): Promise<PlcResponder> {
   const hosts = process.env.ZELMO_TESTNET_HOSTS

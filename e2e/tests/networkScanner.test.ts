@@ -14,7 +14,8 @@ import { hostsNamespace } from '../support/testNetwork'
 import { scaled } from '../support/testTime'
 
 const suite = useProgramAndBrowser()
-const LIVE = '192.168.250.10'
+// The autotune page's PLC address (192.168.250.10) is left to its own test, which may run beside this one.
+const LIVE = '192.168.250.11'
 const ABSENT = '192.168.250.99'
 const DUMMY = 'zelmo-e2e0'
 
@@ -112,7 +113,7 @@ describe('the network monitor page', () => {
     await tool.getByRole('button', { name: 'Test port' }).click()
     await expect
       .poll(() => text(tool.locator('.port-result')))
-      .toMatch(/^192\.168\.250\.10:502 — Åpen · enheten svarer \(\d+ ms\)\.$/)
+      .toMatch(/^192\.168\.250\.11:502 — Åpen · enheten svarer \(\d+ ms\)\.$/)
     await tool.getByLabel('IP-adresse').fill('8.8.8.8')
     await tool.getByRole('button', { name: 'Test port' }).click()
     await expect

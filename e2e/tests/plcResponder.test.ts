@@ -8,21 +8,26 @@ import { invokeFromPage } from '../support/seam'
 import { startPlcResponder, type PlcResponder } from '../support/plcResponder'
 
 const suite = useProgramAndBrowser()
+// A test host no other file's stand-in PLC listens on (they may run at the same time).
+const PLC_ADDRESS = '192.168.251.10'
 let plc: PlcResponder
 let page: Page
 
 beforeAll(async () => {
-  plc = await startPlcResponder({
-    variables: {
-      'Motor.Speed': { type: 'REAL', value: 12.5 },
-      Counter: { type: 'DINT', values: [-1, 2, 70000] },
-      'Pumpe[2].Navn': { type: 'STRING', value: 'Pumpe ø' },
-      Flag: { type: 'BOOL', value: true },
-      Total: { type: 'ULINT', value: 4294967296 },
-      Locked: { status: 0x0f, additionalStatus: [0x01, 0x00] },
-      Slow: { type: 'INT', value: 7, delayMs: 1500 },
+  plc = await startPlcResponder(
+    {
+      variables: {
+        'Motor.Speed': { type: 'REAL', value: 12.5 },
+        Counter: { type: 'DINT', values: [-1, 2, 70000] },
+        'Pumpe[2].Navn': { type: 'STRING', value: 'Pumpe ø' },
+        Flag: { type: 'BOOL', value: true },
+        Total: { type: 'ULINT', value: 4294967296 },
+        Locked: { status: 0x0f, additionalStatus: [0x01, 0x00] },
+        Slow: { type: 'INT', value: 7, delayMs: 1500 },
+      },
     },
-  })
+    PLC_ADDRESS,
+  )
   page = await suite.browser.newPage()
   await page.goto(suite.program.startUrl)
 })
@@ -33,7 +38,7 @@ afterAll(async () => {
 
 type Read = { name: string; dataType: string | null; value: string | null; error: string | null }
 async function read(names: string[], timeoutMs = 3000): Promise<Read[]> {
-  const answer = await invokeFromPage(page, 'read_omron_variables', { ip: '192.168.250.10', names, timeoutMs })
+  const answer = await invokeFromPage(page, 'read_omron_variables', { ip: PLC_ADDRESS, names, timeoutMs })
   if (!answer.ok) throw new Error(answer.error)
   return (answer.value as Read[]).map(({ name, dataType, value, error }) => ({ name, dataType, value, error }))
 }
