@@ -365,6 +365,18 @@ const focusIn = (page: Page, selector: string) =>
   page.evaluate((s) => document.activeElement?.closest(s) != null, selector)
 
 /**
+ * Whether the overlay has taken the window: the focus inside it and the rest held inert (by the overlay, or by a
+ * modal dialog itself). A full-screen view says so only once the browser has reported the change.
+ */
+const holding = (page: Page, selector: string) =>
+  page.evaluate(
+    (s) =>
+      document.activeElement?.closest(s) != null &&
+      document.querySelector('[inert]:not([role="tabpanel"]), :modal') !== null,
+    selector,
+  )
+
+/**
  * Whether the rest of the window is out of reach while the overlay `selector` names is open: every visible link,
  * button and field outside it refuses the focus.
  */
@@ -396,7 +408,7 @@ describe('the overlays by keyboard', () => {
       // Twice: Escape closes every time, also after the focus has walked around inside.
       for (let round = 0; round < 2; round++) {
         const shown = await openByKey(page, state)
-        await expect.poll(() => focusIn(page, overlay)).toBe(true)
+        await expect.poll(() => holding(page, overlay)).toBe(true)
         for (const press of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
           await page.keyboard.press(press)
           expect(await focusIn(page, overlay), `after ${press}`).toBe(true)
