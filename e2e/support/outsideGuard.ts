@@ -66,6 +66,9 @@ export async function startOutsideProxy(): Promise<OutsideProxy> {
     response.end('Refused: the end-to-end tests keep the browser on loopback.\n')
   })
   server.on('connect', (_request, socket: Socket) => {
+    // A tunnel's socket is the handler's own, without the server's error handling: the browser may reset it before
+    // the refusal has gone out, which must not end the test run as an uncaught error.
+    socket.on('error', () => undefined)
     socket.end('HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n')
   })
   server.on('connection', (socket) => {

@@ -1,8 +1,10 @@
 // The outside guard's own test: a page that asks for hosts outside loopback (a plain request, a WebSocket to the
 // automation subnet, a picture over https) gets every request refused, and the guard fails the test. The first test
-// is marked as failing; the second checks that it failed through the guard alone, naming each request.
+// is marked as failing; the second checks that it failed through the guard alone, naming each request. Last, a tunnel
+// the browser resets after its refusal must not end the run.
 import { expect, onTestFinished, test } from 'vitest'
-import { leavesLoopback } from '../support/outsideGuard'
+import { connect } from 'node:net'
+import { leavesLoopback, startOutsideProxy } from '../support/outsideGuard'
 import { useProgramAndBrowser } from '../support/suite'
 
 const suite = useProgramAndBrowser()
@@ -69,4 +71,32 @@ test.each([
   ['wss://tiles.outside.invalid/1/2/3.png', true],
 ])('%s leaves loopback: %s', (url, leaves) => {
   expect(leavesLoopback(url)).toBe(leaves)
+})
+
+test('a tunnel the browser resets after its refusal leaves the run going', async () => {
+  const proxy = await startOutsideProxy()
+  const port = Number(/127\.0\.0\.1:(\d+)/.exec(proxy.chromiumArgs.join(' '))![1])
+  const uncaught: unknown[] = []
+  const note = (error: unknown) => uncaught.push(error)
+  process.on('uncaughtException', note)
+  try {
+    // As the browser does: the tunnel's first bytes follow the request at once, and a refused tunnel is reset.
+    const answer = await new Promise<string>((resolve, reject) => {
+      const socket = connect(port, '127.0.0.1', () => {
+        socket.write('CONNECT tiles.outside.invalid:443 HTTP/1.1\r\nHost: tiles.outside.invalid:443\r\n\r\n')
+        socket.write('\x16\x03\x01'.repeat(300))
+      })
+      socket.on('error', reject)
+      socket.once('data', (data) => {
+        socket.resetAndDestroy()
+        resolve(String(data).split('\r\n')[0]!)
+      })
+    })
+    expect(answer).toBe('HTTP/1.1 403 Forbidden')
+    await new Promise((resolve) => setTimeout(resolve, 500))
+    expect(uncaught).toEqual([])
+  } finally {
+    process.off('uncaughtException', note)
+    await proxy.close()
+  }
 })
