@@ -99,6 +99,28 @@ export const activePanel = (page: Page) => page.locator('[role="tabpanel"]:not([
 /** The titles of all workspace tabs, in the tab bar's order. */
 export const tabTitles = (page: Page) => page.locator('[role="tab"] .workspace-tab-title').allTextContents()
 
+/**
+ * Waits for a page that was just started to show the signed-in shell with its tabs (the shell restores the last tab
+ * once it has mounted, overtaking a route set before). Fails naming the route and what the page shows instead.
+ */
+export async function shellShown(page: Page): Promise<void> {
+  try {
+    await expect.poll(() => tabTitles(page), { timeout: scaled(15_000) }).not.toEqual([])
+  } catch (error) {
+    const shown = (
+      await page
+        .locator('body')
+        .innerText()
+        .catch(() => '')
+    )
+      .replace(/\s+/g, ' ')
+      .slice(0, 400)
+    throw new Error(`no workspace tabs at ${routeOf(page)}; the page shows: ${shown}`, {
+      cause: error,
+    })
+  }
+}
+
 export interface TokenWatch {
   /** Fails when a token issued to this page reached the console, the host's seam or another origin. */
   check(): void

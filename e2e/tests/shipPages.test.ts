@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
-import { goTo, routeOf, tabTitles } from '../support/session'
-import { scriptTicketFault, setShipSettings } from '../support/standin'
+import { goTo, routeOf, shellShown } from '../support/session'
+import { scriptTicketFault, setShipSettings, visitsOf } from '../support/standin'
 import { screenshot } from '../support/screenshot'
 import { shipName } from '../standin/areas/ships'
 import { beyond, scaled } from '../support/testTime'
@@ -153,13 +153,19 @@ describe('the ship search', () => {
 
 describe('the dashboard', () => {
   it('shows tickets, name changes and the user’s ship visits, and "Se alle" leads to the not-found page', async () => {
-    const { page, context } = await suite.openSignedIn({ shipSettings: {} })
-    // The dashboard opened at sign-in and loads once: visit a ship page, then start the page again.
-    await goTo(page, '/sok/skip/7')
-    await expect.poll(() => routeOf(page)).toBe('/sok/skip/7')
-    await page.reload()
-    // The shell restores the last tab once it has mounted; a route set before that would be overtaken.
-    await expect.poll(() => tabTitles(page), { timeout: scaled(15_000) }).not.toEqual([])
+    const { page: first, context, user } = await suite.openSignedIn({ shipSettings: {} })
+    // The dashboard opened at sign-in and loads once: visit a ship page (on record once the service has it), then
+    // start the page again (a new tab of the same browser, which finds the sign-in).
+    await goTo(first, '/sok/skip/7')
+    await expect
+      .poll(async () => (await visitsOf(user.email)).some((v) => v.pageType === 'ship' && v.resourceId === '7'), {
+        timeout: scaled(15_000),
+      })
+      .toBe(true)
+    const page = await context.newPage()
+    await first.close()
+    await page.goto(suite.program.startUrl)
+    await shellShown(page)
     await goTo(page, '/hjem')
     await expect.poll(() => routeOf(page)).toBe('/hjem')
     // The ticket area is shared with the ticket pages' tests running beside this one: counts, not exact figures. The
