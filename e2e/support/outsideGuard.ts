@@ -53,6 +53,8 @@ export function watchBrowser(browser: Browser): void {
 }
 
 export interface OutsideProxy {
+  /** The loopback port it listens on. */
+  port: number
   /** The Chromium switches that send all traffic for other hosts to the refusing proxy. */
   chromiumArgs: string[]
   close(): Promise<void>
@@ -81,6 +83,7 @@ export async function startOutsideProxy(): Promise<OutsideProxy> {
   })
   const { port } = server.address() as AddressInfo
   return {
+    port,
     chromiumArgs: [
       `--proxy-server=http://127.0.0.1:${port}`,
       '--proxy-bypass-list=<-loopback>;127.0.0.0/8;[::1];localhost',

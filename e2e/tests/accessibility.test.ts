@@ -368,13 +368,9 @@ const focusIn = (page: Page, selector: string) =>
  * Whether the overlay has taken the window: the focus inside it and the rest held inert (by the overlay, or by a
  * modal dialog itself). A full-screen view says so only once the browser has reported the change.
  */
-const holding = (page: Page, selector: string) =>
-  page.evaluate(
-    (s) =>
-      document.activeElement?.closest(s) != null &&
-      document.querySelector('[inert]:not([role="tabpanel"]), :modal') !== null,
-    selector,
-  )
+const holding = async (page: Page, selector: string) =>
+  (await focusIn(page, selector)) &&
+  (await page.evaluate(() => document.querySelector('[inert]:not([role="tabpanel"]), :modal') !== null))
 
 /**
  * Whether the rest of the window is out of reach while the overlay `selector` names is open: every visible link,

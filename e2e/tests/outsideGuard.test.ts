@@ -75,14 +75,13 @@ test.each([
 
 test('a tunnel the browser resets after its refusal leaves the run going', async () => {
   const proxy = await startOutsideProxy()
-  const port = Number(/127\.0\.0\.1:(\d+)/.exec(proxy.chromiumArgs.join(' '))![1])
   const uncaught: unknown[] = []
   const note = (error: unknown) => uncaught.push(error)
   process.on('uncaughtException', note)
   try {
     // As the browser does: the tunnel's first bytes follow the request at once, and a refused tunnel is reset.
     const answer = await new Promise<string>((resolve, reject) => {
-      const socket = connect(port, '127.0.0.1', () => {
+      const socket = connect(proxy.port, '127.0.0.1', () => {
         socket.write('CONNECT tiles.outside.invalid:443 HTTP/1.1\r\nHost: tiles.outside.invalid:443\r\n\r\n')
         socket.write('\x16\x03\x01'.repeat(300))
       })
