@@ -79,6 +79,23 @@ export async function openSignedIn(
 /** Opens a route of the page ("/kart") through the hash router. */
 export const goTo = (page: Page, route: string) => page.evaluate((hash) => (location.hash = hash), `#${route}`)
 
+/** What the page's application holds of its router: the one call a test makes on it. */
+interface MountedApp {
+  __vue_app__?: { config: { globalProperties: { $router?: { push(to: string): Promise<unknown> } } } }
+}
+
+/**
+ * Opens a route ("/kart") as the page's own links do, through its router, and returns once the navigation has
+ * landed: a page whose code is still loading on a busy machine is in front by then, not the one before it.
+ */
+export async function openRoute(page: Page, route: string): Promise<void> {
+  await page.evaluate(async (to) => {
+    const router = (document.querySelector('#app') as MountedApp | null)?.__vue_app__?.config.globalProperties.$router
+    if (!router) throw new Error('the page has no router')
+    await router.push(to)
+  }, route)
+}
+
 /**
  * Answers the next question the page asks (a confirm) with `answer`; the list it returns receives the question's
  * text once it was asked.

@@ -8,7 +8,7 @@ import { describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useProgramAndBrowser } from '../support/suite'
 import { buildDir, projectRoot } from '../support/program'
-import { activePanel, routeOf } from '../support/session'
+import { activePanel, openRoute, routeOf } from '../support/session'
 import { DEFAULT_API_PORT, control, createTicket, createUser, serviceToken, type TestUser } from '../support/standin'
 import { seriousFindings, type KnownFinding } from '../support/axe'
 import { signedInPages } from '../support/pages'
@@ -67,7 +67,7 @@ const KNOWN: KnownFinding[] = [
 /** Every page of the route tables, with sample ids where a route takes one; the sign-in page is checked signed out. */
 const pages = (ticket: number) => ['/', '/registrer', '/support/new/', ...signedInPages({ ship: SHIP, ticket })]
 
-const go = (page: Page, route: string) => page.evaluate((r) => (location.hash = `#${r}`), route)
+const go = openRoute
 
 /**
  * Waits until the page in front has drawn its heading and shows no loading ring (a page that never does is left to

@@ -10,6 +10,7 @@ import { overflowing } from '../support/layout'
 import { LAYOUT_ROUTES, LAYOUT_RULES, LAYOUT_STATES, LAYOUT_WIDTHS, exceptionsAt } from '../support/layoutWalk'
 import { screenshot } from '../support/screenshot'
 import { scaled } from '../support/testTime'
+import { openRoute } from '../support/session'
 
 const suite = useProgramAndBrowser()
 const shootAll = process.env.ZELMO_LAYOUT_SHOTS === 'all'
@@ -18,7 +19,7 @@ const only = (name: string) => name.includes(process.env.ZELMO_LAYOUT_ONLY ?? ''
 
 /** Opens `route` and waits until its page has loaded: no spinner left, and the layout still for a moment. */
 async function open(page: Page, route: string): Promise<void> {
-  await page.evaluate((r) => (location.hash = `#${r}`), route)
+  await openRoute(page, route)
   await page.waitForTimeout(300)
   await expect.poll(() => page.locator('[role="tabpanel"]:not([hidden]) .spinner').count()).toBe(0)
   await page.waitForTimeout(300)
