@@ -320,6 +320,23 @@ TEST_F(VncBridge, EitherSideClosingEndsQuietly) {
     }
 }
 
+// A viewer's close message ends its stream while the HMI still has bytes for it: the relay may turn to those bytes
+// before it takes the close, and their send then finds the stream closed. That is still the viewer leaving.
+TEST_F(VncBridge, AViewerThatClosesWhileTheHmiKeepsSendingEndsQuietly) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        events_.clear();
+        auto r = connect(start());
+        ASSERT_TRUE(r.hmi);
+        auto writer = write_in_background(r.hmi->socket(), std::string(8 * 1024 * 1024, 'u'));
+        ASSERT_TRUE(r.viewer->read(10s).data) << "the HMI's bytes reach the viewer";
+        r.viewer->close();
+        EXPECT_EQ(outcome(), std::nullopt);
+        r.hmi->close();
+        writer.join();
+    }
+}
+
 TEST_F(VncBridge, AViewerThatStopsReadingHitsTheSendDeadline) {
     auto r = connect(start(quick_limits()));
     ASSERT_TRUE(r.hmi);

@@ -155,6 +155,9 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
     std::bernoulli_distribution coin;
     bool viewer_reading = false;
     bool hmi_waiting = false;
+    // A write to the viewer found its stream already ended by the viewer's read (a close message, or a failure the
+    // read took first): the HMI is left alone and the read's own ending, due at once, tells how the session ends.
+    bool viewer_ending = false;
     std::optional<std::pair<boost::system::error_code, std::size_t>> hmi_read;  // a read already made
     for (;;) {
         if (!viewer_reading) {
@@ -165,7 +168,7 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
                               sides->wake.cancel();
                           }));
         }
-        if (!hmi_read && (sides->hmi_readable || !hmi_waiting)) {
+        if (!viewer_ending && !hmi_read && (sides->hmi_readable || !hmi_waiting)) {
             // Bytes that are already there are taken at once, without a wait.
             sides->hmi_readable.reset();
             hmi_waiting = false;
@@ -182,14 +185,14 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
                                }));
             }
         }
-        if (!sides->viewer_read && !hmi_read) {
+        if (!sides->viewer_read && (!hmi_read || viewer_ending)) {
             auto [ec] = co_await sides->wake.async_wait(tuple_awaitable);
             // Only the relay's own stop cancels the wait without making a side ready.
             if (ec && !sides->viewer_read && !sides->hmi_readable) co_return std::nullopt;
             continue;
         }
 
-        if (sides->viewer_read && (!hmi_read || coin(random))) {
+        if (sides->viewer_read && (!hmi_read || viewer_ending || coin(random))) {
             auto read_ec = *sides->viewer_read;
             sides->viewer_read.reset();
             viewer_reading = false;
@@ -216,6 +219,11 @@ asio::awaitable<ending> relay_cycles(viewer_stream& ws, tcp::socket& hmi, write_
         watch.begin(viewer_stopped_reading);
         auto [write_ec, sent] = co_await ws.async_write(asio::buffer(buffer.data(), n), tuple_awaitable);
         watch.end();
+        // Beast aborts a write on a stream its read has ended.
+        if (write_ec == asio::error::operation_aborted) {
+            viewer_ending = true;
+            continue;
+        }
         if (write_ec) co_return write_ec.message();
     }
 }
